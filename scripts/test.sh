@@ -60,7 +60,11 @@ ctest_with_retry() {
   local still="" name output
   [ -f "$temp/LastTestsFailed.log" ] && still=$(cut -d: -f2- "$temp/LastTestsFailed.log")
   for name in $failed; do
-    if printf '%s\n' $still | grep -qxF -- "$name"; then continue; fi
+    if printf '%s\n' $still | grep -qxF -- "$name"; then
+      echo "$name" >> "$dir/failed-twice.txt"
+      continue
+    fi
+    echo "$name" >> "$dir/passed-on-retry.txt"
     output=$(test_output "$first" "$name")
     {
       echo "== $name passed on its second try; the first try ended:"
@@ -104,7 +108,8 @@ run_suite() {
     build_suite "$preset" "$dir" || return 1
   fi
   stage "$preset tests"
-  rm -f "$dir/retried-tests.txt" "$dir/sanitizer-first-tries.txt"
+  rm -f "$dir/retried-tests.txt" "$dir/sanitizer-first-tries.txt" "$dir/passed-on-retry.txt" "$dir/failed-twice.txt"
+  suite_dirs="$suite_dirs $dir"
   # the wave-writer, typed-input and stream-position tests run in real time
   # (the first two on a private X server): alone, after the rest
   ctest_with_retry "$dir" "$jobs" -E "$serial" || status=1
@@ -118,6 +123,35 @@ run_suite() {
     echo "---- $preset: a first try ended in a sanitizer report: $(cat "$dir/sanitizer-first-tries.txt" | tr '\n' ' ')"
   fi
   return $status
+}
+
+# The retries of every pass, last in the output: a test that passed only on
+# its second try does not fail the run (a test bound to the machine may lose
+# a try to a loaded one), but it is a failure to look at, named where the
+# run's result is read.
+suite_dirs=""
+flaky_count=0
+retry_summary() {
+  local dir
+  flaky_count=0
+  for dir in $suite_dirs; do
+    [ -s "$dir/passed-on-retry.txt" ] && flaky_count=$((flaky_count + $(wc -l < "$dir/passed-on-retry.txt")))
+  done
+  stage "retries"
+  for dir in $suite_dirs; do
+    if [ -s "$dir/passed-on-retry.txt" ]; then
+      echo "!!!! $dir: passed only on the second try, failures to look at (first tries in $dir/retried-tests.txt):"
+      sed 's/^/!!!!   /' "$dir/passed-on-retry.txt"
+    fi
+    if [ -s "$dir/failed-twice.txt" ]; then
+      echo "---- $dir: failed on both tries:"
+      sed 's/^/       /' "$dir/failed-twice.txt"
+    fi
+    if [ ! -s "$dir/passed-on-retry.txt" ] && [ ! -s "$dir/failed-twice.txt" ]; then
+      echo "---- $dir: nothing retried"
+    fi
+  done
+  return 0
 }
 
 status=0
@@ -147,5 +181,10 @@ if [ "$status" -eq 0 ] && { [ "$mode" = all ] || [ "$mode" = fuzz ]; }; then
   stage "fuzz pass"
   VELMORA_FUZZ_JOBS=$jobs bash tests/fuzz/run.sh "${VELMORA_CI_FUZZ_SECONDS:-3}" || status=1
 fi
-stage "done, status $status"
+[ -n "$suite_dirs" ] && retry_summary
+if [ "$flaky_count" -gt 0 ]; then
+  stage "done, status $status; $flaky_count test(s) passed only on retry: see the retries above"
+else
+  stage "done, status $status"
+fi
 exit $status

@@ -27,8 +27,13 @@
 
 #include "base/Memory.h"
 #include "base/Xml.h"
+#include "filesystem/FileSystemAccess.h"
 
 namespace {
+
+// the foundation reaches files through the access of a layer above: here
+// the file system's, as every engine program has it
+FileSystemAccess files;
 
 /******************************************************************************\
 *

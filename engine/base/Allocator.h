@@ -4,7 +4,7 @@
  * delete: objects are carved from chunks of N slots instead of going one by
  * one through Memory. Each instantiation has its own mutex, so different
  * classes never contend; the pool's mutex is always taken before the
- * allocator's.
+ * allocator's. While the process runs a single thread the mutex is not taken.
  *
  * The engine allocator class of base/MemoryAllocator.h has the same name:
  * never include both headers in one source file.
@@ -20,6 +20,13 @@
 #include "base/GranuleIndex.h"
 #include "base/Memory.h"
 #include "base/Mutex.h"
+
+#if defined(__has_include)
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define VELMORA_POOL_SINGLE_THREADED 1
+#endif
+#endif
 
 template <class Type,int Num> class Allocator {
 		
@@ -51,6 +58,9 @@ template <class Type,int Num> class Allocator {
 		
 		// where a slot that comes back belongs; -1 for none
 		static int find_chunk(const unsigned char *slot);
+		// the rare paths, kept out of line so that new and delete inline
+		static Chunk *find_room() __attribute__((noinline));
+		static void release_all() __attribute__((noinline));
 		
 		// the largest power of two not above a chunk's size: a granule then
 		// touches at most two chunks
@@ -59,6 +69,30 @@ template <class Type,int Num> class Allocator {
 			while(((unsigned long long)2 << shift) <= (unsigned long long)sizeof(Type) * Num) shift++;
 			return shift;
 		}
+		
+		// the class's mutex, skipped while the process runs no other thread:
+		// nothing can contend then, and a thread started later sees the pool
+		// as its creator left it
+		class PoolLock {
+			public:
+				PoolLock() : locked(threaded()) { if(locked) mutex.lock(); }
+				~PoolLock() { if(locked) mutex.unlock(); }
+			private:
+				PoolLock(const PoolLock&) = delete;
+				PoolLock &operator=(const PoolLock&) = delete;
+				static inline int threaded() {
+					#ifdef VELMORA_POOL_SINGLE_THREADED
+						return __libc_single_threaded == 0;
+					#else
+						return 1;
+					#endif
+				}
+				int locked;
+		};
+		
+		// the first word at or above w of with_room that has a bit set, through
+		// words_with_room; num_words for none
+		static int next_word_with_room(int w,int num_words);
 		
 		static Mutex mutex;
 		static Chunk *chunks;
@@ -71,6 +105,9 @@ template <class Type,int Num> class Allocator {
 		// 64 full chunks at a time when frees and makes alternate far apart;
 		// kept by the C library like the address order, null for a plain search
 		static uint64_t *with_room;
+		// a bit per word of with_room that is not 0, so that the search steps
+		// over 4096 full chunks at a time; grows and goes with with_room
+		static uint64_t *words_with_room;
 		// the chunk of a slot, by its address granules, each chunk entered as
 		// its index + 1; kept by the C library, so that Memory sees only the
 		// chunks and the records. indexed is 0 (a plain search) once the index
@@ -89,22 +126,80 @@ template <class Type,int Num> int Allocator<Type,Num>::full_below = 0;
 template <class Type,int Num> GranuleIndex Allocator<Type,Num>::index;
 template <class Type,int Num> int Allocator<Type,Num>::indexed = 0;
 template <class Type,int Num> uint64_t *Allocator<Type,Num>::with_room = 0;
+template <class Type,int Num> uint64_t *Allocator<Type,Num>::words_with_room = 0;
 
 /*
  */
-template <class Type,int Num> void *Allocator<Type,Num>::operator new(size_t size) {
+template <class Type,int Num> inline void *Allocator<Type,Num>::operator new(size_t size) {
 	
 	// a larger class derived from Type would overrun its slot: it takes a block of its own
 	if(size > sizeof(Type)) return Memory::allocate(size > 0xffffffffu ? 0xffffffffu : (unsigned int)size);
 	
-	MutexLock lock(mutex);
+	PoolLock lock;
+	
+	// the chunk that the search starts at is the one a stream of frees and
+	// makes hits: a free lowers it to its own chunk
+	Chunk *chunk = (full_below < num_chunks && chunks[full_below].num_free) ? &chunks[full_below] : find_room();
+	int i = full_below;
+	
+	unsigned char *ptr = chunk->start + sizeof(Type) * chunk->first_free;
+	chunk->first_free = *ptr;
+	chunk->num_free--;
+	num_allocations++;
+	if(chunk->num_free == 0 && with_room) {
+		uint64_t &word = with_room[i >> 6];
+		word &= ~((uint64_t)1 << (i & 63));
+		if(word == 0) words_with_room[i >> 12] &= ~((uint64_t)1 << ((i >> 6) & 63));
+	}
+	
+	return ptr;
+}
+
+template <class Type,int Num> inline void Allocator<Type,Num>::operator delete(void *ptr) {
+	
+	if(ptr == 0) return;
+	
+	unsigned char *slot = (unsigned char*)ptr;
+	
+	{
+		PoolLock lock;
+		
+		int i = find_chunk(slot);
+		if(i >= 0) {
+			Chunk &chunk = chunks[i];
+			*slot = chunk.first_free;
+			chunk.first_free = (unsigned char)((slot - chunk.start) / sizeof(Type));
+			chunk.num_free++;
+			if(i < full_below) full_below = i;
+			if(with_room) {
+				with_room[i >> 6] |= (uint64_t)1 << (i & 63);
+				words_with_room[i >> 12] |= (uint64_t)1 << ((i >> 6) & 63);
+			}
+			
+			// chunks are released together, with the last object of the class
+			if(--num_allocations == 0) release_all();
+			return;
+		}
+	}
+	
+	// not a slot of this pool: a block of a larger derived class
+	Memory::deallocate(ptr);
+}
+
+/* The first chunk with a free slot, or a new one at the end; full_below
+ * becomes its index.
+ */
+template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Type,Num>::find_room() {
 	
 	Chunk *chunk = 0;
 	if(with_room) {
 		int num_words = (num_chunks + 63) >> 6;
 		int w = full_below >> 6;
 		uint64_t bits = (w < num_words) ? with_room[w] & (~(uint64_t)0 << (full_below & 63)) : 0;
-		while(bits == 0 && ++w < num_words) bits = with_room[w];
+		if(bits == 0) {
+			w = next_word_with_room(w + 1,num_words);
+			if(w < num_words) bits = with_room[w];
+		}
 		if(bits) {
 			full_below = (w << 6) + __builtin_ctzll(bits);
 			chunk = &chunks[full_below];
@@ -148,76 +243,74 @@ template <class Type,int Num> void *Allocator<Type,Num>::operator new(size_t siz
 			indexed = 0;
 		}
 		
-		// a word more every 64 chunks, cleared
+		// a word more every 64 chunks and a summary word more every 64 words,
+		// cleared; without either the search is a plain one
 		if(with_room || num_chunks == 1) {
 			int num_words = (num_chunks + 63) >> 6;
+			int num_summary = (num_words + 63) >> 6;
 			uint64_t *room = with_room;
+			uint64_t *words = words_with_room;
 			if((num_chunks & 63) == 1) {
 				room = (uint64_t*)realloc(with_room,sizeof(uint64_t) * num_words);
-				if(room == 0) free(with_room);
-				else room[num_words - 1] = 0;
+				if(room) {
+					with_room = room;
+					room[num_words - 1] = 0;
+					if((num_words & 63) == 1) {
+						words = (uint64_t*)realloc(words_with_room,sizeof(uint64_t) * num_summary);
+						if(words) {
+							words_with_room = words;
+							words[num_summary - 1] = 0;
+						}
+					}
+				}
 			}
-			with_room = room;
-			if(room) room[(num_chunks - 1) >> 6] |= (uint64_t)1 << ((num_chunks - 1) & 63);
+			if(room && words) {
+				int i = num_chunks - 1;
+				room[i >> 6] |= (uint64_t)1 << (i & 63);
+				words[i >> 12] |= (uint64_t)1 << ((i >> 6) & 63);
+			} else {
+				free(with_room);
+				free(words_with_room);
+				with_room = 0;
+				words_with_room = 0;
+			}
 		}
 	}
-	
-	unsigned char *ptr = chunk->start + sizeof(Type) * chunk->first_free;
-	chunk->first_free = *ptr;
-	chunk->num_free--;
-	num_allocations++;
-	if(chunk->num_free == 0 && with_room) {
-		int i = (int)(chunk - chunks);
-		with_room[i >> 6] &= ~((uint64_t)1 << (i & 63));
-	}
-	
-	return ptr;
+	return chunk;
 }
 
-template <class Type,int Num> void Allocator<Type,Num>::operator delete(void *ptr) {
-	
-	if(ptr == 0) return;
-	
-	unsigned char *slot = (unsigned char*)ptr;
-	
-	{
-		MutexLock lock(mutex);
-		
-		int i = find_chunk(slot);
-		if(i >= 0) {
-			Chunk &chunk = chunks[i];
-			*slot = chunk.first_free;
-			chunk.first_free = (unsigned char)((slot - chunk.start) / sizeof(Type));
-			chunk.num_free++;
-			if(i < full_below) full_below = i;
-			if(with_room) with_room[i >> 6] |= (uint64_t)1 << (i & 63);
-			
-			// chunks are released together, with the last object of the class
-			if(--num_allocations == 0) {
-				for(int j = 0; j < num_chunks; j++) {
-					Memory::deallocate(chunks[j].start,sizeof(Type) * Num);
-				}
-				Memory::deallocate(chunks,sizeof(Chunk) * num_chunks);
-				chunks = 0;
-				num_chunks = 0;
-				full_below = 0;
-				index.shutdown();
-				indexed = 0;
-				free(with_room);
-				with_room = 0;
-			}
-			return;
-		}
+/*
+ */
+template <class Type,int Num> void Allocator<Type,Num>::release_all() {
+	for(int j = 0; j < num_chunks; j++) {
+		Memory::deallocate(chunks[j].start,sizeof(Type) * Num);
 	}
-	
-	// not a slot of this pool: a block of a larger derived class
-	Memory::deallocate(ptr);
+	Memory::deallocate(chunks,sizeof(Chunk) * num_chunks);
+	chunks = 0;
+	num_chunks = 0;
+	full_below = 0;
+	index.shutdown();
+	indexed = 0;
+	free(with_room);
+	free(words_with_room);
+	with_room = 0;
+	words_with_room = 0;
+}
+
+/*
+ */
+template <class Type,int Num> int Allocator<Type,Num>::next_word_with_room(int w,int num_words) {
+	int num_summary = (num_words + 63) >> 6;
+	int s = w >> 6;
+	uint64_t bits = (s < num_summary) ? words_with_room[s] & (~(uint64_t)0 << (w & 63)) : 0;
+	while(bits == 0 && ++s < num_summary) bits = words_with_room[s];
+	return bits ? (s << 6) + __builtin_ctzll(bits) : num_words;
 }
 
 /* One of the two chunks that the slot's granule names; without the index,
  * every chunk in turn.
  */
-template <class Type,int Num> int Allocator<Type,Num>::find_chunk(const unsigned char *slot) {
+template <class Type,int Num> inline int Allocator<Type,Num>::find_chunk(const unsigned char *slot) {
 	uintptr_t address = (uintptr_t)slot;
 	if(indexed == 0) {
 		for(int i = 0; i < num_chunks; i++) {

@@ -37,12 +37,11 @@
 #include <sys/stat.h>
 
 #include "base/Log.h"
+#include "base/LogSink.h"
 #include "base/Mutex.h"
 #include "base/NumberLocale.h"
 #include "base/String.h"
 #include "base/Terminal.h"
-#include "engine/Engine.h"
-#include "engine/Console.h"
 
 enum {
 	LOG_MESSAGE = 0,
@@ -53,6 +52,14 @@ enum {
 
 static FILE *log_file = NULL;
 static Mutex log_mutex;
+
+// the echoes the layers above attached, in order; a fixed table: the
+// allocator reports through the log
+enum {
+	LOG_SINKS = 8,
+};
+static LogSink *log_sinks[LOG_SINKS];
+static int log_num_sinks = 0;
 
 /* The distinct texts seen last and the entries of the file's last pages
  * as those texts, to tell a repeating group; a text that does not fit is
@@ -474,23 +481,12 @@ static void log_close_file() {
 /*
  */
 static void log_echo(int level,const char *text) {
-	Engine *e = engine.engine;
-	Console *console = engine.console;
-	if(level == LOG_MESSAGE) {
-		if(e) e->message("%s",text);
-		if(console) console->message("%s",text);
-		fputs(text,stdout);
-	} else {
-		if(e) {
-			e->message("%s",text);
-			e->error("%s",text);
-		}
-		if(console) {
-			if(level == LOG_WARNING) console->warning("%s",text);
-			else console->error("%s",text);
-		}
-		fputs(text,stderr);
+	for(int i = 0; i < log_num_sinks; i++) {
+		if(level == LOG_MESSAGE) log_sinks[i]->message(text);
+		else if(level == LOG_WARNING) log_sinks[i]->warning(text);
+		else log_sinks[i]->error(text);
 	}
+	fputs(text,(level == LOG_MESSAGE) ? stdout : stderr);
 }
 
 static void log_entry(int level,const char *format,va_list args) {
@@ -585,6 +581,29 @@ void Log::setRepeatInterval(int milliseconds) {
 
 /*
  */
+int Log::addSink(LogSink *sink) {
+	if(sink == nullptr) return 0;
+	MutexLock lock(log_mutex);
+	for(int i = 0; i < log_num_sinks; i++) {
+		if(log_sinks[i] == sink) return 1;
+	}
+	if(log_num_sinks == LOG_SINKS) return 0;
+	log_sinks[log_num_sinks++] = sink;
+	return 1;
+}
+
+void Log::removeSink(LogSink *sink) {
+	MutexLock lock(log_mutex);
+	for(int i = 0; i < log_num_sinks; i++) {
+		if(log_sinks[i] != sink) continue;
+		for(int j = i + 1; j < log_num_sinks; j++) log_sinks[j - 1] = log_sinks[j];
+		log_sinks[--log_num_sinks] = nullptr;
+		return;
+	}
+}
+
+/*
+ */
 void Log::message(const char *format,...) {
 	va_list args;
 	va_start(args,format);
@@ -630,7 +649,7 @@ void Log::fatal(const char *format,...) {
 	int locked = 0;
 	if(recursive == 0) {
 		// another thread may hold the log's mutex while it waits for a lock this
-		// thread holds (the allocator's); then the file and the engine stay untouched
+		// thread holds (the allocator's); then the file and the sinks stay untouched
 		for(int i = 0; i < 1000; i++) {
 			if(log_mutex.tryLock() == 0) {
 				locked = 1;
@@ -654,10 +673,14 @@ void Log::fatal(const char *format,...) {
 	log_end_repeats();
 	if(log_file) log_write_entry(LOG_FATAL,text);
 	
-	// the engine's error text is printed, not extended: appending would allocate
+	// the sinks' error text is printed, not extended: appending would allocate
 	fputs("\nVelmora fatal error\n",stderr);
-	Engine *e = engine.engine;
-	if(e && recursive == 0) fputs(e->getError(),stderr);
+	if(recursive == 0) {
+		for(int i = 0; i < log_num_sinks; i++) {
+			const char *s = log_sinks[i]->getFatalText();
+			if(s) fputs(s,stderr);
+		}
+	}
 	fputs(text,stderr);
 	fflush(stderr);
 	

@@ -15,11 +15,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/FileAccess.h"
 #include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "base/Parser.h"
-#include "filesystem/File.h"
 
 /******************************************************************************\
 *
@@ -301,29 +301,29 @@ void Parser::set_line_define(int line) {
 /*
  */
 char *Parser::load(const char *name) {
-	File file;
-	if(name == NULL || file.open(name,"rb") == 0) {
+	FileAccess::Reader *file = FileAccess::openFile(name);
+	if(file == nullptr) {
 		Log::error("Parser::load(): can't open \"%s\" file\n",(name) ? name : "");
 		return NULL;
 	}
 	// an included file joins the load of its includer, and counts once
 	LoadBudget::Scope budget(name);
-	LoadBudget::addFile(name,file.getDiskSize());
+	LoadBudget::addFile(name,file->getDiskSize());
 	TextBuffer buffer;
-	int size = file.getSize();
+	int size = file->getSize();
 	if(size > 0) {
 		buffer.reserve(size);
-		int num = file.read(buffer.get(),1,(unsigned int)size);
+		int num = file->read(buffer.get(),1,(unsigned int)size);
 		buffer.resize((num > 0) ? num : 0);
 	}
 	// a back end that does not know its size is read in pieces
 	for(;;) {
 		buffer.reserve(buffer.getSize() + 4096);
-		int num = file.read(buffer.get() + buffer.getSize(),1,4096);
+		int num = file->read(buffer.get() + buffer.getSize(),1,4096);
 		if(num <= 0) break;
 		buffer.resize(buffer.getSize() + num);
 	}
-	file.close();
+	delete file;
 	
 	if(isDefined("NDEBUG") == 0) set_define("NDEBUG",NULL);
 	if(isDefined("_LINUX") == 0) set_define("_LINUX",NULL);

@@ -15,14 +15,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/FileAccess.h"
 #include "base/Log.h"
 #include "base/Memory.h"
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "base/XmlArena.h"
 #include "base/XmlScan.h"
-#include "filesystem/File.h"
-#include "filesystem/FileSave.h"
 
 /******************************************************************************\
 *
@@ -1459,16 +1458,16 @@ StringStack Xml::getSubTree(const char *path) const {
 int Xml::load(const char *n) {
 	clear();
 	if(n == NULL) n = "";
-	File file;
-	if(file.open(n,"rb") == 0) {
+	FileAccess::Reader *file = FileAccess::openFile(n);
+	if(file == nullptr) {
 		Log::error("Xml::load(): can't open \"%s\" file\n",n);
 		return 0;
 	}
 	// a directory opens but has no size; a short read is no document either
-	int size = file.getSize();
+	int size = file->getSize();
 	unsigned char *buffer = (size >= 0) ? new unsigned char[(size_t)size + 1] : NULL;
-	int got = (size > 0) ? file.read(buffer,1,(unsigned int)size) : 0;
-	file.close();
+	int got = (size > 0) ? file->read(buffer,1,(unsigned int)size) : 0;
+	delete file;
 	if(size < 0 || got != size) {
 		Log::error("Xml::load(): can't read \"%s\" file\n",n);
 		delete [] buffer;
@@ -1538,19 +1537,19 @@ int Xml::save(const char *n,int binary) const {
 		size = (int)text.total();
 	}
 	// a new file replaces the old one only once it is whole
-	FileSave file;
-	if(file.open(n) == 0) {
+	FileAccess::Writer *file = FileAccess::saveFile(n);
+	if(file == nullptr) {
 		Log::error("Xml::save(): can't create \"%s\" file\n",n);
 		return 0;
 	}
 	if(binary) {
-		if(size > 0) file.write(bytes,1,(unsigned int)size);
+		if(size > 0) file->write(bytes,1,(unsigned int)size);
 	} else {
-		text.each([&file](const char *s,size_t n) { file.write(s,1,(unsigned int)n); });
+		text.each([file](const char *s,size_t n) { file->write(s,1,(unsigned int)n); });
 	}
-	if(file.commit() == 0) {
-		Log::error("Xml::save(): can't write \"%s\" file\n",n);
-		return 0;
-	}
-	return 1;
+	int ret = (file->commit() != 0);
+	if(ret == 0) Log::error("Xml::save(): can't write \"%s\" file\n",n);
+	// dropped after the message: what the save's cleanup logs comes after it
+	delete file;
+	return ret;
 }

@@ -26,6 +26,7 @@
 #include "engine/EngineArguments.h"
 #include "engine/EngineExpression.h"
 #include "engine/scripts/EngineInterpreter.h"
+#include "engine/EngineLog.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineSignals.h"
 #include "engine/EngineThreads.h"
@@ -59,6 +60,11 @@
 
 // zero at load: no constructor runs for it
 EngineRegistry engine;
+
+// the log echoes into the registry's engine and console for as long as the
+// registry is linked in: whoever fills its entries (the engine, a tool, a
+// test) gets the log there
+static EngineLog engine_log;
 
 static const Player *engine_camera_player(const EngineRegistry &registry) {
 	const Player *player = (registry.editor) ? registry.editor->getPlayer() : 0;

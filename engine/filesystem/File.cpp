@@ -8,6 +8,11 @@
 #include "filesystem/FileStdio.h"
 #include "filesystem/FileMap.h"
 #include "filesystem/File.h"
+#include "filesystem/FileSystemAccess.h"
+
+// the foundation's readers and writers reach files the way a File does in
+// every program that has files at all
+static FileSystemAccess file_system_access;
 
 /*
  */

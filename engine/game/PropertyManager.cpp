@@ -20,7 +20,7 @@
 
 /*
  */
-PropertyManager::PropertyManager() {
+PropertyManager::PropertyManager() : LibraryManager("PropertyManager","property") {
 	
 }
 
@@ -28,9 +28,9 @@ PropertyManager::PropertyManager() {
 PropertyManager::~PropertyManager() {
 	for(int i = libraries.size() - 1; i >= 0; i--) {
 		Library *library = libraries[i];
-		for(int j = library->properties.size() - 1; j >= 0; j--) {
-			release_property(library->properties[j]);
-			delete library->properties[j];
+		for(int j = library->items.size() - 1; j >= 0; j--) {
+			release_property(library->items[j]);
+			delete library->items[j];
 		}
 		delete library;
 	}
@@ -87,14 +87,14 @@ int PropertyManager::load(const char *path) {
 				delete property;
 				continue;
 			}
-			library->properties.append(property);
+			library->items.append(property);
 			index.append(property_name,property);
 		} else {
 			Log::error("PropertyManager::load(): unknown node \"%s\" in \"%s\" file\n",x->getName().get(),library->name.get());
 		}
 	}
 	
-	int num = library->properties.size();
+	int num = library->items.size();
 	Log::message("Loading \"%s\" %d %s %dms\n",path,num,(num == 1) ? "property" : "properties",(int)((Timer::getTime() - begin) / 1000));
 	xml.printUnusedData(path);
 	return 1;
@@ -113,10 +113,10 @@ int PropertyManager::save(const char *name) {
 	}
 	Log::message("Saving \"%s\"\n",library->name.get());
 	Xml xml("properties","version=1.00");
-	for(int i = 0; i < library->properties.size(); i++) {
+	for(int i = 0; i < library->items.size(); i++) {
 		Xml *x = xml.addChild("property");
-		if(library->properties[i]->save(x) == 0) {
-			Log::error("PropertyManager::save(): can't save \"%s\" property\n",library->properties[i]->getName());
+		if(library->items[i]->save(x) == 0) {
+			Log::error("PropertyManager::save(): can't save \"%s\" property\n",library->items[i]->getName());
 			delete xml.removeChild(x);
 		}
 	}
@@ -136,7 +136,7 @@ int PropertyManager::clear(const char *name) {
 	Library *library = libraries[num];
 	for(int i = 0; i < libraries.size(); i++) {
 		if(i == num) continue;
-		const Vector<Property*> &properties = libraries[i]->properties;
+		const Vector<Property*> &properties = libraries[i]->items;
 		for(int j = 0; j < properties.size(); j++) {
 			if(properties[j]->getParent() && findLibraryProperty(num,properties[j]->getParent()) != -1) {
 				Log::error("PropertyManager::clear(): can't clear \"%s\" properties library\n",name);
@@ -144,8 +144,8 @@ int PropertyManager::clear(const char *name) {
 			}
 		}
 	}
-	for(int i = library->properties.size() - 1; i >= 0; i--) {
-		Property *property = library->properties[i];
+	for(int i = library->items.size() - 1; i >= 0; i--) {
+		Property *property = library->items[i];
 		index.remove(String(property->getName()));
 		release_property(property);
 		delete property;
@@ -155,31 +155,8 @@ int PropertyManager::clear(const char *name) {
 	return 1;
 }
 
-/*
- */
-const char *PropertyManager::getLibraryName(int library) const {
-	if(is_valid(library) == 0) return 0;
-	return libraries[library]->name.get();
-}
-
-int PropertyManager::isLibraryEditable(int library) const {
-	if(is_valid(library) == 0) return 0;
-	return libraries[library]->editable;
-}
-
-int PropertyManager::getNumProperties(int library) const {
-	if(is_valid(library) == 0) return 0;
-	return libraries[library]->properties.size();
-}
-
-Property *PropertyManager::getProperty(int library,int num) const {
-	if(is_valid(library) == 0 || num < 0 || num >= libraries[library]->properties.size()) return 0;
-	return libraries[library]->properties[num];
-}
-
 const char *PropertyManager::getPropertyName(int library,int num) const {
-	Property *property = getProperty(library,num);
-	return (property) ? property->getName() : 0;
+	return get_item_name(library,num);
 }
 
 /* The shorter name must be the longer one's tail, and the tail must begin
@@ -198,50 +175,6 @@ int PropertyManager::isLibrary(const char *path) const {
 		if(long_size == short_size || shorter[0] == '/' || longer[long_size - short_size - 1] == '/') return 1;
 	}
 	return 0;
-}
-
-int PropertyManager::findLibrary(const char *name) const {
-	if(name == 0) return -1;
-	for(int i = 0; i < libraries.size(); i++) {
-		if(libraries[i]->name == name) return i;
-	}
-	return -1;
-}
-
-int PropertyManager::isProperty(const char *name) const {
-	return findProperty(name) != 0;
-}
-
-Property *PropertyManager::findProperty(const char *name) const {
-	if(name == 0) return 0;
-	Map<String,Property*>::Iterator it = index.find(String(name));
-	if(it == index.end()) return 0;
-	return it->data;
-}
-
-int PropertyManager::findPropertyLibrary(const Property *property) const {
-	if(property == 0) return -1;
-	for(int i = 0; i < libraries.size(); i++) {
-		if(findLibraryProperty(i,property) != -1) return i;
-	}
-	return -1;
-}
-
-int PropertyManager::findPropertyLibrary(const char *name) const {
-	return findPropertyLibrary(findProperty(name));
-}
-
-int PropertyManager::findLibraryProperty(int library,const Property *property) const {
-	if(is_valid(library) == 0 || property == 0) return -1;
-	const Vector<Property*> &properties = libraries[library]->properties;
-	for(int i = 0; i < properties.size(); i++) {
-		if(properties[i] == property) return i;
-	}
-	return -1;
-}
-
-int PropertyManager::findLibraryProperty(int library,const char *name) const {
-	return findLibraryProperty(library,findProperty(name));
 }
 
 /******************************************************************************\
@@ -271,28 +204,9 @@ int PropertyManager::cloneProperty(const char *name,const char *library,const ch
 		Log::error("PropertyManager::cloneProperty(): can't clone \"%s\" parent property\n",name);
 		return 0;
 	}
-	int parent_library = findPropertyLibrary(property->getParent());
-	if(parent_library == -1) {
-		Log::error("PropertyManager::cloneProperty(): can't find parent property library\n");
-		return 0;
-	}
-	int num = (library) ? findLibrary(library) : findPropertyLibrary(property);
-	if(num == -1) {
-		Log::error("PropertyManager::cloneProperty(): can't find new property library\n");
-		return 0;
-	}
-	if(libraries[num]->editable == 0) {
-		Log::error("PropertyManager::cloneProperty(): can't clone property into the non-editable library\n");
-		return 0;
-	}
-	if(num < parent_library) {
-		Log::error("PropertyManager::cloneProperty(): can't clone property into the parent library\n");
-		return 0;
-	}
-	Property *clone = property->clone(new_name);
-	libraries[num]->properties.append(clone);
-	index.append(String(new_name),clone);
-	return 1;
+	int num = find_target_library("cloneProperty","clone",property->getParent(),library,property);
+	if(num == -1) return 0;
+	return add_item(num,new_name,property->clone(new_name));
 }
 
 int PropertyManager::inheritProperty(const char *name,const char *library,const char *new_name) {
@@ -309,28 +223,9 @@ int PropertyManager::inheritProperty(const char *name,const char *library,const 
 		Log::error("PropertyManager::inheritProperty(): new property name \"%s\" is already defined\n",new_name);
 		return 0;
 	}
-	int parent_library = findPropertyLibrary(property);
-	if(parent_library == -1) {
-		Log::error("PropertyManager::inheritProperty(): can't find parent property library\n");
-		return 0;
-	}
-	int num = (library) ? findLibrary(library) : parent_library;
-	if(num == -1) {
-		Log::error("PropertyManager::inheritProperty(): can't find new property library\n");
-		return 0;
-	}
-	if(libraries[num]->editable == 0) {
-		Log::error("PropertyManager::inheritProperty(): can't inherit property into the non-editable library\n");
-		return 0;
-	}
-	if(num < parent_library) {
-		Log::error("PropertyManager::inheritProperty(): can't inherit property into the parent library\n");
-		return 0;
-	}
-	Property *child = property->inherit(new_name);
-	libraries[num]->properties.append(child);
-	index.append(String(new_name),child);
-	return 1;
+	int num = find_target_library("inheritProperty","inherit",property,library,property);
+	if(num == -1) return 0;
+	return add_item(num,new_name,property->inherit(new_name));
 }
 
 int PropertyManager::moveProperty(const char *name,const char *library,const char *new_name) {
@@ -394,9 +289,9 @@ int PropertyManager::moveProperty(const char *name,const char *library,const cha
 				return 0;
 			}
 		}
-		Vector<Property*> &from = libraries[current]->properties;
+		Vector<Property*> &from = libraries[current]->items;
 		from.remove(findLibraryProperty(current,property),1);
-		Vector<Property*> &to = libraries[num]->properties;
+		Vector<Property*> &to = libraries[num]->items;
 		if(child_in_target) {
 			to.append(0);
 			for(int i = to.size() - 1; i > 0; i--) to[i] = to[i - 1];
@@ -463,7 +358,7 @@ int PropertyManager::removeProperty(const char *name) {
 	}
 	for(int i = 0; i < names.size(); i++) removeProperty(names[i].get());
 	
-	libraries[num]->properties.remove(findLibraryProperty(num,property),1);
+	libraries[num]->items.remove(findLibraryProperty(num,property),1);
 	index.remove(String(property->getName()));
 	delete property;
 	return 1;
@@ -477,11 +372,6 @@ int PropertyManager::removeProperty(const char *name) {
 
 /*
  */
-const char *PropertyManager::getWorldLibraryName(int num) const {
-	if(num < 0 || num >= world_libraries.size()) return 0;
-	return world_libraries[num].get();
-}
-
 int PropertyManager::addWorldLibrary(const char *path) {
 	if(path == 0) path = "";
 	for(int i = 0; i < world_libraries.size(); i++) {
@@ -501,17 +391,6 @@ int PropertyManager::addWorldLibrary(const char *path) {
 	return load(path);
 }
 
-int PropertyManager::removeWorldLibrary(const char *path) {
-	for(int i = 0; path && i < world_libraries.size(); i++) {
-		if(world_libraries[i] == path) {
-			world_libraries.remove(i,1);
-			return 1;
-		}
-	}
-	Log::error("PropertyManager::removeWorldLibrary(): can't find \"%s\" world library\n",path ? path : "");
-	return 0;
-}
-
 int PropertyManager::clearWorldLibraries() {
 	int ret = 0;
 	for(int i = world_libraries.size() - 1; i >= 0; i--) {
@@ -521,57 +400,10 @@ int PropertyManager::clearWorldLibraries() {
 	return ret;
 }
 
-int PropertyManager::loadWorld(const Xml *xml) {
-	for(int i = 0; i < xml->getNumChilds(); i++) {
-		const Xml *x = xml->getChild(i);
-		if(x->getName() == "library") {
-			world_libraries.append(x->getData());
-			load(x->getData().get());
-		} else {
-			Log::error("PropertyManager::loadWorld(): unknown node \"%s\"\n",x->getName().get());
-		}
-	}
-	return 1;
-}
-
-int PropertyManager::saveWorld(Xml *xml) {
-	// a library that can't be written fails the save and is named: its edits
-	// are not on the disk (the file keeps its previous contents)
-	int ret = 1;
-	for(int i = 0; i < world_libraries.size(); i++) {
-		const char *library = world_libraries[i].get();
-		xml->addChild("library")->setData(library);
-		int num = findLibrary(library);
-		if(num != -1 && libraries[num]->editable == 0) continue;
-		if(save(library) == 0) {
-			Log::error("PropertyManager::saveWorld(): can't save \"%s\" library\n",library);
-			ret = 0;
-		}
-	}
-	if(xml->getNumChilds() == 0) delete xml;
-	return ret;
-}
-
-int PropertyManager::loadNode(const Xml *xml) {
-	for(int i = 0; i < xml->getNumChilds(); i++) {
-		const Xml *x = xml->getChild(i);
-		if(x->getName() == "library") {
-			load(x->getData().get());
-		} else {
-			Log::error("PropertyManager::loadNode(): unknown node \"%s\"\n",x->getName().get());
-		}
-	}
-	return 1;
-}
-
 int PropertyManager::saveNode(Xml *xml,const Node *node) const {
 	Vector<int> list;
 	if(node) get_node_libraries(node,list);
-	for(int i = 0; i < list.size(); i++) {
-		xml->addChild("library")->setData(libraries[list[i]]->name.get());
-	}
-	if(xml->getNumChilds() == 0) delete xml;
-	return 1;
+	return save_node(xml,list);
 }
 
 /* Each node adds its libraries in ascending index order, so a library comes

@@ -6,6 +6,7 @@
 
 #include "math/Mat3.h"
 #include "math/DVec.h"
+#include "math/MatKernels.h"
 
 /******************************************************************************\
 *
@@ -384,52 +385,15 @@ mat3 &inverse(mat3 &ret,const mat3 &a,float det) {
 *
 \******************************************************************************/
 
-/* Column 0 keeps its direction, Z = X x Y, Y = Z x X; lengths come from a
- * reciprocal square root refined by one Newton-Raphson step. Parallel or zero
- * columns give non-finite results: there is no guard.
- */
-static inline float refined_rsqrt_generic(float length2) {
-	float r = 1.0f / sqrtf(length2);
-	return 0.5f * r * (3.0f - length2 * r * r);
-}
-
+// the kernels' description is in MatKernels.h
 mat3 &orthonormalize_generic(mat3 &ret,const mat3 &m) {
-	float x[4] = { m.m00, m.m10, m.m20, m.m30 };
-	float y[4] = { m.m01, m.m11, m.m21, m.m31 };
-	float z[4] = { x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0], 0.0f };
-	y[0] = z[1] * x[2] - z[2] * x[1];
-	y[1] = z[2] * x[0] - z[0] * x[2];
-	y[2] = z[0] * x[1] - z[1] * x[0];
-	y[3] = 0.0f;
-	float rx = refined_rsqrt_generic(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-	float ry = refined_rsqrt_generic(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
-	float rz = refined_rsqrt_generic(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
-	for(int i = 0; i < 4; i++) {
-		ret.mat[i] = x[i] * rx;
-		ret.mat[4 + i] = y[i] * ry;
-		ret.mat[8 + i] = z[i] * rz;
-	}
+	mat_kernels::orthonormalize_generic(ret.mat,m.mat,m.mat + 4);
 	return ret;
 }
 
 #ifdef VELMORA_SSE
 	mat3 &orthonormalize_sse(mat3 &ret,const mat3 &m) {
-		__m128 x = m.col[0];
-		__m128 y = m.col[1];
-		__m128 z = cross_sse(x,y);
-		y = cross_sse(z,x);
-		// the fourth lanes end up in the fourth row of the transpose, which is dropped
-		__m128 x2 = _mm_mul_ps(x,x);
-		__m128 y2 = _mm_mul_ps(y,y);
-		__m128 z2 = _mm_mul_ps(z,z);
-		__m128 w2 = _mm_setzero_ps();
-		_MM_TRANSPOSE4_PS(x2,y2,z2,w2);
-		__m128 l2 = _mm_add_ps(_mm_add_ps(x2,y2),z2);
-		__m128 r = _mm_rsqrt_ps(l2);
-		r = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f),r),_mm_sub_ps(_mm_set1_ps(3.0f),_mm_mul_ps(_mm_mul_ps(l2,r),r)));
-		ret.col[0] = _mm_mul_ps(x,_mm_shuffle_ps(r,r,_MM_SHUFFLE(0,0,0,0)));
-		ret.col[1] = _mm_mul_ps(y,_mm_shuffle_ps(r,r,_MM_SHUFFLE(1,1,1,1)));
-		ret.col[2] = _mm_mul_ps(z,_mm_shuffle_ps(r,r,_MM_SHUFFLE(2,2,2,2)));
+		mat_kernels::orthonormalize_sse(ret.col,m.col[0],m.col[1]);
 		return ret;
 	}
 #endif

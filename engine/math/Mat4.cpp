@@ -6,6 +6,7 @@
  */
 
 #include "math/Mat4.h"
+#include "math/MatKernels.h"
 
 /******************************************************************************\
 *
@@ -407,57 +408,20 @@ mat4 &inverse(mat4 &ret,const mat4 &m) {
 *
 \******************************************************************************/
 
-/* X keeps its direction, Z = X x Y, Y = Z x X, each scaled by a reciprocal
- * square root with one Newton-Raphson step; the translation column is copied.
- * No guard: a zero X or X parallel to Y gives NaN columns.
+/* The translation column is copied; the kernels' description is in
+ * MatKernels.h.
  */
 mat4 &orthonormalize_generic(mat4 &ret,const mat4 &m) {
-	float x[4] = { m.m00, m.m10, m.m20, m.m30 };
-	float y[4] = { m.m01, m.m11, m.m21, m.m31 };
 	float t[4] = { m.m03, m.m13, m.m23, m.m33 };
-	float z[4] = { x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0], 0.0f };
-	y[0] = z[1] * x[2] - z[2] * x[1];
-	y[1] = z[2] * x[0] - z[0] * x[2];
-	y[2] = z[0] * x[1] - z[1] * x[0];
-	y[3] = 0.0f;
-	float l[3] = {
-		x[0] * x[0] + x[1] * x[1] + x[2] * x[2],
-		y[0] * y[0] + y[1] * y[1] + y[2] * y[2],
-		z[0] * z[0] + z[1] * z[1] + z[2] * z[2],
-	};
-	float r[3];
-	for(int i = 0; i < 3; i++) {
-		float e = 1.0f / sqrtf(l[i]);
-		r[i] = (0.5f * e) * (3.0f - (l[i] * e) * e);
-	}
-	for(int i = 0; i < 4; i++) {
-		ret.mat[i] = x[i] * r[0];
-		ret.mat[4 + i] = y[i] * r[1];
-		ret.mat[8 + i] = z[i] * r[2];
-		ret.mat[12 + i] = t[i];
-	}
+	mat_kernels::orthonormalize_generic(ret.mat,m.mat,m.mat + 4);
+	for(int i = 0; i < 4; i++) ret.mat[12 + i] = t[i];
 	return ret;
 }
 
 #ifdef VELMORA_SSE
 	mat4 &orthonormalize_sse(mat4 &ret,const mat4 &m) {
-		__m128 x = m.col[0];
-		__m128 y = m.col[1];
 		__m128 t = m.col[3];
-		__m128 z = cross_sse(x,y);
-		y = cross_sse(z,x);
-		// squared lengths of the xyz parts: the fourth lanes land in the dropped row
-		__m128 x2 = _mm_mul_ps(x,x);
-		__m128 y2 = _mm_mul_ps(y,y);
-		__m128 z2 = _mm_mul_ps(z,z);
-		__m128 w2 = _mm_setzero_ps();
-		_MM_TRANSPOSE4_PS(x2,y2,z2,w2);
-		__m128 l = _mm_add_ps(_mm_add_ps(x2,y2),z2);
-		__m128 e = _mm_rsqrt_ps(l);
-		__m128 r = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f),e),_mm_sub_ps(_mm_set1_ps(3.0f),_mm_mul_ps(_mm_mul_ps(l,e),e)));
-		ret.col[0] = _mm_mul_ps(x,_mm_shuffle_ps(r,r,_MM_SHUFFLE(0,0,0,0)));
-		ret.col[1] = _mm_mul_ps(y,_mm_shuffle_ps(r,r,_MM_SHUFFLE(1,1,1,1)));
-		ret.col[2] = _mm_mul_ps(z,_mm_shuffle_ps(r,r,_MM_SHUFFLE(2,2,2,2)));
+		mat_kernels::orthonormalize_sse(ret.col,m.col[0],m.col[1]);
 		ret.col[3] = t;
 		return ret;
 	}

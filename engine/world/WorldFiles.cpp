@@ -54,6 +54,13 @@ void clear_kept_blocks() {
 	kept_blocks = 0;
 }
 
+// a kept block is taken whole: none of it is reported unused
+void take_kept_block(const Xml *x) {
+	for(int i = 0; i < x->getNumArgs(); i++) x->getArgValue(i);
+	if(x->getNumChilds() == 0) x->getData();
+	for(int i = 0; i < x->getNumChilds(); i++) take_kept_block(x->getChild(i));
+}
+
 void add_kept_block(Xml &xml,const char *name) {
 	if(kept_blocks == 0 || kept_blocks->isChild(name) == 0) return;
 	xml.addChild(new Xml(*kept_blocks->getChild(name)));
@@ -151,6 +158,7 @@ int World::load_world(const char *n) {
 		} else if(is_kept_block(block)) {
 			if(kept_blocks == 0) kept_blocks = new Xml("kept");
 			kept_blocks->addChild(new Xml(*x));
+			take_kept_block(x);
 		} else {
 			Log::error("World::loadWorld(): unknown node \"%s\"\n",block.get());
 			continue;

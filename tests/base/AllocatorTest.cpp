@@ -126,9 +126,10 @@ TEST(Allocator,ScatteredFreesAcrossManyChunksKeepTheFirstChunkFirst) {
 // make takes the most recently freed slot of the first chunk with room, the
 // free counts follow, and once all is gone Memory's counters are back where
 // they were.
-TEST(Allocator,FreesAndMakesFarApartAcrossManyChunksTakeTheFirstChunkWithRoom) {
-	typedef Pooled<10> Object;
-	enum { CHUNKS = 200 };
+// frees alternately from the first and the last quarter of CHUNKS chunks, each
+// make checked against a model of first chunk with room, last freed slot first
+template <int Tag> void allocator_farApart(const int CHUNKS) {
+	typedef Pooled<Tag> Object;
 	Memory::init();
 	int allocations = Memory::getNumAllocations();
 	int usage = Memory::getMemoryUsage();
@@ -201,6 +202,18 @@ TEST(Allocator,FreesAndMakesFarApartAcrossManyChunksTakeTheFirstChunkWithRoom) {
 	EXPECT_EQ(Memory::getNumAllocations(),allocations);
 	EXPECT_EQ(Memory::getMemoryUsage(),usage);
 	Memory::shutdown();
+}
+
+TEST(Allocator,FreesAndMakesFarApartAcrossManyChunksTakeTheFirstChunkWithRoom) {
+	{
+		SCOPED_TRACE("200 chunks, a few words of room bits");
+		allocator_farApart<10>(200);
+	}
+	{
+		// more than 64 words of room bits: the search goes through their summary
+		SCOPED_TRACE("4200 chunks");
+		allocator_farApart<11>(4200);
+	}
 }
 
 TEST(Allocator,EmptyChunksStayUntilTheLastObjectGoes) {

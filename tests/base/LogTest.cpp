@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "common/LogCapture.h"
 #include "engine/Engine.h"
 #include "engine/Console.h"
 #include "common/CommaLocale.h"
@@ -137,17 +138,23 @@ const char *const logHeader[] = {
  */
 TEST_F(LogTest, FileIsWellFormedXhtml) {
 	ASSERT_EQ(Log::init(path.c_str()),1);
-	for(int i = 0; i < 3; i++) {
-		Log::message("message %d: \"quoted\" <b>not bold</b>\n",i);
-		Log::warning("warning %d\nsecond line\n",i);
-		Log::error("error %d with 'quotes' and > < signs\n\n",i);
-	}
-	// text from a stranger's file: entities, a control byte, a stray byte
-	Log::error("can't load \"%s\"\n","a&b &lt; \x01\xff.world");
-	Log::message("a\ttab\n");
-	Log::warning("repeated\n");
-	Log::warning("repeated\n");
-	Log::message("no newline at the end");
+	// the warnings and errors are echoed to the standard error as they are
+	std::string echoed = test_common::logOf([&] {
+		for(int i = 0; i < 3; i++) {
+			Log::message("message %d: \"quoted\" <b>not bold</b>\n",i);
+			Log::warning("warning %d\nsecond line\n",i);
+			Log::error("error %d with 'quotes' and > < signs\n\n",i);
+		}
+		// text from a stranger's file: entities, a control byte, a stray byte
+		Log::error("can't load \"%s\"\n","a&b &lt; \x01\xff.world");
+		Log::message("a\ttab\n");
+		Log::warning("repeated\n");
+		Log::warning("repeated\n");
+		Log::message("no newline at the end");
+	});
+	EXPECT_EQ(echoed.find("message"),std::string::npos) << echoed;
+	EXPECT_NE(echoed.find("warning 2\nsecond line\nerror 2 with 'quotes' and > < signs\n\n"),std::string::npos) << echoed;
+	EXPECT_NE(echoed.find("can't load \"a&b &lt; \x01\xff.world\"\n"),std::string::npos) << echoed;
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(Log::shutdown(),1);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(),"Shutdown\n");

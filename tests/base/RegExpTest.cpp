@@ -9,6 +9,7 @@
 
 #include "base/Memory.h"
 #include "base/RegExp.h"
+#include "common/LogCapture.h"
 
 #ifdef VELMORA_HAVE_PCRE2
 	#define PCRE2_CODE_UNIT_WIDTH 8
@@ -561,31 +562,41 @@ TEST(RegExpTest,FailureStackOverflow) {
 	// one failure point for the alternative and one for the loop on every turn
 	ASSERT_EQ(p.compile("(a|b)*"),nullptr);
 	EXPECT_EQ(p.match(std::string(1000,'a')),1000);
-	EXPECT_EQ(p.match(std::string(10000,'a')),-2);
-	EXPECT_EQ(p.search(std::string(10000,'a')),-2);
-	
-	// an overflow counts as no match for RegExp
-	RegExp re("(a|b)*c");
-	std::string text(10000,'a');
-	EXPECT_EQ(re.match((text + "c").c_str()),0);
-	EXPECT_EQ(re.search((text + "c").c_str()),0);
-	EXPECT_STREQ(re.replace("xx","y").get(),"xx");
+	// each overflow is reported
+	std::string log = test_common::logOf([&] {
+		EXPECT_EQ(p.match(std::string(10000,'a')),-2);
+		EXPECT_EQ(p.search(std::string(10000,'a')),-2);
+		
+		// an overflow counts as no match for RegExp
+		RegExp re("(a|b)*c");
+		std::string text(10000,'a');
+		EXPECT_EQ(re.match((text + "c").c_str()),0);
+		EXPECT_EQ(re.search((text + "c").c_str()),0);
+		EXPECT_STREQ(re.replace("xx","y").get(),"xx");
+	});
+	EXPECT_NE(log.find("RegExp::match(): the match needs too much backtracking, the text counts as not matching\n"),std::string::npos) << log;
+	EXPECT_NE(log.find("re_search(): the match at offset 0 needs too much backtracking, the search is given up\n"),std::string::npos) << log;
 }
 
 TEST(RegExpTest,CatastrophicPatternsEndWithoutMatch) {
 	std::string text(10000,'a');
 	RegExp nested("(a*)*b");
 	ASSERT_TRUE(nested.isCompiled());
-	EXPECT_EQ(nested.search(text.c_str()),0);
-	EXPECT_EQ(nested.match(text.c_str()),0);
-	EXPECT_STREQ(nested.replace(text.c_str(),"x").get(),text.c_str());
-	
-	// exponential in the length but far below the stack limit: the backtrack budget ends it
 	std::string medium(60,'a');
-	RegExp alternatives("(a|aa)*b");
-	EXPECT_EQ(alternatives.search(medium.c_str()),0);
-	RegExp nested_plus("((a+)+)+b");
-	EXPECT_EQ(nested_plus.match(medium.c_str()),0);
+	// each search that is given up is reported
+	std::string log = test_common::logOf([&] {
+		EXPECT_EQ(nested.search(text.c_str()),0);
+		EXPECT_EQ(nested.match(text.c_str()),0);
+		EXPECT_STREQ(nested.replace(text.c_str(),"x").get(),text.c_str());
+		
+		// exponential in the length but far below the stack limit: the backtrack budget ends it
+		RegExp alternatives("(a|aa)*b");
+		EXPECT_EQ(alternatives.search(medium.c_str()),0);
+		RegExp nested_plus("((a+)+)+b");
+		EXPECT_EQ(nested_plus.match(medium.c_str()),0);
+	});
+	EXPECT_NE(log.find("the search is given up\n"),std::string::npos) << log;
+	EXPECT_NE(log.find("RegExp::match(): the match needs too much backtracking"),std::string::npos) << log;
 	SyntaxScope syntax(RegExpSyntax);
 	Program p;
 	ASSERT_EQ(p.compile("(a|a)+b"),nullptr);

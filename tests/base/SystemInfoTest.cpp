@@ -330,6 +330,7 @@ TEST(SystemInfo, MissingOpenGLLibraryIsAnError) {
 		setenv("DISPLAY",display.name.c_str(),1);
 		setenv("VELMORA_TEST_SYSINFO_LOG",log_name.c_str(),1);
 		setenv("VELMORA_TEST_SYSINFO_OUT",out_name.c_str(),1);
+		setenv("VELMORA_TEST_STDERR_TAKEN","1",1);
 		if(freopen(err_name.c_str(),"w",stderr) == nullptr) _exit(2);
 		if(freopen("/dev/null","w",stdout) == nullptr) _exit(2);
 		execl("/proc/self/exe","base_tests","--gtest_filter=SystemInfoChild.DISABLED_ProbeWithoutOpenGL","--gtest_also_run_disabled_tests",(char*)nullptr);

@@ -647,6 +647,7 @@ enum ExitPath {
 	EXIT_SIGNAL_TERM,
 	EXIT_SIGNAL_INT,
 	EXIT_TWO_TERMINALS,
+	EXIT_IGNORED_INT,
 };
 
 // reachable from a global, so that leak checks at the child's exit stay quiet
@@ -657,6 +658,11 @@ void terminalRunChild(int slave,ExitPath path) {
 	dup2(slave,0);
 	dup2(slave,1);
 	if(null >= 0) dup2(null,2);
+	// the signals' actions come from whoever started the tests: a script's
+	// background job ignores SIGINT, and the engine leaves an ignored signal
+	// alone. Each path sets the action it is about.
+	signal(SIGTERM,SIG_DFL);
+	signal(SIGINT,(path == EXIT_IGNORED_INT) ? SIG_IGN : SIG_DFL);
 	// never deleted: only the process-wide guard can put the mode back
 	child_terminals[0] = new Terminal();
 	if(child_terminals[0]->init() == 0) _exit(42);
@@ -670,6 +676,10 @@ void terminalRunChild(int slave,ExitPath path) {
 			child_terminals[1] = new Terminal();
 			if(child_terminals[1]->init() == 0) _exit(44);
 			exit(3);
+		case EXIT_IGNORED_INT:
+			// an ignored interrupt ends nothing: the mode comes back at exit
+			raise(SIGINT);
+			exit(5);
 	}
 	_exit(43);
 }
@@ -687,6 +697,7 @@ TEST(TerminalExit, ModeComesBackOnEveryPath) {
 		{ EXIT_SIGNAL_TERM, "SIGTERM", -1, SIGTERM },
 		{ EXIT_SIGNAL_INT, "SIGINT", -1, SIGINT },
 		{ EXIT_TWO_TERMINALS, "two terminals", 3, 0 },
+		{ EXIT_IGNORED_INT, "SIGINT ignored", 5, 0 },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);

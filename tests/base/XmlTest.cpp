@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/Config.h"
+#include "base/Log.h"
+#include "base/LogSink.h"
 #include "base/Memory.h"
 #include "base/Xml.h"
 #include "base/XmlScan.h"
-#include "engine/Engine.h"
-#include "engine/Console.h"
 #include "common/CommaLocale.h"
 
 namespace {
@@ -29,36 +29,44 @@ namespace {
 *
 \******************************************************************************/
 
-// the console catches every log line while it exists
-struct LogLines {
-	LogLines() { engine.console = &console; }
-	~LogLines() { engine.console = nullptr; }
+// a log sink catches every log line while it exists
+struct LogLines : public LogSink {
+	LogLines() { Log::addSink(this); }
+	~LogLines() { Log::removeSink(this); }
+	
+	void message(const char *text) override { entries.push_back({ 'm', text }); }
+	void warning(const char *text) override { entries.push_back({ 'w', text }); }
+	void error(const char *text) override { entries.push_back({ 'e', text }); }
 	
 	int count(const std::string &text) const {
 		int ret = 0;
-		for(int i = 0; i < console.getNumLines(); i++) {
-			if(strstr(console.getLine(i), text.c_str())) ret++;
+		for(const Entry &e : entries) {
+			if(e.text.find(text) != std::string::npos) ret++;
 		}
 		return ret;
 	}
-	int level(int level) const {
+	int level(char level) const {
 		int ret = 0;
-		for(int i = 0; i < console.getNumLines(); i++) {
-			if(console.getLineLevel(i) == level) ret++;
+		for(const Entry &e : entries) {
+			if(e.level == level) ret++;
 		}
 		return ret;
 	}
-	int errors() const { return level(Console::LEVEL_ERROR); }
-	int warnings() const { return level(Console::LEVEL_WARNING); }
-	int lines() const { return console.getNumLines(); }
+	int errors() const { return level('e'); }
+	int warnings() const { return level('w'); }
+	int lines() const { return (int)entries.size(); }
 	std::string all() const {
 		std::string ret;
-		for(int i = 0; i < console.getNumLines(); i++) ret += console.getLine(i);
+		for(const Entry &e : entries) ret += e.text;
 		return ret;
 	}
-	void clear() { console.clearLines(); }
+	void clear() { entries.clear(); }
 	
-	Console console;
+	struct Entry {
+		char level;
+		std::string text;
+	};
+	std::vector<Entry> entries;
 };
 
 struct XmlTempDir {
@@ -1063,7 +1071,12 @@ TEST(XmlText, NamesAndTextsOfAnyTreeReadBack) {
 		xml.addChild(name);
 		Xml *br = xml.addChild("br");
 		br->addChild(name);
-		br->addChild("x")->setRawData("a]]>b");
+		{
+			// refused, with a report: the node keeps no raw data
+			LogLines refused;
+			br->addChild("x")->setRawData("a]]>b");
+			EXPECT_EQ(refused.count("Xml::setRawData(): raw data can't contain \"]]>\""), 1) << refused.all();
+		}
 		xml.addChild("t")->setData("\t\n");
 		EXPECT_EQ(reloaded(xml, 0), full(&xml));
 		EXPECT_EQ(reloaded(xml, 1), full(&xml));
@@ -1839,7 +1852,10 @@ TEST(XmlText, BlankConfigurationValuesAreWellFormed) {
 	std::string path = dir.file("velmora.cfg");
 	const char *values[] = { " ", "\t", "\n", "  x  ", "", "&nbsp;" };
 	{
+		// a new configuration: there is no file to read yet
+		LogLines fresh;
 		Config config(path.c_str());
+		EXPECT_EQ(fresh.count("Config::load(): can't open"), 1) << fresh.all();
 		for(int i = 0; i < (int)(sizeof(values) / sizeof(values[0])); i++) config.setString(("v" + std::to_string(i)).c_str(), values[i]);
 		config.setInt("count", 3);
 	}

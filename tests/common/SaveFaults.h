@@ -25,6 +25,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/LogCapture.h"
 #include "filesystem/FileSave.h"
 
 namespace test_common {
@@ -61,6 +62,16 @@ struct SaveCalls {
 // runs save() once with each of its system calls failing in turn (ENOSPC for
 // writes, EIO for the others); save() returns the result, check() looks at
 // the files afterwards. Returns the number of faults tried.
+// a save of forEachSaveFault() whose log is taken: one that fails says
+// what it could not do, one that passes says nothing
+template <class Save> int reportedSave(Save &&save) {
+	int ret = 0;
+	std::string log = logOf([&]() { ret = save(); });
+	if(ret == 0) EXPECT_NE(log.find("can't"),std::string::npos) << log;
+	else EXPECT_EQ(log,"");
+	return ret;
+}
+
 template <class Save,class Check> int forEachSaveFault(Save &&save,Check &&check) {
 	SaveCalls calls(save);
 	EXPECT_GT(calls.count[FileSave::CALL_WRITE],0);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "EngineFakes.h"
 #include "base/Log.h"
 #include "base/Timer.h"
@@ -596,7 +597,9 @@ TEST_F(ConsoleTest, SavedValuesAreCheckedWhenRestored) {
 	engine.console = nullptr;
 	delete console;
 	engine.config = &config;
-	console = new Console();
+	// the item of another type is reported as the console reads it
+	std::string log = test_common::logOf([&] { console = new Console(); });
+	EXPECT_NE(log.find("Config::getInt(): can't find \"con_test_int\" int item in config"), std::string::npos) << log;
 	engine.console = console;
 	
 	EXPECT_EQ(con_test_clamp.get(), 3);

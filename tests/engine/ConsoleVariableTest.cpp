@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "EngineFakes.h"
 #include "engine/ConsoleCommand.h"
 #include "engine/ConsoleVariable.h"
@@ -143,7 +144,9 @@ TEST_F(ConsoleVariableRegistration, TakenNameIsRefusedAndTheLastConstructedWins)
 	console = nullptr;
 	ConsoleVariable<int> older("cv_dup","older",1);
 	ConsoleVariable<int> *newer = new ConsoleVariable<int>("cv_dup","newer",2);
-	console = new Console();
+	// no console to take the message yet: it goes to the standard error
+	std::string log = test_common::logOf([&] { console = new Console(); });
+	EXPECT_EQ(log, "Console::add_variable(): \"cv_dup\" name is already defined\n");
 	engine.console = console;
 	EXPECT_EQ(console->getInt("cv_dup"), 2);
 	

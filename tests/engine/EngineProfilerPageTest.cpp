@@ -35,9 +35,10 @@ TEST(EngineProfilerPageTest, PhysicsPageShowsIslandsAndTimes) {
 	Engine *e = new Engine();
 	engine.engine = e;
 	engine.app = app;
-	std::string dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/";
+	// the repository's skin and font
+	std::string dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
 	engine.gui = new NULLGui(dir.c_str());
-	engine.profiler = new Profiler(engine.gui,"core/gui/font.ttf",13);
+	engine.profiler = new Profiler(engine.gui,(dir + "font.ttf").c_str(),13);
 	engine.physics = new Physics();
 	int saved = show_profiler.get();
 	

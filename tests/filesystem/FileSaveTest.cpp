@@ -78,12 +78,16 @@ TEST_F(FileSaveFixture, ReplacesWholeFileKeepingRightsAndLinks) {
 	
 	// a device is written where it is
 	EXPECT_EQ(fileSaveString("/dev/null","bytes"),1);
-	if(access("/dev/full",W_OK) == 0) EXPECT_EQ(fileSaveString("/dev/full","bytes"),0);
+	if(access("/dev/full",W_OK) == 0) {
+		std::string log = test_common::logOf([&] { EXPECT_EQ(fileSaveString("/dev/full","bytes"),0); });
+		EXPECT_NE(log.find("FileSave::commit(): can't write \"/dev/full\" file"),std::string::npos) << log;
+	}
 	
 	// the whole-buffer form, and a name in a folder that does not exist
 	EXPECT_EQ(FileSave::save(path.c_str(),"abc",3),1);
 	EXPECT_EQ(fstest::readFile(path),"abc");
-	EXPECT_EQ(FileSave::save((root + "none/x.dat").c_str(),"abc",3),0);
+	std::string log = test_common::logOf([&] { EXPECT_EQ(FileSave::save((root + "none/x.dat").c_str(),"abc",3),0); });
+	EXPECT_NE(log.find("FileSave::save(): can't create"),std::string::npos) << log;
 }
 
 // a save dropped without a commit leaves the old file and no new one

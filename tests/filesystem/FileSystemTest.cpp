@@ -15,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "base/FileAccess.h"
 #include "base/Memory.h"
+#include "base/Parser.h"
+#include "base/Xml.h"
 #include "filesystem/Archiver.h"
 #include "filesystem/File.h"
 #include "filesystem/FileSave.h"
 #include "filesystem/FileSystem.h"
+#include "filesystem/FileSystemAccess.h"
 #include "FsTestUtil.h"
 
 using namespace fstest;
@@ -280,6 +284,28 @@ TEST_F(FsFixture, PlainFileOverridesZipMemberUntilRemoved) {
 	ASSERT_EQ(unlink((app.data() + "t.txt").c_str()), 0);
 	EXPECT_EQ(open("t.txt"), "zipped");
 	EXPECT_EQ(log.count("FileSystem::getFile(): can't open \"data/t.txt\" file"), 1) << log.all();
+}
+
+// the foundation's readers and writers reach files through the file
+// system's access: package members, plain data files and saves beside them
+TEST_F(FsFixture, FoundationReadersFindNamesThroughTheFileSystem) {
+	EXPECT_NE(dynamic_cast<FileSystemAccess*>(FileAccess::get()), nullptr);
+	vlm("p.vlm", {{"doc.xml", "<root><a>1</a></root>"}, {"inner.h", "#define VALUE 42\n"}});
+	file("main.h", "#include <inner.h>\nVALUE\n");
+	file("old.xml", "<old/>\n");
+	mount();
+	Xml xml;
+	ASSERT_EQ(xml.load("doc.xml"), 1) << log.all();
+	EXPECT_STREQ(xml.getData("a").get(), "1");
+	Parser parser;
+	char *text = parser.load("main.h");
+	ASSERT_NE(text, nullptr) << log.all();
+	EXPECT_NE(strstr(text, "42"), nullptr) << text;
+	Memory::deallocate(text);
+	Xml saved("saved");
+	EXPECT_EQ(saved.save("old.xml"), 1) << log.all();
+	EXPECT_EQ(readFile(app.data() + "old.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<saved/>\n");
+	EXPECT_EQ(log.errors(), 0) << log.all();
 }
 
 // a member padded with blanks takes a few bytes in its package: the size it

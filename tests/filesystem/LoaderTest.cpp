@@ -118,6 +118,7 @@ TEST_F(LoaderFixture, CheckRefreshesAndForceGoesFirst) {
 	EXPECT_EQ(fs->forceFile("d.dds"), 1);
 	EXPECT_EQ(fs->forceFile("nothing"), 0);
 	EXPECT_EQ(drain({"c.dds", "d.dds"}), std::vector<std::string>({"d.dds", "c.dds"}));
+	EXPECT_EQ(fs->forceFile("d.dds"), 0);	// taken: no longer queued
 }
 
 TEST_F(LoaderFixture, RepeatsAndPackageMembersAreRefused) {
@@ -209,17 +210,18 @@ TEST_F(LoaderFixture, CacheHoldsWithinTheMemoryLimit) {
 TEST_F(LoaderFixture, ThreadLoadsAndIsJoinedBeforeTheFileSystemGoes) {
 	EngineThreads threads;
 	engine.threads = &threads;
-	ASSERT_EQ(threads.runFileSystem(), 1);
 	for(const char *name : {"a.dds", "b.dds", "c.dds", "d.dds"}) ASSERT_EQ(fs->loadFile(name, 0, 0.0f), 1);
-	// 1 while the file still waits, 0 once the running thread has taken it:
-	// which of the two comes is the thread's, and the file arrives either way
-	int forced = fs->forceFile("d.dds");
-	EXPECT_TRUE(forced == 0 || forced == 1) << forced;
+	// forced while it still waits (the thread is not running yet): 1; once
+	// the thread has taken it, 0
+	EXPECT_EQ(fs->forceFile("d.dds"), 1);
+	EXPECT_EQ(fs->forceFile("never.dds"), 0);
+	ASSERT_EQ(threads.runFileSystem(), 1);
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 	while(fs->validateFile("d.dds") == 0 && std::chrono::steady_clock::now() < deadline) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
 	ASSERT_EQ(fs->validateFile("d.dds"), 1);
+	EXPECT_EQ(fs->forceFile("d.dds"), 0);
 	File f;
 	ASSERT_EQ(f.open("d.dds", "rb"), 1);
 	EXPECT_EQ(f.getSize(), 13);

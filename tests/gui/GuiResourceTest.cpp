@@ -227,35 +227,40 @@ TEST_F(GuiResourceTest, SkinSharedAndOutlivesFirstGui) {
 TEST_F(GuiResourceTest, DestroyRemakesSkinAndRereadsResources) {
 	TempDir dir;
 	std::string path = rcFolder(dir, "<resource version=\"1.00\"><tooltip size=\"20\"/></resource>");
-	TestGui gui(path);
-	TestGui other(path);
-	ProbeWidget probe(&gui);
-	Font *font = gui.getFont();
-	ASSERT_NE(font, nullptr);
-	gui.setDefaultSize(30);
-	gui.setTooltipSize(5);
-	Texture *old = gui.getTexture(0);
-	
-	// destroy(0) keeps the cached skin and fonts
-	gui.destroy(0);
-	EXPECT_EQ(gui.created_textures, 22);
-	EXPECT_EQ(gui.getTexture(0), old);
-	EXPECT_EQ(probe.destroys, 1);
-	
-	int destroyed = TestTexture::destroyed;
-	gui.destroy(1);
-	EXPECT_EQ(gui.created_textures, 44);
-	EXPECT_EQ(TestTexture::destroyed - destroyed, 22);
-	EXPECT_EQ(TestTexture::live, 22);
-	EXPECT_EQ(static_cast<FixedFont*>(font)->destroyed, 1);
-	EXPECT_EQ(gui.getFont(), font);
-	EXPECT_EQ(gui.getTooltipSize(), 20);
-	EXPECT_EQ(gui.getDefaultSize(), 30);
-	EXPECT_EQ(probe.destroys, 2);
-	// the other GUI dropped the freed skin and takes the new one at its next frame
-	EXPECT_EQ(other.getTexture(0), nullptr);
-	other.render(0, 0, 0, 0);
-	EXPECT_EQ(other.getTexture(0), gui.getTexture(0));
+	// the folder holds no skin images: every reading of it reports them,
+	// the first and the one after destroy(1) alike
+	std::string log = logOf([&] {
+		TestGui gui(path);
+		TestGui other(path);
+		ProbeWidget probe(&gui);
+		Font *font = gui.getFont();
+		ASSERT_NE(font, nullptr);
+		gui.setDefaultSize(30);
+		gui.setTooltipSize(5);
+		Texture *old = gui.getTexture(0);
+		
+		// destroy(0) keeps the cached skin and fonts
+		gui.destroy(0);
+		EXPECT_EQ(gui.created_textures, 22);
+		EXPECT_EQ(gui.getTexture(0), old);
+		EXPECT_EQ(probe.destroys, 1);
+		
+		int destroyed = TestTexture::destroyed;
+		gui.destroy(1);
+		EXPECT_EQ(gui.created_textures, 44);
+		EXPECT_EQ(TestTexture::destroyed - destroyed, 22);
+		EXPECT_EQ(TestTexture::live, 22);
+		EXPECT_EQ(static_cast<FixedFont*>(font)->destroyed, 1);
+		EXPECT_EQ(gui.getFont(), font);
+		EXPECT_EQ(gui.getTooltipSize(), 20);
+		EXPECT_EQ(gui.getDefaultSize(), 30);
+		EXPECT_EQ(probe.destroys, 2);
+		// the other GUI dropped the freed skin and takes the new one at its next frame
+		EXPECT_EQ(other.getTexture(0), nullptr);
+		other.render(0, 0, 0, 0);
+		EXPECT_EQ(other.getTexture(0), gui.getTexture(0));
+	});
+	EXPECT_EQ(count(log, "gui_mouse.png\" file"), 2) << log;
 }
 
 TEST_F(GuiResourceTest, MaterialDestroyedWithGui) {
@@ -270,7 +275,9 @@ TEST_F(GuiResourceTest, MaterialDestroyedWithGui) {
 
 TEST_F(GuiResourceTest, CreateTexturePlaceholderAndCopies) {
 	TestGui gui;
-	Texture *t = gui.createTexture("/nonexistent/file.png");
+	Texture *t = nullptr;
+	std::string log = logOf([&] { t = gui.createTexture("/nonexistent/file.png"); });
+	EXPECT_NE(log.find("can't open \"/nonexistent/file.png\" file"), std::string::npos) << log;
 	ASSERT_NE(t, nullptr);
 	EXPECT_TRUE(static_cast<TestTexture*>(t)->placeholder);
 	delete t;

@@ -191,7 +191,8 @@ TEST_F(SplashTest, TextureReusedAcrossKinds) {
 	splash->setSplash("/nonexistent/splash.png", 10);
 	splash->setSystem((sourceDir() + "/data/core/gui/gui_button.png").c_str(), 30);
 	splash->setEnabled(1);
-	splash->renderSplash(1);
+	std::string log = logOf([&] { splash->renderSplash(1); });
+	EXPECT_NE(log.find("can't open \"/nonexistent/splash.png\" file"), std::string::npos) << log;
 	EXPECT_EQ(gui->created_textures, made + 1);
 	// a missing image is the red placeholder, stretched
 	ASSERT_NE(splash->getWidget()->getCurrentTexture(), nullptr);

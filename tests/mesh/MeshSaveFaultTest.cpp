@@ -15,7 +15,8 @@ TEST(MeshSaveFault, FullDeviceIsReported) {
 	MeshCreateBoxSurface(&mesh, vec3(2, 2, 2));
 	std::string link = dir("full.mesh");
 	ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
-	EXPECT_EQ(mesh.save(link.c_str()), 0);
+	std::string log = test_common::logOf([&] { EXPECT_EQ(mesh.save(link.c_str()), 0); });
+	EXPECT_NE(log.find("Mesh::save_mesh(): can't write"), std::string::npos) << log;
 }
 
 // each failing write, sync, close or rename leaves the old mesh loading
@@ -27,7 +28,7 @@ TEST(MeshSaveFault, FailedSaveKeepsPreviousMesh) {
 	for(int i = 0; i < 400; i++) MeshCreateBoxSurface(&large, vec3(1.0f + i, 2, 2));
 	ASSERT_EQ(small.save(path.c_str()), 1);
 	int tried = test_common::forEachSaveFault(
-		[&]() { return large.save(path.c_str()); },
+		[&]() { return test_common::reportedSave([&]() { return large.save(path.c_str()); }); },
 		[&]() {
 			Mesh back;
 			EXPECT_EQ(back.load(path.c_str()), 1);

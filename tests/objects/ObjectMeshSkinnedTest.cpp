@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -177,7 +179,10 @@ TEST_F(ObjectMeshSkinnedTest,PlaybackTable) {
 	
 	// an animation of one frame (or none) never advances
 	ObjectMeshSkinned still(one.c_str());
-	ObjectMeshSkinned empty(path("missing.smesh").c_str());
+	std::unique_ptr<ObjectMeshSkinned> missing;
+	std::string log = logOf([&] { missing.reset(new ObjectMeshSkinned(path("missing.smesh").c_str())); });
+	EXPECT_NE(log.find("can't open"),std::string::npos) << log;
+	ObjectMeshSkinned &empty = *missing;
 	for(ObjectMeshSkinned *o : { &still, &empty }) {
 		o->play();
 		step(*o,1.0f);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -86,7 +88,10 @@ TEST_F(ObjectMeshTest,PersistenceErrors) {
 	log = logOf([&] { EXPECT_EQ(object.restoreState(cut),0); });
 	EXPECT_NE(log.find("ObjectMesh::restoreState()"),std::string::npos) << log;
 	// a missing file leaves an object without surfaces
-	ObjectMesh missing(path("missing.mesh").c_str());
+	std::unique_ptr<ObjectMesh> made;
+	log = logOf([&] { made.reset(new ObjectMesh(path("missing.mesh").c_str())); });
+	EXPECT_NE(log.find("Mesh::load_mesh(): can't open"),std::string::npos) << log;
+	ObjectMesh &missing = *made;
 	EXPECT_EQ(missing.getNumSurfaces(),0);
 	vec3 point,normal,velocity(1,1,1);
 	EXPECT_EQ(missing.getRandomPoint(point,normal,velocity,0),0);

@@ -171,7 +171,8 @@ TEST_F(ObjectTest,ParentOutsideTheSurfacesIsStoredAsNone) {
 	std::string log = logOf([&] { object.setParent(2,1); });
 	EXPECT_EQ(object.getParent(1),-1);
 	EXPECT_NE(log.find("bad parent surface"),std::string::npos);
-	object.setParent(-7,0);
+	log = logOf([&] { object.setParent(-7,0); });
+	EXPECT_NE(log.find("Object::setParent(): bad parent surface -7"),std::string::npos) << log;
 	EXPECT_EQ(object.getParent(0),-1);
 }
 

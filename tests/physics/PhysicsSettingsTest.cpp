@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "physics/Physics.h"
@@ -149,7 +150,8 @@ TEST(PhysicsSettings, WorldElementReadsOnTopAndClamps) {
 	xml.addChild("num_iterations")->setIntData(-3);
 	xml.addChild("scale")->setFloatData(99.0f);
 	xml.addChild("unknown")->setData("1");
-	EXPECT_EQ(p.loadWorld(&xml), 1);
+	std::string log = test_common::logOf([&] { EXPECT_EQ(p.loadWorld(&xml), 1); });
+	EXPECT_EQ(log, "Xml::getFloatArrayData(): can't read 2 array element\n");
 	// a short gravity array keeps the current z
 	EXPECT_EQ(p.getGravity().x, 1.0f);
 	EXPECT_EQ(p.getGravity().y, 2.0f);

@@ -503,7 +503,9 @@ TEST(ControlsAppConfig, BindingsGoThroughTheConfiguration) {
 	close(fd);
 	unlink(path);
 	Config *saved = engine.config;
-	engine.config = new Config(path);
+	// a new configuration: there is no file to read yet
+	std::string log = test_common::logOf([&] { engine.config = new Config(path); });
+	EXPECT_NE(log.find("Config::load(): can't open"), std::string::npos) << log;
 	engine.config->setInt("controls_key_0", 119);
 	engine.config->setInt("controls_button_3", 4);
 	{

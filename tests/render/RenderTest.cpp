@@ -624,7 +624,9 @@ TEST_F(RenderRootTest, RenderImageRefusesSizesTheDeviceCannotMake) {
 	// a floating capture puts the post-processing switch back
 	render_skip_post_processing.set(0);
 	Image image;
-	render->renderImage(mat4(), mat4(), image, 64, 32, "", 1);
+	// the frame's passes report the materials this fixture does not load
+	std::string log = test_common::logOf([&]() { render->renderImage(mat4(), mat4(), image, 64, 32, "", 1); });
+	EXPECT_FALSE(contains(log, "bad image size")) << log;
 	EXPECT_EQ(render_skip_post_processing.get(), 0);
 }
 
@@ -647,7 +649,8 @@ const WidgetProfiler::Counter *counterOf(Profiler &profiler, const char *name) {
 }
 
 TEST_F(RenderRootTest, ProfilerSectionsFlushAndOpenWhenBothSwitchesAreOn) {
-	NULLGui gui;
+	// the repository's skin
+	NULLGui gui((std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/").c_str());
 	Profiler profiler(&gui, NULL, 13);
 	engine.profiler = &profiler;
 	int saved_profiler = render_profiler.get();

@@ -15,6 +15,7 @@
 #include "script/bindings/ExternBase.h"
 #include "script/bindings/ExternFunction.h"
 
+#include "common/LogCapture.h"
 #include "common/ScriptError.h"
 
 namespace {
@@ -505,8 +506,11 @@ TEST_F(VirtualMachine, RunawayRecursionIsAnErrorAndTheDepthsUnwind) {
 	// the error left a call stack naming the function, innermost first
 	std::string calls = virtualMachineText(in->callStack());
 	EXPECT_EQ(calls.substr(0,24),"00: 0x00000000 forever()");
-	// the interpreter still runs
-	in->get_error("report\n");
+	// the report names it too and clears it; the interpreter still runs
+	std::string report = test_common::logOf([&] { in->get_error("report\n"); });
+	EXPECT_EQ(report.substr(0,7),"report\n");
+	EXPECT_NE(report.find("Call stack:\n00: 0x00000000 forever()"),std::string::npos) << report.substr(0,200);
+	EXPECT_EQ(in->callStack().size(),0);
 	int at = here();
 	in->emit(OP_PUSHC,constant(5),OP_RET);
 	in->run(at);
@@ -528,7 +532,8 @@ TEST_F(VirtualMachine, ValueStackOverflowIsAnError) {
 	in->emit(OP_PUSHC,constant(1),OP_JMP,0);
 	EXPECT_EQ(raised([&] { in->run(0); }),"Interpreter::run(): stack overflow\n");
 	EXPECT_EQ(in->getStack(),Interpreter::STACK_SIZE);
-	in->get_error("report\n");
+	std::string report = test_common::logOf([&] { in->get_error("report\n"); });
+	EXPECT_EQ(report.substr(0,19),"report\nStack dump:\n") << report.substr(0,200);
 	// and popping past the bottom
 	int at = here();
 	in->emit(OP_POP,OP_RET);

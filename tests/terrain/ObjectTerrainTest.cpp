@@ -160,7 +160,8 @@ TEST_F(ObjectTerrainTest, ClipmapNamesAndTextures) {
 	log = logOf([&] { EXPECT_EQ(object.getDiffuseTextureClipmapImage(0,0,4,4,image),0); });
 	EXPECT_EQ(log,"ObjectTerrain::getDiffuseTextureClipmapImage(): clipmap is not set\n");
 	// a surface texture always succeeds: a missing file becomes the fallback
-	EXPECT_EQ(object.setDiffuseTextureName(folder.file("none.png").c_str()),1);
+	log = logOf([&] { EXPECT_EQ(object.setDiffuseTextureName(folder.file("none.png").c_str()),1); });
+	EXPECT_NE(log.find("can't open \"" + folder.file("none.png") + "\" file"),std::string::npos) << log;
 	Xml xml("node");
 	object.saveWorld(&xml);
 	EXPECT_TRUE(xml.isChild("diffuse_texture"));
@@ -194,7 +195,10 @@ TEST_F(ObjectTerrainTest, OneClipPerViewAndTheShadowSlot) {
 	object.update(0.01f);
 	EXPECT_EQ(terrain->getFrame(),frame);
 	camera(vec3(500.0f,-200.0f,300.0f),vec3(500.0f,500.0f,0.0f));
-	EXPECT_EQ(object.render(RENDER_PASS_AMBIENT,nullptr),1);
+	// the default textures are named from the data folder, which is not
+	// the working one here
+	std::string log = logOf([&] { EXPECT_EQ(object.render(RENDER_PASS_AMBIENT,nullptr),1); });
+	EXPECT_NE(log.find("can't open \"core/textures/terrain_white.png\" file"),std::string::npos) << log;
 	EXPECT_EQ(terrain->getLodIndex(),0);
 	EXPECT_GT(object.getNumTriangles(0),0);
 	TerrainSurface *leaf = terrain->get_surface(0,0);

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "base/Buffer.h"
 #include "render/null/NULLParticles.h"
 
@@ -139,7 +140,8 @@ TEST(Particles, WarmingIsCapped) {
 	NULLParticles p;
 	p.setWorld(&world);
 	p.setLife(1e6f,0.0f);
-	p.update(vec3(0.0f,0.0f,0.0f),0.02f);
+	std::string log = test_common::logOf([&] { p.update(vec3(0.0f,0.0f,0.0f),0.02f); });
+	EXPECT_EQ(log,"Particles::update(): warming limited to 60 seconds\n");
 	EXPECT_EQ((int)world.enabled.size(),(int)(Particles::MAX_WARMING_TIME / 0.04f + 0.5f));
 }
 

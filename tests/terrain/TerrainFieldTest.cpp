@@ -69,8 +69,10 @@ TEST(TerrainField, StepAndHeightMustBeFinitePositive) {
 	const float bad[] = { 0.0f, -1.0f, NAN, INFINITY };
 	for(float v : bad) {
 		RecordingTerrain terrain;
-		EXPECT_EQ(terrain.create(257,257,v,1.0f),0) << v;
-		EXPECT_EQ(terrain.create(257,257,1.0f,v),0) << v;
+		std::string log = logOf([&] { EXPECT_EQ(terrain.create(257,257,v,1.0f),0) << v; });
+		EXPECT_NE(log.find("Terrain::create_surfaces(): bad terrain step"),std::string::npos) << log;
+		log = logOf([&] { EXPECT_EQ(terrain.create(257,257,1.0f,v),0) << v; });
+		EXPECT_NE(log.find("Terrain::create_surfaces(): bad terrain step 1 or height"),std::string::npos) << log;
 		EXPECT_FALSE(terrain.isLoaded());
 	}
 }

@@ -23,7 +23,7 @@ TEST(TerrainSaveFault, FailedSaveKeepsPreviousTerrain) {
 	int tried = test_common::forEachSaveFault(
 		[&]() {
 			terrain.setHeight(3,3,edit);
-			return terrain.save(name.c_str());
+			return test_common::reportedSave([&]() { return terrain.save(name.c_str()); });
 		},
 		[&]() {
 			terrain_test::RecordingTerrain back;

@@ -105,7 +105,10 @@ class WorldFilesTest : public WorldFixture {
 \******************************************************************************/
 
 TEST_F(WorldFilesTest,LoadNodeReadsOnceAndHandsOutCopies) {
-	std::unique_ptr<Node> first(world()->loadNode(path("two.node").c_str()));
+	// the first root is the node: the second one is reported unused
+	std::unique_ptr<Node> first;
+	std::string log = logOf([&] { first.reset(world()->loadNode(path("two.node").c_str())); });
+	EXPECT_NE(log.find("unused argument \"name=b\" in \"node\" node"),std::string::npos) << log;
 	ASSERT_TRUE(first);
 	EXPECT_STREQ(first->getName(),"a");
 	writeFile(path("two.node"),"broken");
@@ -128,7 +131,8 @@ TEST_F(WorldFilesTest,LoadNodesReturnsEveryRootInFileOrder) {
 	writeFile(path("two.node"),std::string("<nodes version=\"1.09\">\n <properties><library>") + properties + "</library></properties>\n" +
 		(strstr(two_roots,"\n") + 1));
 	Vector<Node*> nodes;
-	ASSERT_EQ(world()->loadNodes(path("two.node").c_str(),nodes),1);
+	std::string log = logOf([&] { ASSERT_EQ(world()->loadNodes(path("two.node").c_str(),nodes),1); });
+	EXPECT_NE(log.find("unused data \"" + properties + "\" in \"library\" node"),std::string::npos) << log;
 	EXPECT_EQ(engine.property_manager->findProperty("extra"),nullptr);
 	ASSERT_EQ(nodes.size(),2);
 	EXPECT_STREQ(nodes[0]->getName(),"a");
@@ -380,7 +384,11 @@ TEST_F(WorldFilesTest,LayerKeepsItsChildrenInItsOwnFile) {
 
 TEST_F(WorldFilesTest,ReferenceCopyFollowsTheReference) {
 	std::string file = path("two.node");
-	NodeReference reference(file.c_str());
+	// the copy is of the first root: the second one is reported unused
+	std::unique_ptr<NodeReference> made;
+	std::string loaded = logOf([&] { made.reset(new NodeReference(file.c_str())); });
+	EXPECT_NE(loaded.find("unused argument \"name=b\" in \"node\" node"),std::string::npos) << loaded;
+	NodeReference &reference = *made;
 	Node *copy = reference.getNode();
 	ASSERT_NE(copy,nullptr);
 	EXPECT_EQ(reference.getNumChilds(),0) << "the copy is not a child";
@@ -412,7 +420,10 @@ TEST_F(WorldFilesTest,ReferenceCopyFollowsTheReference) {
 }
 
 TEST_F(WorldFilesTest,ReferenceStateKeepsItsPrivateNodes) {
-	std::unique_ptr<NodeReference> reference(new NodeReference(path("two.node").c_str()));
+	// the copy is of the first root: the second one is reported unused
+	std::unique_ptr<NodeReference> reference;
+	std::string log = logOf([&] { reference.reset(new NodeReference(path("two.node").c_str())); });
+	EXPECT_NE(log.find("unused argument \"name=b\" in \"node\" node"),std::string::npos) << log;
 	Buffer buffer;
 	ASSERT_EQ(reference->saveState(buffer),1);
 	int root_id = reference->getNode()->getID();
@@ -515,8 +526,11 @@ TEST_F(WorldFilesTest,WorldStateRoundTripAndHostileStates) {
 		ASSERT_EQ(file.open(state.c_str(),"wb"),1);
 		ASSERT_EQ(world()->saveState(file),1);
 	}
-	EXPECT_EQ(world()->restoreState(*std::unique_ptr<File>([&] { File *f = new File(); f->open(state.c_str(),"rb"); return f; }())),0)
-		<< "an absolute world name is refused";
+	std::string log = logOf([&] {
+		EXPECT_EQ(world()->restoreState(*std::unique_ptr<File>([&] { File *f = new File(); f->open(state.c_str(),"rb"); return f; }())),0)
+			<< "an absolute world name is refused";
+	});
+	EXPECT_NE(log.find("World::restoreState(): bad world name \"" + name + "\""),std::string::npos) << log;
 	EXPECT_EQ(world()->isLoaded(),0);
 	EXPECT_EQ(editor()->getNumNodes(),0);
 	
@@ -597,14 +611,17 @@ TEST_F(WorldFilesTest,WorldStateRoundTripAndHostileStates) {
 	writeFile(state,climbing);
 	File file;
 	ASSERT_EQ(file.open(state.c_str(),"rb"),1);
-	EXPECT_EQ(world()->restoreState(file),0);
+	log = logOf([&] { EXPECT_EQ(world()->restoreState(file),0); });
+	EXPECT_FALSE(log.empty()) << "the refusal is reported";
 }
 
 TEST_F(WorldFilesTest,WorldSaveKeepsABackupAndUnbuiltBlocks) {
 	writeFile(path("w.cpp"),"int init() { return 1; }\n");
 	writeFile(path("w.world"),world_file);
 	std::string name = path("w");
-	ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+	// a block of a module this build lacks is kept whole, not reported unused
+	std::string log = logOf([&] { ASSERT_EQ(world()->loadWorld(name.c_str()),1); });
+	EXPECT_EQ(log.find("unused"),std::string::npos) << log;
 	ASSERT_EQ(world()->saveWorld(),1);
 	std::string saved = readFile(path("w.world"));
 	EXPECT_EQ(readFile(path("w.world_")),world_file);

@@ -11,6 +11,7 @@
 #include "physics/bodies/BodyFracture.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/Joint.h"
+#include "physics/joints/JointCommon.h"
 #include "physics/Physics.h"
 #include "script/Interpreter.h"
 
@@ -226,6 +227,36 @@ void Joint::setWorldAnchor(const vec3 &point) {
 vec3 Joint::getWorldAnchor() const {
 	if(body_0 && body_1) return (body_1->getTransform() * anchor_1 + body_0->getTransform() * anchor_0) * 0.5f;
 	return (anchor_0 + anchor_1) * 0.5f;
+}
+
+vec3 Joint::get_end_axis_0(const vec3 &axis) const {
+	return (body_0) ? inverse(mat3(body_0->getTransform())) * axis : axis;
+}
+
+vec3 Joint::get_end_axis_1(const vec3 &axis) const {
+	return (body_1) ? inverse(mat3(body_1->getTransform())) * axis : axis;
+}
+
+vec3 Joint::get_world_axis_0(const vec3 &axis) const {
+	return (body_0) ? mat3(body_0->getTransform()) * axis : axis;
+}
+
+vec3 Joint::get_world_axis(const vec3 &axis_0,const vec3 &axis_1) const {
+	if(body_0 && body_1) return joint_common::unit(mat3(body_1->getTransform()) * axis_1 + mat3(body_0->getTransform()) * axis_0);
+	return joint_common::unit(axis_1 + axis_0);
+}
+
+mat3 Joint::get_end_rotation_0(const mat3 &rotation) const {
+	return (body_0) ? mat3(body_0->getTransform()) * rotation : rotation;
+}
+
+mat3 Joint::get_end_rotation_1(const mat3 &rotation) const {
+	return (body_1) ? mat3(body_1->getTransform()) * rotation : rotation;
+}
+
+mat3 Joint::get_world_rotation(const mat3 &rotation_0,const mat3 &rotation_1) const {
+	if(body_0 && body_1) return orthonormalize(inverse(mat3(body_0->getTransform())) * rotation_0 + inverse(mat3(body_1->getTransform())) * rotation_1);
+	return orthonormalize(rotation_0 + rotation_1);
 }
 
 void Joint::update_anchors() {

@@ -156,6 +156,17 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		void set_bodies(Body *b0,Body *b1);
 		void set_bodies(Body *b0,Body *b1,vec3 &anchor,vec3 &axis);
 		
+		// a world direction or rotation in an end's frame (as given without
+		// the body) and back; the world direction of an axis of each end is
+		// their mean with both bodies, the two as given otherwise
+		vec3 get_end_axis_0(const vec3 &axis) const;
+		vec3 get_end_axis_1(const vec3 &axis) const;
+		vec3 get_world_axis_0(const vec3 &axis) const;
+		vec3 get_world_axis(const vec3 &axis_0,const vec3 &axis_1) const;
+		mat3 get_end_rotation_0(const mat3 &rotation) const;
+		mat3 get_end_rotation_1(const mat3 &rotation) const;
+		mat3 get_world_rotation(const mat3 &rotation_0,const mat3 &rotation_1) const;
+		
 		// measured between the ends, 0 without two bodies: the anchors'
 		// separation along an axis, the turn of end 0 against end 1 about it
 		// (degrees), and their angular velocities' difference along it (0
@@ -163,6 +174,11 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		float get_distance_along(const vec3 &axis) const;
 		float get_turn_about(const vec3 &axis) const;
 		float get_turn_velocity_about(const vec3 &axis) const;
+		// the turn about the axis from an offset, in -180..180, and the
+		// anchors' ends' linear velocities' difference along it (0 without
+		// two rigid ends)
+		float get_turn_from(const vec3 &axis,float offset) const;
+		float get_velocity_along(const vec3 &axis) const;
 		
 		// per-end queries; an end without a rigid body gives zeros (the
 		// transform and orientation of a body that is not rigid, the identity
@@ -270,5 +286,20 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		vec3 anchor_1;
 		JointBrokenCallbackBase *broken_callback;
 };
+
+/* The members every kind declares with its own settings: its allocator, its
+ * drawing, its copy and its records. The step's phases a kind fills are its
+ * own to declare.
+ */
+#define VELMORA_JOINT_KIND(KIND) \
+	using Allocator<KIND,64>::operator new; \
+	using Allocator<KIND,64>::operator delete; \
+	void renderVisualizer(const vec4 &color) override; \
+	Joint *clone() const override { return copy(new KIND()); } \
+	KIND *copy(KIND *joint) const; \
+	int loadWorld(const Xml *xml) override; \
+	int saveWorld(Xml *xml) const override; \
+	int saveState(const Stream &stream) const override; \
+	int restoreState(const Stream &stream) override;
 
 #endif /* __VELMORA_JOINT_H__ */

@@ -133,4 +133,63 @@ struct JointAxis {
 	mat3 mass;
 };
 
+/* The drives' settings as the joints show them, one class for each set a
+ * kind has: the linear travel (damping, range, a spring towards a distance)
+ * and its motor, and the angular spin (damping and a motor with a torque
+ * cap) and its range and spring towards an angle.
+ */
+class JointLinearTravel {
+	public:
+		void setLinearDamping(float damping) { linear_drive.setDamping(damping); }
+		float getLinearDamping() const { return linear_drive.damping; }
+		void setLinearLimitFrom(float distance) { linear_drive.setLimitFrom(distance); }
+		float getLinearLimitFrom() const { return linear_drive.limit_from; }
+		void setLinearLimitTo(float distance) { linear_drive.setLimitTo(distance); }
+		float getLinearLimitTo() const { return linear_drive.limit_to; }
+		void setLinearDistance(float distance) { linear_drive.target = distance; }
+		float getLinearDistance() const { return linear_drive.target; }
+		void setLinearSpring(float spring) { linear_drive.setSpring(spring); }
+		float getLinearSpring() const { return linear_drive.spring; }
+		
+	protected:
+		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
+};
+
+class JointLinearDrive : public JointLinearTravel {
+	public:
+		// the motor: units per second with a force cap, 0 force is off
+		void setLinearVelocity(float velocity) { linear_drive.velocity = velocity; }
+		float getLinearVelocity() const { return linear_drive.velocity; }
+		void setLinearForce(float force) { linear_drive.setForce(force); }
+		float getLinearForce() const { return linear_drive.force; }
+};
+
+class JointAngularSpin {
+	public:
+		void setAngularDamping(float damping) { angular_drive.setDamping(damping); }
+		float getAngularDamping() const { return angular_drive.damping; }
+		// the motor: radians per second with a torque cap, 0 torque is off
+		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
+		float getAngularVelocity() const { return angular_drive.velocity; }
+		void setAngularTorque(float torque) { angular_drive.setForce(torque); }
+		float getAngularTorque() const { return angular_drive.force; }
+		
+	protected:
+		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
+};
+
+class JointAngularDrive : public JointAngularSpin {
+	public:
+		void setAngularLimitFrom(float angle) { angular_drive.setLimitFrom(angle); }
+		float getAngularLimitFrom() const { return angular_drive.limit_from; }
+		void setAngularLimitTo(float angle) { angular_drive.setLimitTo(angle); }
+		float getAngularLimitTo() const { return angular_drive.limit_to; }
+		// the spring: a target angle and a stiffness, 0 stiffness is off
+		void setAngularAngle(float angle) { angular_drive.setTarget(angle); }
+		float getAngularAngle() const { return angular_drive.target; }
+		void setAngularSpring(float spring) { angular_drive.setSpring(spring); }
+		float getAngularSpring() const { return angular_drive.spring; }
+		float getAngularOffset() const { return angular_drive.offset; }
+};
+
 #endif /* __VELMORA_JOINT_AXIS_H__ */

@@ -54,10 +54,6 @@ JointBall::JointBall(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Jo
 	init(anchor,axis);
 }
 
-JointBall::~JointBall() {
-	
-}
-
 void JointBall::init(const vec3 &anchor,const vec3 &axis) {
 	angular_offset = 0.0f;
 	damping_factor = 0.0f;
@@ -85,27 +81,19 @@ void JointBall::init(const vec3 &anchor,const vec3 &axis) {
 *
 \******************************************************************************/
 
-void JointBall::setAxis0(const vec3 &axis) {
-	axis_0 = unit(axis);
-	update_angular_offset();
-}
+void JointBall::setAxis0(const vec3 &axis) { axis_0 = unit(axis); update_angular_offset(); }
+void JointBall::setAxis1(const vec3 &axis) { axis_1 = unit(axis); update_angular_offset(); }
 
-void JointBall::setAxis1(const vec3 &axis) {
-	axis_1 = unit(axis);
-	update_angular_offset();
-}
-
+/* Both ends' axes before the offset is measured, which only their final
+ * values decide.
+ */
 void JointBall::setWorldAxis(const vec3 &axis) {
-	if(getBody0()) setAxis0(inverse(mat3(getBody0()->getTransform())) * axis);
-	else setAxis0(axis);
-	if(getBody1()) setAxis1(inverse(mat3(getBody1()->getTransform())) * axis);
-	else setAxis1(axis);
+	axis_0 = unit(get_end_axis_0(axis));
+	axis_1 = unit(get_end_axis_1(axis));
+	update_angular_offset();
 }
 
-vec3 JointBall::getWorldAxis() const {
-	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_1 + mat3(getBody0()->getTransform()) * axis_0);
-	return unit(axis_0 + axis_1);
-}
+vec3 JointBall::getWorldAxis() const { return get_world_axis(axis_0,axis_1); }
 
 void JointBall::setAngularDamping(float damping) {
 	angular_damping = (damping > 0.0f) ? damping : 0.0f;
@@ -255,10 +243,6 @@ void JointBall::renderVisualizer(const vec4 &color) {
 * Copying and records
 *
 \******************************************************************************/
-
-Joint *JointBall::clone() const {
-	return copy(new JointBall());
-}
 
 JointBall *JointBall::copy(JointBall *joint) const {
 	joint->setAxis0(axis_0);

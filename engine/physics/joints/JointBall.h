@@ -16,14 +16,12 @@
  */
 class VELMORA_API JointBall : public Joint, public Allocator<JointBall,64> {
 	public:
-		using Allocator<JointBall,64>::operator new;
-		using Allocator<JointBall,64>::operator delete;
+		VELMORA_JOINT_KIND(JointBall)
 		
 		JointBall();
 		JointBall(Body *b0,Body *b1);
 		JointBall(Body *b0,Body *b1,const vec3 &anchor);
 		JointBall(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		virtual ~JointBall();
 		
 		// axes in the ends' frames; each set records the twist of that moment
 		void setAxis0(const vec3 &axis);
@@ -47,22 +45,13 @@ class VELMORA_API JointBall : public Joint, public Allocator<JointBall,64> {
 		
 		void update_angular_offset();
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
-		virtual void update(float ifps);
-		virtual void response(float ifps);
+		void clear() override;
+		void accumulate(float ifps) override;
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointBall *copy(JointBall *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int saveScene(const Stream &stream) const override;
+		int restoreScene(const Stream &stream) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);

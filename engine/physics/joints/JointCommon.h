@@ -62,6 +62,29 @@ namespace joint_common {
 		return 1;
 	}
 	
+	// a reference rotation kept orthonormal, with the inverse the rows use
+	inline void set_reference(mat3 &rotation,quat &inverse_rotation,const mat3 &r) {
+		rotation = orthonormalize(r);
+		inverse_rotation = inverse(quat(rotation));
+	}
+	
+	// a child's twelve floats, three columns with one padding float each
+	// (read as 0); the current value where absent
+	inline void read_mat3(const Xml *xml,const char *name,mat3 &m) {
+		const Xml *x = find_child(xml,name);
+		if(x == 0) return;
+		float f[12];
+		for(int i = 0; i < 12; i++) f[i] = m[i];
+		x->getFloatArrayData(f,12);
+		for(int i = 0; i < 12; i++) m[i] = ((i & 3) == 3) ? 0.0f : f[i];
+	}
+	
+	inline void write_mat3(Xml *xml,const char *name,const mat3 &m) {
+		float f[12];
+		for(int i = 0; i < 12; i++) f[i] = ((i & 3) == 3) ? 0.0f : m[i];
+		xml->addChild(name)->setFloatArrayData(f,12);
+	}
+	
 	// the three columns of four floats, padding written as 0
 	inline void write_mat3(const Stream &stream,const mat3 &m) {
 		float f[12];

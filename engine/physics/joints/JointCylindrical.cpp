@@ -3,14 +3,12 @@
  */
 
 #include <math.h>
-#include <string.h>
 
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "math/Geometry.h"
-#include "math/Solve.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/JointCommon.h"
 #include "physics/joints/JointCylindrical.h"
@@ -19,10 +17,6 @@
 static FactoryCreator<Joint,JointCylindrical> joint_cylindrical_creator(Joint::JOINT_CYLINDRICAL);
 
 using namespace joint_common;
-
-// the impulses' components the records keep
-static const int NUM_LINEAR = 2;
-static const int NUM_ANGULAR = 2;
 
 namespace {
 	
@@ -39,40 +33,29 @@ namespace {
 *
 \******************************************************************************/
 
-JointCylindrical::JointCylindrical() : Joint(JOINT_CYLINDRICAL) {
+JointCylindrical::JointCylindrical() : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
 }
 
-JointCylindrical::JointCylindrical(Body *b0,Body *b1) : Joint(JOINT_CYLINDRICAL) {
+JointCylindrical::JointCylindrical(Body *b0,Body *b1) : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	vec3 anchor,axis;
 	set_bodies(b0,b1,anchor,axis);
 	init(anchor,axis);
 }
 
-JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_CYLINDRICAL) {
+JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	set_bodies(b0,b1);
 	init(anchor,axis);
-}
-
-JointCylindrical::~JointCylindrical() {
-	
 }
 
 void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
 	linear_drive.reset();
 	angular_drive.reset();
-	has_mass_matrix = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	basis = basis_transposed = mat3(0.0f);
-	linear_bias = angular_bias = vec3_zero;
-	memset(mass_matrix,0,sizeof(mass_matrix));
-	memset(mass_pivots,0,sizeof(mass_pivots));
 	setWorldAnchor(anchor);
 	setWorldAxis(axis);
 	update_angular_offset();
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
 }
 
 /******************************************************************************\
@@ -81,69 +64,19 @@ void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
 *
 \******************************************************************************/
 
-void JointCylindrical::setAxis0(const vec3 &axis) {
-	axis_0 = unit(axis);
-	update_angular_offset();
-}
+void JointCylindrical::setAxis0(const vec3 &axis) { axis_0 = unit(axis); update_angular_offset(); }
+void JointCylindrical::setAxis1(const vec3 &axis) { axis_1 = unit(axis); update_angular_offset(); }
 
-void JointCylindrical::setAxis1(const vec3 &axis) {
-	axis_1 = unit(axis);
-	update_angular_offset();
-}
-
+/* Both ends' axes before the offset is measured, which only their final
+ * values decide.
+ */
 void JointCylindrical::setWorldAxis(const vec3 &axis) {
-	setAxis0((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-	setAxis1((getBody1()) ? inverse(mat3(getBody1()->getTransform())) * axis : axis);
+	axis_0 = unit(get_end_axis_0(axis));
+	axis_1 = unit(get_end_axis_1(axis));
+	update_angular_offset();
 }
 
-vec3 JointCylindrical::getWorldAxis() const {
-	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_1 + mat3(getBody0()->getTransform()) * axis_0);
-	return unit(axis_1 + axis_0);
-}
-
-void JointCylindrical::setLinearDamping(float damping) {
-	linear_drive.setDamping(damping);
-}
-
-void JointCylindrical::setLinearLimitFrom(float distance) {
-	linear_drive.setLimitFrom(distance);
-}
-
-void JointCylindrical::setLinearLimitTo(float distance) {
-	linear_drive.setLimitTo(distance);
-}
-
-void JointCylindrical::setLinearForce(float force) {
-	linear_drive.setForce(force);
-}
-
-void JointCylindrical::setLinearSpring(float spring) {
-	linear_drive.setSpring(spring);
-}
-
-void JointCylindrical::setAngularDamping(float damping) {
-	angular_drive.setDamping(damping);
-}
-
-void JointCylindrical::setAngularLimitFrom(float angle) {
-	angular_drive.setLimitFrom(angle);
-}
-
-void JointCylindrical::setAngularLimitTo(float angle) {
-	angular_drive.setLimitTo(angle);
-}
-
-void JointCylindrical::setAngularTorque(float torque) {
-	angular_drive.setForce(torque);
-}
-
-void JointCylindrical::setAngularAngle(float angle) {
-	angular_drive.setTarget(angle);
-}
-
-void JointCylindrical::setAngularSpring(float spring) {
-	angular_drive.setSpring(spring);
-}
+vec3 JointCylindrical::getWorldAxis() const { return get_world_axis(axis_0,axis_1); }
 
 /******************************************************************************\
 *
@@ -155,23 +88,11 @@ void JointCylindrical::update_angular_offset() {
 	angular_drive.offset = get_turn_about(getWorldAxis());
 }
 
-float JointCylindrical::getCurrentAngularAngle() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
-}
+float JointCylindrical::getCurrentAngularAngle() const { return get_turn_from(getWorldAxis(),angular_drive.offset); }
+float JointCylindrical::getCurrentAngularVelocity() const { return get_turn_velocity_about(getWorldAxis()); }
 
-float JointCylindrical::getCurrentAngularVelocity() const {
-	return get_turn_velocity_about(getWorldAxis());
-}
-
-float JointCylindrical::getCurrentLinearDistance() const {
-	return get_distance_along(getWorldAxis());
-}
-
-float JointCylindrical::getCurrentLinearVelocity() const {
-	if(getBodyRigid0() == 0 || getBodyRigid1() == 0) return 0.0f;
-	return dot(getBodyRigid0()->getLinearVelocity() - getBodyRigid1()->getLinearVelocity(),getWorldAxis());
-}
+float JointCylindrical::getCurrentLinearDistance() const { return get_distance_along(getWorldAxis()); }
+float JointCylindrical::getCurrentLinearVelocity() const { return get_velocity_along(getWorldAxis()); }
 
 /******************************************************************************\
 *
@@ -179,64 +100,20 @@ float JointCylindrical::getCurrentLinearVelocity() const {
 *
 \******************************************************************************/
 
-void JointCylindrical::clear() {
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
-}
-
-void JointCylindrical::accumulate(float ifps) {
-	update_anchors();
-	add_position_impulse(basis_transposed * linear_impulse,ifps);
-	add_rotation_impulse(basis_transposed * angular_impulse,ifps);
-}
-
-vec3 JointCylindrical::get_position_velocity() const {
-	return basis * (linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - (basis_transposed * linear_impulse) * get_softness(getLinearSoftness()));
-}
-
-vec3 JointCylindrical::get_rotation_velocity() const {
-	return basis * (angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (basis_transposed * angular_impulse) * get_softness(getAngularSoftness()));
-}
-
 void JointCylindrical::update(float ifps) {
-	world_anchor_0 = get_transform_0() * getAnchor0();
-	world_anchor_1 = get_transform_1() * getAnchor1();
 	world_axis = unit(mat3(get_transform_0()) * axis_0);
-	// the anchors meet halfway along the axis: only the offset across it is locked
-	float c = 0.5f * dot(world_axis,world_anchor_1 - world_anchor_0);
-	world_anchor_0 += world_axis * c;
-	world_anchor_1 -= world_axis * c;
-	if(getBodyRigid0()) anchor_offset_0 = world_anchor_0 - getBodyRigid0()->getWorldCenterOfMass();
-	if(getBodyRigid1()) anchor_offset_1 = world_anchor_1 - getBodyRigid1()->getWorldCenterOfMass();
+	update_anchors_across(world_axis);
 	
-	vec3 t0,t1;
-	vec3 base = (length2(world_axis) <= 1e-6f) ? vec3(0.0f,0.0f,1.0f) : world_axis;
-	orthoBasis(base.v,t0.v,t1.v);
-	basis = mat3(0.0f);
-	basis.m00 = t0.x; basis.m01 = t0.y; basis.m02 = t0.z;
-	basis.m10 = t1.x; basis.m11 = t1.y; basis.m12 = t1.z;
-	basis_transposed = transpose(basis);
-	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
-	vec3 a0 = get_orientation_0() * axis_0;
-	vec3 a1 = get_orientation_1() * axis_1;
-	angular_bias = cross(a1,a0) * (getAngularRestitution() / ifps);
+	// both kinds of row across the axis, in one basis
+	vec3 t[2];
+	make_basis(world_axis,vec3(0.0f,0.0f,1.0f),t,angular_basis,angular_basis_transposed);
+	linear_basis = angular_basis;
+	linear_basis_transposed = angular_basis_transposed;
+	update_linear_bias(ifps);
+	angular_bias = get_axes_bias(axis_0,axis_1,ifps);
 	
-	mat3 m0,m1;
-	get_position_mass_matrix_0(m0);
-	get_position_mass_matrix_1(m1);
-	mat3 p = m0 + m1;
-	// an angular impulse moves the anchor by -[r]x I^-1 L: the coupling
-	// block enters the system negated
-	get_position_rotation_mass_matrix_0(m0);
-	get_position_rotation_mass_matrix_1(m1);
-	mat3 pr = (m0 + m1) * -1.0f;
-	get_rotation_position_mass_matrix_0(m0);
-	get_rotation_position_mass_matrix_1(m1);
-	mat3 rp = m0 + m1;
-	get_rotation_mass_matrix_0(m0);
-	get_rotation_mass_matrix_1(m1);
-	mat3 r = m0 + m1;
-	vec3 t[2] = { t0, t1 };
+	mat3 p,pr,rp,r;
+	get_mass_blocks(p,pr,rp,r);
 	float k[4][4];
 	for(int a = 0; a < 2; a++) {
 		for(int b = 0; b < 2; b++) {
@@ -249,12 +126,9 @@ void JointCylindrical::update(float ifps) {
 	for(int col = 0; col < 4; col++) {
 		for(int row = 0; row < 4; row++) mass_matrix[col * 4 + row] = k[row][col];
 	}
-	// a singular system is not solved: no locked-row impulse in this step
-	has_mass_matrix = (luDecompose(mass_matrix,4,mass_pivots) != 0);
-	
 	update_axis(linear_drive,p,ifps);
 	update_axis(angular_drive,r,ifps);
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+	factor_mass_matrix();
 }
 
 void JointCylindrical::response(float ifps) {
@@ -270,16 +144,7 @@ void JointCylindrical::response(float ifps) {
 	vec3 el = get_position_velocity();
 	vec3 ea = get_rotation_velocity();
 	error = el.x * el.x + el.y * el.y + ea.x * ea.x + ea.y * ea.y;
-	if(has_mass_matrix == 0) return;
-	float e[4] = { el.x, el.y, ea.x, ea.y };
-	float x[4];
-	luSolve4(x,mass_matrix,e,mass_pivots);
-	vec3 linear(x[0],x[1],0.0f);
-	vec3 angular(x[2],x[3],0.0f);
-	linear_impulse += linear;
-	angular_impulse += angular;
-	add_position_impulse(basis_transposed * linear,ifps);
-	add_rotation_impulse(basis_transposed * angular,ifps);
+	response_locked(el,ea,ifps);
 }
 
 /******************************************************************************\
@@ -316,10 +181,6 @@ void JointCylindrical::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointCylindrical::clone() const {
-	return copy(new JointCylindrical());
-}
-
 JointCylindrical *JointCylindrical::copy(JointCylindrical *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);
@@ -347,17 +208,6 @@ int JointCylindrical::saveWorld(Xml *xml) const {
 	return Joint::saveWorld(xml);
 }
 
-int JointCylindrical::saveScene(const Stream &stream) const {
-	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
-	return 1;
-}
-
-int JointCylindrical::restoreScene(const Stream &stream) {
-	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
-	Log::error("JointCylindrical::restoreScene(): can't read joint\n");
-	return 0;
-}
-
 int JointCylindrical::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	stream.writeFloatArray(axis_1.v,3);
@@ -365,7 +215,7 @@ int JointCylindrical::saveState(const Stream &stream) const {
 	int num = linear_drive.getFields(values,JointAxis::FIELDS_DRIVE);
 	angular_drive.getFields(values + num,ANGULAR_FIELDS);
 	stream.writeFloatArray(values,NUM_VALUES);
-	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
+	save_locked(stream);
 	return Joint::saveState(stream);
 }
 
@@ -373,7 +223,7 @@ int JointCylindrical::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[NUM_VALUES];
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,NUM_VALUES) == 0 ||
-		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
+		restore_locked(stream) == 0) {
 		Log::error("JointCylindrical::restoreState(): can't read joint\n");
 		return 0;
 	}

@@ -10,20 +10,18 @@
 #define __VELMORA_JOINT_CYLINDRICAL_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/Joint.h"
 #include "physics/joints/JointAxis.h"
+#include "physics/joints/JointLocked.h"
 
 /*
  */
-class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindrical,64> {
+class VELMORA_API JointCylindrical : public JointLocked, public JointLinearDrive, public JointAngularDrive, public Allocator<JointCylindrical,64> {
 	public:
-		using Allocator<JointCylindrical,64>::operator new;
-		using Allocator<JointCylindrical,64>::operator delete;
+		VELMORA_JOINT_KIND(JointCylindrical)
 		
 		JointCylindrical();
 		JointCylindrical(Body *b0,Body *b1);
 		JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		virtual ~JointCylindrical();
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }
@@ -32,37 +30,6 @@ class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindr
 		void setWorldAxis(const vec3 &axis);
 		vec3 getWorldAxis() const;
 		
-		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_drive.damping; }
-		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_drive.limit_from; }
-		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_drive.limit_to; }
-		void setLinearVelocity(float velocity) { linear_drive.velocity = velocity; }
-		float getLinearVelocity() const { return linear_drive.velocity; }
-		void setLinearForce(float force);
-		float getLinearForce() const { return linear_drive.force; }
-		void setLinearDistance(float distance) { linear_drive.target = distance; }
-		float getLinearDistance() const { return linear_drive.target; }
-		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_drive.spring; }
-		
-		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_drive.damping; }
-		void setAngularLimitFrom(float angle);
-		float getAngularLimitFrom() const { return angular_drive.limit_from; }
-		void setAngularLimitTo(float angle);
-		float getAngularLimitTo() const { return angular_drive.limit_to; }
-		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
-		float getAngularVelocity() const { return angular_drive.velocity; }
-		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_drive.force; }
-		void setAngularAngle(float angle);
-		float getAngularAngle() const { return angular_drive.target; }
-		void setAngularSpring(float spring);
-		float getAngularSpring() const { return angular_drive.spring; }
-		float getAngularOffset() const { return angular_drive.offset; }
-		
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
 		float getCurrentAngularAngle() const;
@@ -70,43 +37,15 @@ class VELMORA_API JointCylindrical : public Joint, public Allocator<JointCylindr
 		
 		void update_angular_offset();
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointCylindrical *copy(JointCylindrical *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);
-		vec3 get_position_velocity() const;
-		vec3 get_rotation_velocity() const;
 		
 		vec3 axis_0;
 		vec3 axis_1;
-		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
-		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
-		// a singular system or mass leaves its rows out of the step
-		unsigned char has_mass_matrix;
 		vec3 world_axis;
-		mat3 basis;
-		mat3 basis_transposed;
-		vec3 linear_bias;
-		vec3 angular_bias;
-		vec3 linear_impulse;
-		vec3 angular_impulse;
-		float mass_matrix[16];
-		int mass_pivots[4];
 };
 
 #endif /* __VELMORA_JOINT_CYLINDRICAL_H__ */

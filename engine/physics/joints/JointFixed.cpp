@@ -2,13 +2,11 @@
  * system, drawing and records.
  */
 
-#include <string.h>
 
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
-#include "math/Solve.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/JointCommon.h"
 #include "physics/joints/JointFixed.h"
@@ -24,36 +22,25 @@ using namespace joint_common;
 *
 \******************************************************************************/
 
-JointFixed::JointFixed() : Joint(JOINT_FIXED) {
+JointFixed::JointFixed() : JointLocked(JOINT_FIXED,3,3,0) {
 	init(vec3_zero);
 }
 
-JointFixed::JointFixed(Body *b0,Body *b1) : Joint(JOINT_FIXED) {
+JointFixed::JointFixed(Body *b0,Body *b1) : JointLocked(JOINT_FIXED,3,3,0) {
 	setBody0(b0);
 	setBody1(b1);
 	init((b0 && b1) ? (get_center_of_mass_0() + get_center_of_mass_1()) * 0.5f : vec3_zero);
 }
 
-JointFixed::JointFixed(Body *b0,Body *b1,const vec3 &anchor) : Joint(JOINT_FIXED) {
+JointFixed::JointFixed(Body *b0,Body *b1,const vec3 &anchor) : JointLocked(JOINT_FIXED,3,3,0) {
 	setBody0(b0);
 	setBody1(b1);
 	init(anchor);
 }
 
-JointFixed::~JointFixed() {
-	
-}
-
 void JointFixed::init(const vec3 &anchor) {
-	linear_bias = vec3_zero;
-	angular_bias = vec3_zero;
-	has_mass_matrix = 0;
-	memset(mass_matrix,0,sizeof(mass_matrix));
-	memset(mass_pivots,0,sizeof(mass_pivots));
 	setWorldAnchor(anchor);
 	setWorldRotation(mat3_identity);
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
 }
 
 /******************************************************************************\
@@ -62,27 +49,15 @@ void JointFixed::init(const vec3 &anchor) {
 *
 \******************************************************************************/
 
-void JointFixed::setRotation0(const mat3 &rotation) {
-	rotation_0 = orthonormalize(rotation);
-	inverse_rotation_0 = inverse(quat(rotation_0));
-}
-
-void JointFixed::setRotation1(const mat3 &rotation) {
-	rotation_1 = orthonormalize(rotation);
-	inverse_rotation_1 = inverse(quat(rotation_1));
-}
+void JointFixed::setRotation0(const mat3 &rotation) { set_reference(rotation_0,inverse_rotation_0,rotation); }
+void JointFixed::setRotation1(const mat3 &rotation) { set_reference(rotation_1,inverse_rotation_1,rotation); }
 
 void JointFixed::setWorldRotation(const mat3 &rotation) {
-	setRotation0((getBody0()) ? mat3(getBody0()->getTransform()) * rotation : rotation);
-	setRotation1((getBody1()) ? mat3(getBody1()->getTransform()) * rotation : rotation);
+	setRotation0(get_end_rotation_0(rotation));
+	setRotation1(get_end_rotation_1(rotation));
 }
 
-mat3 JointFixed::getWorldRotation() const {
-	if(getBody0() && getBody1()) {
-		return orthonormalize(inverse(mat3(getBody1()->getTransform())) * rotation_1 + inverse(mat3(getBody0()->getTransform())) * rotation_0);
-	}
-	return orthonormalize(rotation_0 + rotation_1);
-}
+mat3 JointFixed::getWorldRotation() const { return get_world_rotation(rotation_0,rotation_1); }
 
 /******************************************************************************\
 *
@@ -90,52 +65,13 @@ mat3 JointFixed::getWorldRotation() const {
 *
 \******************************************************************************/
 
-void JointFixed::clear() {
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
-}
-
-void JointFixed::accumulate(float ifps) {
-	update_anchors();
-	add_position_impulse(linear_impulse,ifps);
-	add_rotation_impulse(angular_impulse,ifps);
-}
-
-vec3 JointFixed::get_position_velocity() const {
-	return linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - linear_impulse * get_softness(getLinearSoftness());
-}
-
-vec3 JointFixed::get_rotation_velocity() const {
-	return angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - angular_impulse * get_softness(getAngularSoftness());
-}
-
 void JointFixed::update(float ifps) {
 	update_anchors();
-	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
-	quat a = get_orientation_0() * inverse_rotation_0;
-	quat b = get_orientation_1() * inverse_rotation_1;
-	quat q = unit(a * inverse(b));
-	// the rotation error as axis times angle, without quat::get's scaled-up
-	// axis near the identity
-	angular_bias = rotation_vector(q) * (getAngularRestitution() / ifps);
+	update_linear_bias(ifps);
+	angular_bias = get_rotations_bias(inverse_rotation_0,inverse_rotation_1,ifps);
 	
 	mat3 blocks[4];
-	mat3 m0,m1;
-	get_position_mass_matrix_0(m0);
-	get_position_mass_matrix_1(m1);
-	blocks[0] = m0 + m1;
-	// an angular impulse L moves the anchor by (I^-1 L) x r = -[r]x I^-1 L:
-	// the coupling block enters the system negated, which keeps the system
-	// the true (symmetric) one
-	get_position_rotation_mass_matrix_0(m0);
-	get_position_rotation_mass_matrix_1(m1);
-	blocks[1] = (m0 + m1) * -1.0f;
-	get_rotation_position_mass_matrix_0(m0);
-	get_rotation_position_mass_matrix_1(m1);
-	blocks[2] = m0 + m1;
-	get_rotation_mass_matrix_0(m0);
-	get_rotation_mass_matrix_1(m1);
-	blocks[3] = m0 + m1;
+	get_mass_blocks(blocks[0],blocks[1],blocks[2],blocks[3]);
 	// column by column: block (row r, column c) of the 3 x 3 blocks
 	for(int c = 0; c < 6; c++) {
 		for(int r = 0; r < 6; r++) {
@@ -143,25 +79,14 @@ void JointFixed::update(float ifps) {
 			mass_matrix[c * 6 + r] = m[(c % 3) * 4 + (r % 3)];
 		}
 	}
-	// a singular system is not solved: no locked-row impulse in this step
-	has_mass_matrix = (luDecompose(mass_matrix,6,mass_pivots) != 0);
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+	factor_mass_matrix();
 }
 
 void JointFixed::response(float ifps) {
 	vec3 v = get_position_velocity();
 	vec3 w = get_rotation_velocity();
 	error = length2(v) + length2(w);
-	if(has_mass_matrix == 0) return;
-	float e[6] = { v.x, v.y, v.z, w.x, w.y, w.z };
-	float x[6];
-	luSolve6(x,mass_matrix,e,mass_pivots);
-	vec3 linear(x[0],x[1],x[2]);
-	vec3 angular(x[3],x[4],x[5]);
-	linear_impulse += linear;
-	angular_impulse += angular;
-	add_position_impulse(linear,ifps);
-	add_rotation_impulse(angular,ifps);
+	response_locked(v,w,ifps);
 }
 
 /******************************************************************************\
@@ -189,10 +114,6 @@ void JointFixed::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointFixed::clone() const {
-	return copy(new JointFixed());
-}
-
 JointFixed *JointFixed::copy(JointFixed *joint) const {
 	joint->setRotation0(rotation_0);
 	joint->setRotation1(rotation_1);
@@ -200,78 +121,37 @@ JointFixed *JointFixed::copy(JointFixed *joint) const {
 	return joint;
 }
 
-namespace {
-	
-	// twelve floats: three columns with one padding float each
-	void read_matrix(const Xml *xml,const char *name,mat3 &m) {
-		const Xml *x = find_child(xml,name);
-		if(x == 0) return;
-		float f[12];
-		for(int i = 0; i < 12; i++) f[i] = m[i];
-		x->getFloatArrayData(f,12);
-		for(int i = 0; i < 12; i++) m[i] = ((i & 3) == 3) ? 0.0f : f[i];
-	}
-	
-	void write_matrix(Xml *xml,const char *name,const mat3 &m) {
-		float f[12];
-		for(int i = 0; i < 12; i++) f[i] = ((i & 3) == 3) ? 0.0f : m[i];
-		xml->addChild(name)->setFloatArrayData(f,12);
-	}
-	
-}
-
 int JointFixed::loadWorld(const Xml *xml) {
 	mat3 m = rotation_0;
-	read_matrix(xml,"rotation_0",m);
+	read_mat3(xml,"rotation_0",m);
 	setRotation0(m);
 	m = rotation_1;
-	read_matrix(xml,"rotation_1",m);
+	read_mat3(xml,"rotation_1",m);
 	setRotation1(m);
 	return Joint::loadWorld(xml);
 }
 
 int JointFixed::saveWorld(Xml *xml) const {
-	write_matrix(xml,"rotation_0",rotation_0);
-	write_matrix(xml,"rotation_1",rotation_1);
+	write_mat3(xml,"rotation_0",rotation_0);
+	write_mat3(xml,"rotation_1",rotation_1);
 	return Joint::saveWorld(xml);
-}
-
-int JointFixed::saveScene(const Stream &stream) const {
-	stream.writeFloatArray(linear_impulse.v,3);
-	stream.writeFloatArray(angular_impulse.v,3);
-	return 1;
-}
-
-int JointFixed::restoreScene(const Stream &stream) {
-	vec3 linear,angular;
-	if(stream.readFloatArray(linear.v,3) == 0 || stream.readFloatArray(angular.v,3) == 0) {
-		Log::error("JointFixed::restoreScene(): can't read joint\n");
-		return 0;
-	}
-	linear_impulse = linear;
-	angular_impulse = angular;
-	return 1;
 }
 
 int JointFixed::saveState(const Stream &stream) const {
 	write_mat3(stream,rotation_0);
 	write_mat3(stream,rotation_1);
-	stream.writeFloatArray(linear_impulse.v,3);
-	stream.writeFloatArray(angular_impulse.v,3);
+	save_locked(stream);
 	return Joint::saveState(stream);
 }
 
 int JointFixed::restoreState(const Stream &stream) {
 	mat3 r0 = mat3_identity;
 	mat3 r1 = mat3_identity;
-	vec3 linear,angular;
-	if(read_mat3(stream,r0) == 0 || read_mat3(stream,r1) == 0 || stream.readFloatArray(linear.v,3) == 0 || stream.readFloatArray(angular.v,3) == 0) {
+	if(read_mat3(stream,r0) == 0 || read_mat3(stream,r1) == 0 || restore_locked(stream) == 0) {
 		Log::error("JointFixed::restoreState(): can't read joint\n");
 		return 0;
 	}
 	setRotation0(r0);
 	setRotation1(r1);
-	linear_impulse = linear;
-	angular_impulse = angular;
 	return Joint::restoreState(stream);
 }

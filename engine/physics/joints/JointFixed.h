@@ -9,19 +9,17 @@
 #define __VELMORA_JOINT_FIXED_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/Joint.h"
+#include "physics/joints/JointLocked.h"
 
 /*
  */
-class VELMORA_API JointFixed : public Joint, public Allocator<JointFixed,64> {
+class VELMORA_API JointFixed : public JointLocked, public Allocator<JointFixed,64> {
 	public:
-		using Allocator<JointFixed,64>::operator new;
-		using Allocator<JointFixed,64>::operator delete;
+		VELMORA_JOINT_KIND(JointFixed)
 		
 		JointFixed();
 		JointFixed(Body *b0,Body *b1);
 		JointFixed(Body *b0,Body *b1,const vec3 &anchor);
-		virtual ~JointFixed();
 		
 		// reference rotations in the ends' frames, kept orthonormal
 		void setRotation0(const mat3 &rotation);
@@ -31,40 +29,16 @@ class VELMORA_API JointFixed : public Joint, public Allocator<JointFixed,64> {
 		void setWorldRotation(const mat3 &rotation);
 		mat3 getWorldRotation() const;
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointFixed *copy(JointFixed *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor);
-		vec3 get_position_velocity() const;
-		vec3 get_rotation_velocity() const;
 		
 		mat3 rotation_0;
 		mat3 rotation_1;
 		quat inverse_rotation_0;
 		quat inverse_rotation_1;
-		vec3 linear_bias;
-		vec3 angular_bias;
-		vec3 linear_impulse;
-		vec3 angular_impulse;
-		// a singular system leaves the locked rows out of the step
-		int has_mass_matrix;
-		float mass_matrix[36];
-		int mass_pivots[6];
 };
 
 #endif /* __VELMORA_JOINT_FIXED_H__ */

@@ -3,7 +3,6 @@
  */
 
 #include <math.h>
-#include <string.h>
 
 #include "base/Log.h"
 #include "base/Stream.h"
@@ -11,7 +10,6 @@
 #include "engine/Engine.h"
 #include "math/Geometry.h"
 #include "math/Math.h"
-#include "math/Solve.h"
 #include "math/Transform.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/JointCommon.h"
@@ -21,10 +19,6 @@
 static FactoryCreator<Joint,JointHinge> joint_hinge_creator(Joint::JOINT_HINGE);
 
 using namespace joint_common;
-
-// the impulses' components the records keep
-static const int NUM_LINEAR = 3;
-static const int NUM_ANGULAR = 2;
 
 namespace {
 	
@@ -39,38 +33,25 @@ namespace {
 *
 \******************************************************************************/
 
-JointHinge::JointHinge() : Joint(JOINT_HINGE) {
+JointHinge::JointHinge() : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
 }
 
-JointHinge::JointHinge(Body *b0,Body *b1) : Joint(JOINT_HINGE) {
+JointHinge::JointHinge(Body *b0,Body *b1) : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
 	vec3 anchor,axis;
 	set_bodies(b0,b1,anchor,axis);
 	init(anchor,axis);
 }
 
-JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : Joint(JOINT_HINGE) {
+JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
 	set_bodies(b0,b1);
 	init(anchor,axis);
 }
 
-JointHinge::~JointHinge() {
-	
-}
-
 void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
 	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
 	angular_drive.reset();
-	has_mass_matrix = 0;
 	world_axis = vec3(0.0f,0.0f,1.0f);
-	basis = mat3(0.0f);
-	basis_transposed = mat3(0.0f);
-	linear_bias = vec3_zero;
-	angular_bias = vec3_zero;
-	memset(mass_matrix,0,sizeof(mass_matrix));
-	memset(mass_pivots,0,sizeof(mass_pivots));
 	setWorldAnchor(anchor);
 	setWorldAxis(axis);
 	update_angular_offset();
@@ -82,51 +63,19 @@ void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
 *
 \******************************************************************************/
 
-void JointHinge::setAxis0(const vec3 &axis) {
-	axis_0 = unit(axis);
-	update_angular_offset();
-}
+void JointHinge::setAxis0(const vec3 &axis) { axis_0 = unit(axis); update_angular_offset(); }
+void JointHinge::setAxis1(const vec3 &axis) { axis_1 = unit(axis); update_angular_offset(); }
 
-void JointHinge::setAxis1(const vec3 &axis) {
-	axis_1 = unit(axis);
-	update_angular_offset();
-}
-
+/* Both ends' axes before the offset is measured, which only their final
+ * values decide.
+ */
 void JointHinge::setWorldAxis(const vec3 &axis) {
-	if(getBody0()) setAxis0(inverse(mat3(getBody0()->getTransform())) * axis);
-	else setAxis0(axis);
-	if(getBody1()) setAxis1(inverse(mat3(getBody1()->getTransform())) * axis);
-	else setAxis1(axis);
+	axis_0 = unit(get_end_axis_0(axis));
+	axis_1 = unit(get_end_axis_1(axis));
+	update_angular_offset();
 }
 
-vec3 JointHinge::getWorldAxis() const {
-	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_1 + mat3(getBody0()->getTransform()) * axis_0);
-	return unit(axis_1 + axis_0);
-}
-
-void JointHinge::setAngularDamping(float damping) {
-	angular_drive.setDamping(damping);
-}
-
-void JointHinge::setAngularLimitFrom(float angle) {
-	angular_drive.setLimitFrom(angle);
-}
-
-void JointHinge::setAngularLimitTo(float angle) {
-	angular_drive.setLimitTo(angle);
-}
-
-void JointHinge::setAngularTorque(float torque) {
-	angular_drive.setForce(torque);
-}
-
-void JointHinge::setAngularAngle(float angle) {
-	angular_drive.setTarget(angle);
-}
-
-void JointHinge::setAngularSpring(float spring) {
-	angular_drive.setSpring(spring);
-}
+vec3 JointHinge::getWorldAxis() const { return get_world_axis(axis_0,axis_1); }
 
 /******************************************************************************\
 *
@@ -138,14 +87,8 @@ void JointHinge::update_angular_offset() {
 	angular_drive.offset = get_turn_about(getWorldAxis());
 }
 
-float JointHinge::getCurrentAngularAngle() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
-	return normalizeAngle(get_turn_about(getWorldAxis()) - angular_drive.offset);
-}
-
-float JointHinge::getCurrentAngularVelocity() const {
-	return get_turn_velocity_about(getWorldAxis());
-}
+float JointHinge::getCurrentAngularAngle() const { return get_turn_from(getWorldAxis(),angular_drive.offset); }
+float JointHinge::getCurrentAngularVelocity() const { return get_turn_velocity_about(getWorldAxis()); }
 
 /******************************************************************************\
 *
@@ -153,58 +96,17 @@ float JointHinge::getCurrentAngularVelocity() const {
 *
 \******************************************************************************/
 
-void JointHinge::clear() {
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
-}
-
-void JointHinge::accumulate(float ifps) {
-	update_anchors();
-	add_position_impulse(linear_impulse,ifps);
-	add_rotation_impulse(basis_transposed * angular_impulse,ifps);
-}
-
-vec3 JointHinge::get_position_velocity() const {
-	return linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - linear_impulse * get_softness(getLinearSoftness());
-}
-
-vec3 JointHinge::get_rotation_velocity() const {
-	vec3 w = angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (basis_transposed * angular_impulse) * get_softness(getAngularSoftness());
-	return basis * w;
-}
-
 void JointHinge::update(float ifps) {
 	update_anchors();
 	world_axis = unit(mat3(get_transform_0()) * axis_0);
-	vec3 t0,t1;
-	vec3 base = (length2(world_axis) <= 1e-6f) ? vec3(0.0f,0.0f,1.0f) : world_axis;
-	orthoBasis(base.v,t0.v,t1.v);
-	basis = mat3(0.0f);
-	basis.m00 = t0.x; basis.m01 = t0.y; basis.m02 = t0.z;
-	basis.m10 = t1.x; basis.m11 = t1.y; basis.m12 = t1.z;
-	basis_transposed = transpose(basis);
-	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
-	vec3 a0 = get_orientation_0() * axis_0;
-	vec3 a1 = get_orientation_1() * axis_1;
-	angular_bias = cross(a1,a0) * (getAngularRestitution() / ifps);
+	vec3 t[2];
+	make_basis(world_axis,vec3(0.0f,0.0f,1.0f),t,angular_basis,angular_basis_transposed);
+	update_linear_bias(ifps);
+	angular_bias = get_axes_bias(axis_0,axis_1,ifps);
 	
-	mat3 m0,m1;
-	get_position_mass_matrix_0(m0);
-	get_position_mass_matrix_1(m1);
-	mat3 p = m0 + m1;
-	// an angular impulse L moves the anchor by (I^-1 L) x r = -[r]x I^-1 L:
-	// the coupling block enters the system negated, which keeps the system
-	// the true (symmetric) one
-	get_position_rotation_mass_matrix_0(m0);
-	get_position_rotation_mass_matrix_1(m1);
-	mat3 pr = (m0 + m1) * -1.0f;
-	get_rotation_position_mass_matrix_0(m0);
-	get_rotation_position_mass_matrix_1(m1);
-	mat3 rp = m0 + m1;
-	get_rotation_mass_matrix_0(m0);
-	get_rotation_mass_matrix_1(m1);
-	mat3 r = m0 + m1;
-	vec3 t[2] = { t0, t1 };
+	// the three positional rows along the world axes, the two angular ones across the axis
+	mat3 p,pr,rp,r;
+	get_mass_blocks(p,pr,rp,r);
 	float k[5][5];
 	for(int i = 0; i < 3; i++) {
 		for(int j = 0; j < 3; j++) k[i][j] = p[j * 4 + i];
@@ -217,11 +119,8 @@ void JointHinge::update(float ifps) {
 	for(int c = 0; c < 5; c++) {
 		for(int row = 0; row < 5; row++) mass_matrix[c * 5 + row] = k[row][c];
 	}
-	// a singular system is not solved: no locked-row impulse in this step
-	has_mass_matrix = (luDecompose(mass_matrix,5,mass_pivots) != 0);
-	
 	update_axis(angular_drive,r,ifps);
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+	factor_mass_matrix();
 }
 
 void JointHinge::response(float ifps) {
@@ -231,17 +130,8 @@ void JointHinge::response(float ifps) {
 	response_axis_limits(angular_drive,world_axis,ifps);
 	vec3 el = get_position_velocity();
 	vec3 ea = get_rotation_velocity();
-	float e[5] = { el.x, el.y, el.z, ea.x, ea.y };
 	error = length2(el) + ea.x * ea.x + ea.y * ea.y;
-	if(has_mass_matrix == 0) return;
-	float x[5];
-	luSolve5(x,mass_matrix,e,mass_pivots);
-	vec3 linear(x[0],x[1],x[2]);
-	vec3 angular(x[3],x[4],0.0f);
-	linear_impulse += linear;
-	angular_impulse += angular;
-	add_position_impulse(linear,ifps);
-	add_rotation_impulse(basis_transposed * angular,ifps);
+	response_locked(el,ea,ifps);
 }
 
 /******************************************************************************\
@@ -291,10 +181,6 @@ void JointHinge::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointHinge::clone() const {
-	return copy(new JointHinge());
-}
-
 JointHinge *JointHinge::copy(JointHinge *joint) const {
 	joint->setAxis0(axis_0);
 	joint->setAxis1(axis_1);
@@ -319,23 +205,12 @@ int JointHinge::saveWorld(Xml *xml) const {
 	return Joint::saveWorld(xml);
 }
 
-int JointHinge::saveScene(const Stream &stream) const {
-	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
-	return 1;
-}
-
-int JointHinge::restoreScene(const Stream &stream) {
-	if(restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR)) return 1;
-	Log::error("JointHinge::restoreScene(): can't read joint\n");
-	return 0;
-}
-
 int JointHinge::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
 	stream.writeFloatArray(axis_1.v,3);
 	float values[JointAxis::NUM_FIELDS];
 	stream.writeFloatArray(values,angular_drive.getFields(values,ANGULAR_FIELDS));
-	write_impulses(stream,basis,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR);
+	save_locked(stream);
 	return Joint::saveState(stream);
 }
 
@@ -346,7 +221,7 @@ int JointHinge::restoreState(const Stream &stream) {
 	vec3 axes[2];
 	float values[8];
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(values,8) == 0 ||
-		restore_impulses(stream,basis,basis_transposed,linear_impulse,NUM_LINEAR,angular_impulse,NUM_ANGULAR) == 0) {
+		restore_locked(stream) == 0) {
 		Log::error("JointHinge::restoreState(): can't read joint\n");
 		return 0;
 	}

@@ -11,20 +11,18 @@
 #define __VELMORA_JOINT_HINGE_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/Joint.h"
 #include "physics/joints/JointAxis.h"
+#include "physics/joints/JointLocked.h"
 
 /*
  */
-class VELMORA_API JointHinge : public Joint, public Allocator<JointHinge,64> {
+class VELMORA_API JointHinge : public JointLocked, public JointAngularDrive, public Allocator<JointHinge,64> {
 	public:
-		using Allocator<JointHinge,64>::operator new;
-		using Allocator<JointHinge,64>::operator delete;
+		VELMORA_JOINT_KIND(JointHinge)
 		
 		JointHinge();
 		JointHinge(Body *b0,Body *b1);
 		JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		virtual ~JointHinge();
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }
@@ -33,24 +31,6 @@ class VELMORA_API JointHinge : public Joint, public Allocator<JointHinge,64> {
 		void setWorldAxis(const vec3 &axis);
 		vec3 getWorldAxis() const;
 		
-		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_drive.damping; }
-		void setAngularLimitFrom(float angle);
-		float getAngularLimitFrom() const { return angular_drive.limit_from; }
-		void setAngularLimitTo(float angle);
-		float getAngularLimitTo() const { return angular_drive.limit_to; }
-		// the motor: radians per second with a torque cap, 0 torque is off
-		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
-		float getAngularVelocity() const { return angular_drive.velocity; }
-		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_drive.force; }
-		// the spring: a target angle and a stiffness, 0 stiffness is off
-		void setAngularAngle(float angle);
-		float getAngularAngle() const { return angular_drive.target; }
-		void setAngularSpring(float spring);
-		float getAngularSpring() const { return angular_drive.spring; }
-		float getAngularOffset() const { return angular_drive.offset; }
-		
 		// degrees in -180..180 from the pose the axis was set at
 		float getCurrentAngularAngle() const;
 		// radians per second about the axis; 0 unless both ends are rigid
@@ -58,42 +38,15 @@ class VELMORA_API JointHinge : public Joint, public Allocator<JointHinge,64> {
 		
 		void update_angular_offset();
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointHinge *copy(JointHinge *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);
-		vec3 get_position_velocity() const;
-		vec3 get_rotation_velocity() const;
 		
 		vec3 axis_0;
 		vec3 axis_1;
-		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
-		// a singular system or mass leaves its rows out of the step
-		unsigned char has_mass_matrix;
 		vec3 world_axis;
-		mat3 basis;
-		mat3 basis_transposed;
-		vec3 linear_bias;
-		vec3 angular_bias;
-		vec3 linear_impulse;
-		vec3 angular_impulse;
-		float mass_matrix[25];
-		int mass_pivots[5];
 };
 
 #endif /* __VELMORA_JOINT_HINGE_H__ */

@@ -57,10 +57,6 @@ JointPin::JointPin(Body *b0,Body *b1,const vec3 &anchor,const vec3 &s) : Joint(J
 	setThreshold(0.001f);
 }
 
-JointPin::~JointPin() {
-	
-}
-
 /******************************************************************************\
 *
 * Settings and collection
@@ -268,10 +264,6 @@ void JointPin::renderVisualizer(const vec4 &color) {
 * Copying and records
 *
 \******************************************************************************/
-
-Joint *JointPin::clone() const {
-	return copy(new JointPin());
-}
 
 JointPin *JointPin::copy(JointPin *joint) const {
 	joint->size = size;

@@ -27,8 +27,7 @@ class ObjectMeshSkinned;
  */
 class VELMORA_API JointPin : public Joint, public Allocator<JointPin,64> {
 	public:
-		using Allocator<JointPin,64>::operator new;
-		using Allocator<JointPin,64>::operator delete;
+		VELMORA_JOINT_KIND(JointPin)
 		
 		struct Particle {
 			int index;
@@ -42,7 +41,6 @@ class VELMORA_API JointPin : public Joint, public Allocator<JointPin,64> {
 		JointPin();
 		JointPin(Body *b0,Body *b1);
 		JointPin(Body *b0,Body *b1,const vec3 &anchor,const vec3 &size);
-		virtual ~JointPin();
 		
 		// both collect the particles again when a cloth is attached
 		void setSize(const vec3 &size);
@@ -60,18 +58,8 @@ class VELMORA_API JointPin : public Joint, public Allocator<JointPin,64> {
 		// the skinned holder's particles to the current pose
 		void updateMesh();
 		
-		virtual void accumulate(float ifps);
-		virtual void integrate(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointPin *copy(JointPin *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void accumulate(float ifps) override;
+		void integrate(float ifps) override;
 		
 	private:
 		// the holder's skinned object, or null

@@ -10,20 +10,18 @@
 #define __VELMORA_JOINT_PRISMATIC_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/Joint.h"
 #include "physics/joints/JointAxis.h"
+#include "physics/joints/JointLocked.h"
 
 /*
  */
-class VELMORA_API JointPrismatic : public Joint, public Allocator<JointPrismatic,64> {
+class VELMORA_API JointPrismatic : public JointLocked, public JointLinearDrive, public Allocator<JointPrismatic,64> {
 	public:
-		using Allocator<JointPrismatic,64>::operator new;
-		using Allocator<JointPrismatic,64>::operator delete;
+		VELMORA_JOINT_KIND(JointPrismatic)
 		
 		JointPrismatic();
 		JointPrismatic(Body *b0,Body *b1);
 		JointPrismatic(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
-		virtual ~JointPrismatic();
 		
 		void setAxis0(const vec3 &axis);
 		const vec3 &getAxis0() const { return axis_0; }
@@ -37,64 +35,23 @@ class VELMORA_API JointPrismatic : public Joint, public Allocator<JointPrismatic
 		void setWorldRotation(const mat3 &rotation);
 		mat3 getWorldRotation() const;
 		
-		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_drive.damping; }
 		// the range: -1e8 and 1e8 are open ends
-		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_drive.limit_from; }
-		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_drive.limit_to; }
-		void setLinearVelocity(float velocity) { linear_drive.velocity = velocity; }
-		float getLinearVelocity() const { return linear_drive.velocity; }
-		void setLinearForce(float force);
-		float getLinearForce() const { return linear_drive.force; }
-		void setLinearDistance(float distance) { linear_drive.target = distance; }
-		float getLinearDistance() const { return linear_drive.target; }
-		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_drive.spring; }
 		
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointPrismatic *copy(JointPrismatic *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);
-		vec3 get_position_velocity() const;
-		vec3 get_rotation_velocity() const;
 		
 		vec3 axis_0;
 		mat3 rotation_0;
 		mat3 rotation_1;
 		quat inverse_rotation_0;
 		quat inverse_rotation_1;
-		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
-		// a singular system or mass leaves its rows out of the step
-		unsigned char has_mass_matrix;
 		vec3 world_axis;
-		mat3 basis;
-		mat3 basis_transposed;
-		vec3 linear_bias;
-		vec3 angular_bias;
-		vec3 linear_impulse;
-		vec3 angular_impulse;
-		float mass_matrix[25];
-		int mass_pivots[5];
 };
 
 #endif /* __VELMORA_JOINT_PRISMATIC_H__ */

@@ -142,6 +142,16 @@ float Joint::get_turn_velocity_about(const vec3 &axis) const {
 	return dot(body_rigid_0->getAngularVelocity() - body_rigid_1->getAngularVelocity(),axis);
 }
 
+float Joint::get_turn_from(const vec3 &axis,float offset) const {
+	if(body_0 == 0 || body_1 == 0) return 0.0f;
+	return normalizeAngle(get_turn_about(axis) - offset);
+}
+
+float Joint::get_velocity_along(const vec3 &axis) const {
+	if(body_rigid_0 == 0 || body_rigid_1 == 0) return 0.0f;
+	return dot(body_rigid_0->getLinearVelocity() - body_rigid_1->getLinearVelocity(),axis);
+}
+
 float Joint::get_mass_0() const {
 	return (body_rigid_0) ? body_rigid_0->getMass() : 0.0f;
 }

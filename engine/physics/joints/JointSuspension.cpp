@@ -3,14 +3,12 @@
  */
 
 #include <math.h>
-#include <string.h>
 
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "math/Geometry.h"
-#include "math/Solve.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/JointCommon.h"
 #include "physics/joints/JointSuspension.h"
@@ -25,17 +23,6 @@ namespace {
 	// the travel's five settings and the turning's three in the state
 	const int NUM_VALUES = 8;
 	
-	// rows t, b and zero around a unit axis, or around the fallback
-	void make_basis(const vec3 &axis,const vec3 &fallback,mat3 &basis,mat3 &transposed) {
-		vec3 base = (length2(axis) <= 1e-6f) ? fallback : axis;
-		vec3 t,b;
-		orthoBasis(base.v,t.v,b.v);
-		basis = mat3(0.0f);
-		basis.m00 = t.x; basis.m01 = t.y; basis.m02 = t.z;
-		basis.m10 = b.x; basis.m11 = b.y; basis.m12 = b.z;
-		transposed = transpose(basis);
-	}
-	
 }
 
 /******************************************************************************\
@@ -44,37 +31,27 @@ namespace {
 *
 \******************************************************************************/
 
-JointSuspension::JointSuspension() : Joint(JOINT_SUSPENSION) {
+JointSuspension::JointSuspension() : JointLocked(JOINT_SUSPENSION,2,2,TWO_BASES) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
 }
 
-JointSuspension::JointSuspension(Body *b0,Body *b1) : Joint(JOINT_SUSPENSION) {
+JointSuspension::JointSuspension(Body *b0,Body *b1) : JointLocked(JOINT_SUSPENSION,2,2,TWO_BASES) {
 	set_bodies(b0,b1);
 	init((b0 && b1) ? get_center_of_mass_1() : vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
 }
 
-JointSuspension::JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : Joint(JOINT_SUSPENSION) {
+JointSuspension::JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : JointLocked(JOINT_SUSPENSION,2,2,TWO_BASES) {
 	set_bodies(b0,b1);
 	init(anchor,axis0,axis1);
-}
-
-JointSuspension::~JointSuspension() {
-	
 }
 
 void JointSuspension::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
 	axis_00 = axis_10 = axis_11 = vec3_zero;
 	world_axis_0 = world_axis_1 = vec3_zero;
-	linear_bias = angular_bias = vec3_zero;
-	linear_impulse = angular_impulse = vec3_zero;
-	has_mass_matrix = 0;
+	init_locked(mat3_identity);
 	linear_drive.reset();
 	angular_drive.reset();
 	linear_drive.mass = angular_drive.mass = mat3_identity;
-	linear_basis = linear_basis_transposed = mat3_identity;
-	angular_basis = angular_basis_transposed = mat3_identity;
-	memset(mass_matrix,0,sizeof(mass_matrix));
-	memset(mass_pivots,0,sizeof(mass_pivots));
 	setWorldAnchor(anchor);
 	setWorldAxis0(axis0);
 	setWorldAxis1(axis1);
@@ -92,47 +69,15 @@ void JointSuspension::setAxis00(const vec3 &axis) { axis_00 = unit(axis); }
 void JointSuspension::setAxis10(const vec3 &axis) { axis_10 = unit(axis); }
 void JointSuspension::setAxis11(const vec3 &axis) { axis_11 = unit(axis); }
 
-void JointSuspension::setWorldAxis0(const vec3 &axis) {
-	setAxis00((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-}
-
-vec3 JointSuspension::getWorldAxis0() const {
-	return (getBody0()) ? mat3(getBody0()->getTransform()) * axis_00 : axis_00;
-}
+void JointSuspension::setWorldAxis0(const vec3 &axis) { setAxis00(get_end_axis_0(axis)); }
+vec3 JointSuspension::getWorldAxis0() const { return get_world_axis_0(axis_00); }
 
 void JointSuspension::setWorldAxis1(const vec3 &axis) {
-	setAxis10((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-	setAxis11((getBody1()) ? inverse(mat3(getBody1()->getTransform())) * axis : axis);
+	setAxis10(get_end_axis_0(axis));
+	setAxis11(get_end_axis_1(axis));
 }
 
-vec3 JointSuspension::getWorldAxis1() const {
-	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_11 + mat3(getBody0()->getTransform()) * axis_10);
-	return unit(axis_11 + axis_10);
-}
-
-void JointSuspension::setLinearDamping(float damping) {
-	linear_drive.setDamping(damping);
-}
-
-void JointSuspension::setLinearLimitFrom(float distance) {
-	linear_drive.setLimitFrom(distance);
-}
-
-void JointSuspension::setLinearLimitTo(float distance) {
-	linear_drive.setLimitTo(distance);
-}
-
-void JointSuspension::setLinearSpring(float spring) {
-	linear_drive.setSpring(spring);
-}
-
-void JointSuspension::setAngularDamping(float damping) {
-	angular_drive.setDamping(damping);
-}
-
-void JointSuspension::setAngularTorque(float torque) {
-	angular_drive.setForce(torque);
-}
+vec3 JointSuspension::getWorldAxis1() const { return get_world_axis(axis_10,axis_11); }
 
 float JointSuspension::getCurrentLinearDistance() const {
 	return get_distance_along(getWorldAxis0());
@@ -149,52 +94,20 @@ float JointSuspension::getCurrentAngularVelocity() const {
 *
 \******************************************************************************/
 
-void JointSuspension::clear() {
-	linear_impulse = vec3_zero;
-	angular_impulse = vec3_zero;
-}
-
-void JointSuspension::accumulate(float ifps) {
-	update_anchors();
-	add_position_impulse(linear_basis_transposed * linear_impulse,ifps);
-	add_rotation_impulse(angular_basis_transposed * angular_impulse,ifps);
-}
-
-vec3 JointSuspension::get_position_velocity() const {
-	return linear_basis * (linear_bias + get_linear_velocity_0() - get_linear_velocity_1() - (linear_basis_transposed * linear_impulse) * get_softness(getLinearSoftness()));
-}
-
-vec3 JointSuspension::get_rotation_velocity() const {
-	return angular_basis * (angular_bias + get_angular_velocity_0() - get_angular_velocity_1() - (angular_basis_transposed * angular_impulse) * get_softness(getAngularSoftness()));
-}
-
 void JointSuspension::update(float ifps) {
 	update_anchors();
 	mat3 r0 = mat3(get_transform_0());
 	world_axis_0 = unit(r0 * axis_00);
 	world_axis_1 = unit(r0 * axis_10);
-	make_basis(world_axis_0,vec3(0.0f,0.0f,1.0f),linear_basis,linear_basis_transposed);
-	make_basis(world_axis_1,vec3(1.0f,0.0f,0.0f),angular_basis,angular_basis_transposed);
-	linear_bias = (world_anchor_0 - world_anchor_1) * (getLinearRestitution() / ifps);
-	vec3 e0 = get_orientation_0() * axis_10;
-	vec3 e1 = get_orientation_1() * axis_11;
-	angular_bias = cross(e1,e0) * (getAngularRestitution() / ifps);
+	// the positional rows across the travel, the angular ones across the spin
+	vec3 t[2];
+	make_basis(world_axis_0,vec3(0.0f,0.0f,1.0f),t,linear_basis,linear_basis_transposed);
+	make_basis(world_axis_1,vec3(1.0f,0.0f,0.0f),t,angular_basis,angular_basis_transposed);
+	update_linear_bias(ifps);
+	angular_bias = get_axes_bias(axis_10,axis_11,ifps);
 	
-	mat3 m0,m1;
-	get_position_mass_matrix_0(m0);
-	get_position_mass_matrix_1(m1);
-	mat3 p = m0 + m1;
-	// an angular impulse moves the anchor by -[r]x I^-1 L: the coupling
-	// block enters the system negated
-	get_position_rotation_mass_matrix_0(m0);
-	get_position_rotation_mass_matrix_1(m1);
-	mat3 pr = (m0 + m1) * -1.0f;
-	get_rotation_position_mass_matrix_0(m0);
-	get_rotation_position_mass_matrix_1(m1);
-	mat3 rp = m0 + m1;
-	get_rotation_mass_matrix_0(m0);
-	get_rotation_mass_matrix_1(m1);
-	mat3 r = m0 + m1;
+	mat3 p,pr,rp,r;
+	get_mass_blocks(p,pr,rp,r);
 	mat3 blocks[4] = {
 		linear_basis * p * linear_basis_transposed,
 		linear_basis * pr * angular_basis_transposed,
@@ -207,12 +120,9 @@ void JointSuspension::update(float ifps) {
 			mass_matrix[j * 4 + i] = m[(j % 2) * 4 + (i % 2)];
 		}
 	}
-	// a singular system is not solved: no locked-row impulse in this step
-	has_mass_matrix = (luDecompose(mass_matrix,4,mass_pivots) != 0);
-	
 	update_axis(linear_drive,p,ifps);
 	update_axis(angular_drive,r,ifps);
-	error = length2(get_position_velocity()) + length2(get_rotation_velocity());
+	factor_mass_matrix();
 }
 
 void JointSuspension::response(float ifps) {
@@ -224,16 +134,7 @@ void JointSuspension::response(float ifps) {
 	vec3 p = get_position_velocity();
 	vec3 r = get_rotation_velocity();
 	error = length2(p) + length2(r);
-	if(has_mass_matrix == 0) return;
-	float e[4] = { p.x, p.y, r.x, r.y };
-	float x[4];
-	luSolve4(x,mass_matrix,e,mass_pivots);
-	vec3 linear(x[0],x[1],0.0f);
-	vec3 angular(x[2],x[3],0.0f);
-	linear_impulse += linear;
-	angular_impulse += angular;
-	add_position_impulse(linear_basis_transposed * linear,ifps);
-	add_rotation_impulse(angular_basis_transposed * angular,ifps);
+	response_locked(p,r,ifps);
 }
 
 /******************************************************************************\
@@ -275,10 +176,6 @@ void JointSuspension::renderVisualizer(const vec4 &color) {
 *
 \******************************************************************************/
 
-Joint *JointSuspension::clone() const {
-	return copy(new JointSuspension());
-}
-
 JointSuspension *JointSuspension::copy(JointSuspension *joint) const {
 	joint->setAxis00(axis_00);
 	joint->setAxis10(axis_10);
@@ -311,32 +208,6 @@ int JointSuspension::saveWorld(Xml *xml) const {
 	return Joint::saveWorld(xml);
 }
 
-int JointSuspension::saveScene(const Stream &stream) const {
-	write_mat3(stream,linear_basis);
-	write_impulses(stream,angular_basis,linear_impulse,2,angular_impulse,2);
-	return 1;
-}
-
-int JointSuspension::restoreScene(const Stream &stream) {
-	mat3 lb,ab;
-	vec3 linear,angular;
-	if(read_mat3(stream,lb) == 0 || read_impulses(stream,ab,linear,2,angular,2) == 0) {
-		Log::error("JointSuspension::restoreScene(): can't read joint\n");
-		return 0;
-	}
-	set_impulses(lb,ab,linear,angular);
-	return 1;
-}
-
-void JointSuspension::set_impulses(const mat3 &lb,const mat3 &ab,const vec3 &linear,const vec3 &angular) {
-	linear_basis = lb;
-	linear_basis_transposed = transpose(lb);
-	angular_basis = ab;
-	angular_basis_transposed = transpose(ab);
-	linear_impulse = linear;
-	angular_impulse = angular;
-}
-
 int JointSuspension::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_00.v,3);
 	stream.writeFloatArray(axis_10.v,3);
@@ -345,18 +216,15 @@ int JointSuspension::saveState(const Stream &stream) const {
 	int num = linear_drive.getFields(values,JointAxis::FIELDS_TRAVEL);
 	angular_drive.getFields(values + num,JointAxis::FIELDS_TURNING);
 	stream.writeFloatArray(values,NUM_VALUES);
-	write_mat3(stream,linear_basis);
-	write_impulses(stream,angular_basis,linear_impulse,2,angular_impulse,2);
+	save_locked(stream);
 	return Joint::saveState(stream);
 }
 
 int JointSuspension::restoreState(const Stream &stream) {
 	vec3 axes[3];
 	float values[NUM_VALUES];
-	mat3 lb,ab;
-	vec3 linear,angular;
 	if(stream.readFloatArray(axes[0].v,3) == 0 || stream.readFloatArray(axes[1].v,3) == 0 || stream.readFloatArray(axes[2].v,3) == 0 ||
-		stream.readFloatArray(values,NUM_VALUES) == 0 || read_mat3(stream,lb) == 0 || read_impulses(stream,ab,linear,2,angular,2) == 0) {
+		stream.readFloatArray(values,NUM_VALUES) == 0 || restore_locked(stream) == 0) {
 		Log::error("JointSuspension::restoreState(): can't read joint\n");
 		return 0;
 	}
@@ -365,6 +233,5 @@ int JointSuspension::restoreState(const Stream &stream) {
 	setAxis11(axes[2]);
 	int num = linear_drive.setFields(values,JointAxis::FIELDS_TRAVEL);
 	angular_drive.setFields(values + num,JointAxis::FIELDS_TURNING);
-	set_impulses(lb,ab,linear,angular);
 	return Joint::restoreState(stream);
 }

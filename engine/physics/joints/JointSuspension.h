@@ -10,20 +10,18 @@
 #define __VELMORA_JOINT_SUSPENSION_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/Joint.h"
 #include "physics/joints/JointAxis.h"
+#include "physics/joints/JointLocked.h"
 
 /*
  */
-class VELMORA_API JointSuspension : public Joint, public Allocator<JointSuspension,64> {
+class VELMORA_API JointSuspension : public JointLocked, public JointLinearTravel, public JointAngularSpin, public Allocator<JointSuspension,64> {
 	public:
-		using Allocator<JointSuspension,64>::operator new;
-		using Allocator<JointSuspension,64>::operator delete;
+		VELMORA_JOINT_KIND(JointSuspension)
 		
 		JointSuspension();
 		JointSuspension(Body *b0,Body *b1);
 		JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		virtual ~JointSuspension();
 		
 		// the suspension axis and the axle in body 0's frame, the axle in body 1's
 		void setAxis00(const vec3 &axis);
@@ -37,69 +35,20 @@ class VELMORA_API JointSuspension : public Joint, public Allocator<JointSuspensi
 		void setWorldAxis1(const vec3 &axis);
 		vec3 getWorldAxis1() const;
 		
-		void setLinearDamping(float damping);
-		float getLinearDamping() const { return linear_drive.damping; }
-		void setLinearLimitFrom(float distance);
-		float getLinearLimitFrom() const { return linear_drive.limit_from; }
-		void setLinearLimitTo(float distance);
-		float getLinearLimitTo() const { return linear_drive.limit_to; }
-		void setLinearDistance(float distance) { linear_drive.target = distance; }
-		float getLinearDistance() const { return linear_drive.target; }
-		void setLinearSpring(float spring);
-		float getLinearSpring() const { return linear_drive.spring; }
-		void setAngularDamping(float damping);
-		float getAngularDamping() const { return angular_drive.damping; }
-		void setAngularVelocity(float velocity) { angular_drive.velocity = velocity; }
-		float getAngularVelocity() const { return angular_drive.velocity; }
-		void setAngularTorque(float torque);
-		float getAngularTorque() const { return angular_drive.force; }
-		
 		float getCurrentLinearDistance() const;
 		float getCurrentAngularVelocity() const;
 		
-		virtual void clear();
-		virtual void accumulate(float ifps);
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointSuspension *copy(JointSuspension *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
 		
 	private:
-		// the records' bases and impulses taken back
-		void set_impulses(const mat3 &lb,const mat3 &ab,const vec3 &linear,const vec3 &angular);
 		void init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		vec3 get_position_velocity() const;
-		vec3 get_rotation_velocity() const;
 		
 		vec3 axis_00;
 		vec3 axis_10;
 		vec3 axis_11;
-		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
-		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
-		// a singular system or mass leaves its rows out of the step
-		unsigned char has_mass_matrix;
 		vec3 world_axis_0;
 		vec3 world_axis_1;
-		mat3 linear_basis;
-		mat3 linear_basis_transposed;
-		mat3 angular_basis;
-		mat3 angular_basis_transposed;
-		vec3 linear_bias;
-		vec3 angular_bias;
-		vec3 linear_impulse;
-		vec3 angular_impulse;
-		float mass_matrix[16];
-		int mass_pivots[4];
 };
 
 #endif /* __VELMORA_JOINT_SUSPENSION_H__ */

@@ -43,10 +43,6 @@ JointWheel::JointWheel(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,co
 	init(anchor,axis0,axis1);
 }
 
-JointWheel::~JointWheel() {
-	
-}
-
 void JointWheel::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
 	axis_00 = axis_10 = axis_11 = vec3_zero;
 	world_axis_0 = world_axis_1 = vec3_zero;
@@ -87,30 +83,18 @@ void JointWheel::setAxis00(const vec3 &axis) { axis_00 = unit(axis); }
 void JointWheel::setAxis10(const vec3 &axis) { axis_10 = unit(axis); }
 void JointWheel::setAxis11(const vec3 &axis) { axis_11 = unit(axis); }
 
-void JointWheel::setWorldAxis0(const vec3 &axis) {
-	setAxis00((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-}
-
-vec3 JointWheel::getWorldAxis0() const {
-	return (getBody0()) ? mat3(getBody0()->getTransform()) * axis_00 : axis_00;
-}
+void JointWheel::setWorldAxis0(const vec3 &axis) { setAxis00(get_end_axis_0(axis)); }
+vec3 JointWheel::getWorldAxis0() const { return get_world_axis_0(axis_00); }
 
 void JointWheel::setWorldAxis1(const vec3 &axis) {
-	setAxis10((getBody0()) ? inverse(mat3(getBody0()->getTransform())) * axis : axis);
-	setAxis11((getBody1()) ? inverse(mat3(getBody1()->getTransform())) * axis : axis);
+	setAxis10(get_end_axis_0(axis));
+	setAxis11(get_end_axis_1(axis));
 	if(getBody0() && getBody1()) wheel_transform = mat4(inverse(mat3(getBody0()->getTransform())) * mat3(getBody1()->getTransform()));
 	else wheel_transform = mat4_identity;
 }
 
-vec3 JointWheel::getWorldAxis1() const {
-	if(getBody0() && getBody1()) return unit(mat3(getBody1()->getTransform()) * axis_11 + mat3(getBody0()->getTransform()) * axis_10);
-	return unit(axis_11 + axis_10);
-}
+vec3 JointWheel::getWorldAxis1() const { return get_world_axis(axis_10,axis_11); }
 
-void JointWheel::setLinearDamping(float v) { linear_drive.setDamping(v); }
-void JointWheel::setLinearSpring(float v) { linear_drive.setSpring(v); }
-void JointWheel::setAngularDamping(float v) { angular_drive.setDamping(v); }
-void JointWheel::setAngularTorque(float v) { angular_drive.setForce(v); }
 void JointWheel::setTangentAngle(float v) { tangent_angle = at_least0(v); }
 void JointWheel::setTangentFriction(float v) { tangent_friction = at_least0(v); }
 void JointWheel::setBinormalAngle(float v) { binormal_angle = at_least0(v); }
@@ -120,8 +104,6 @@ void JointWheel::setWheelMass(float v) { wheel_mass = at_least0(v); }
 void JointWheel::setWheelRadius(float v) { wheel_radius = at_least0(v); }
 void JointWheel::setWheelWidth(float v) { wheel_width = at_least0(v); }
 
-void JointWheel::setLinearLimitFrom(float v) { linear_drive.setLimitFrom(v); }
-void JointWheel::setLinearLimitTo(float v) { linear_drive.setLimitTo(v); }
 
 /******************************************************************************\
 *
@@ -304,10 +286,6 @@ void JointWheel::renderVisualizer(const vec4 &color) {
 * Copying and records
 *
 \******************************************************************************/
-
-Joint *JointWheel::clone() const {
-	return copy(new JointWheel());
-}
 
 JointWheel *JointWheel::copy(JointWheel *joint) const {
 	joint->setIntersectionMask(intersection_mask);

@@ -20,15 +20,13 @@ class Shape;
 
 /*
  */
-class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
+class VELMORA_API JointWheel : public Joint, public JointLinearTravel, public JointAngularSpin, public Allocator<JointWheel,64> {
 	public:
-		using Allocator<JointWheel,64>::operator new;
-		using Allocator<JointWheel,64>::operator delete;
+		VELMORA_JOINT_KIND(JointWheel)
 		
 		JointWheel();
 		JointWheel(Body *b0,Body *b1);
 		JointWheel(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
-		virtual ~JointWheel();
 		
 		void setIntersectionMask(int mask) { intersection_mask = mask; }
 		int getIntersectionMask() const { return intersection_mask; }
@@ -43,22 +41,6 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		void setWorldAxis1(const vec3 &axis);
 		vec3 getWorldAxis1() const;
 		
-		void setLinearDamping(float v);
-		float getLinearDamping() const { return linear_drive.damping; }
-		void setLinearLimitFrom(float v);
-		float getLinearLimitFrom() const { return linear_drive.limit_from; }
-		void setLinearLimitTo(float v);
-		float getLinearLimitTo() const { return linear_drive.limit_to; }
-		void setLinearDistance(float v) { linear_drive.target = v; }
-		float getLinearDistance() const { return linear_drive.target; }
-		void setLinearSpring(float v);
-		float getLinearSpring() const { return linear_drive.spring; }
-		void setAngularDamping(float v);
-		float getAngularDamping() const { return angular_drive.damping; }
-		void setAngularVelocity(float v) { angular_drive.velocity = v; }
-		float getAngularVelocity() const { return angular_drive.velocity; }
-		void setAngularTorque(float v);
-		float getAngularTorque() const { return angular_drive.force; }
 		void setTangentAngle(float v);
 		float getTangentAngle() const { return tangent_angle; }
 		void setTangentFriction(float v);
@@ -88,19 +70,9 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		Object *getContactObject() const { return contact_object; }
 		int getContactSurface() const { return contact_surface; }
 		
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		virtual void integrate(float ifps);
-		
-		virtual void renderVisualizer(const vec4 &color);
-		
-		virtual Joint *clone() const;
-		JointWheel *copy(JointWheel *joint) const;
-		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		void update(float ifps) override;
+		void response(float ifps) override;
+		void integrate(float ifps) override;
 		
 		// the slip ratio (percent) of a rim speed against a longitudinal speed
 		static float get_slip_ratio(float rim,float speed);
@@ -120,8 +92,6 @@ class VELMORA_API JointWheel : public Joint, public Allocator<JointWheel,64> {
 		vec3 axis_00;
 		vec3 axis_10;
 		vec3 axis_11;
-		JointAxis linear_drive = JointAxis(JointAxis::LINEAR);
-		JointAxis angular_drive = JointAxis(JointAxis::ANGULAR);
 		float tangent_angle;
 		float tangent_friction;
 		float binormal_angle;

@@ -63,7 +63,7 @@ const RenderStateMaterialHooks material_hooks = { hook_update, hook_get_textures
 
 /*
  */
-MaterialManager::MaterialManager() {
+MaterialManager::MaterialManager() : LibraryManager("MaterialManager","material") {
 	RenderState::setMaterialHooks(&material_hooks);
 }
 
@@ -71,15 +71,15 @@ MaterialManager::~MaterialManager() {
 	RenderState::setMaterialHooks(0);
 	for(int i = libraries.size() - 1; i >= 0; i--) {
 		Library *library = libraries[i];
-		for(int j = library->materials.size() - 1; j >= 0; j--) {
-			Object::clearObjectMaterial(library->materials[j]);
-			Decal::clearDecalMaterial(library->materials[j]);
-			delete library->materials[j];
+		for(int j = library->items.size() - 1; j >= 0; j--) {
+			Object::clearObjectMaterial(library->items[j]);
+			Decal::clearDecalMaterial(library->items[j]);
+			delete library->items[j];
 		}
 		delete library;
 	}
 	libraries.destroy();
-	material_map.clear();
+	index.clear();
 	world_libraries.destroy();
 }
 
@@ -148,11 +148,11 @@ int MaterialManager::load(const char *name) {
 			delete material;
 			continue;
 		}
-		library->materials.append(material);
-		material_map.append(String(material->getName()),material);
+		library->items.append(material);
+		index.append(String(material->getName()),material);
 		num_shaders += material->getNumShaders();
 	}
-	int count = library->materials.size();
+	int count = library->items.size();
 	String summary = String::format("%d %s",count,(count == 1) ? "material" : "materials");
 	if(num_shaders) summary += String::format(" %d %s",num_shaders,(num_shaders == 1) ? "shader" : "shaders");
 	summary += String::format(" %dms",(int)(timer.end() / 1000));
@@ -176,8 +176,8 @@ int MaterialManager::save(const char *name) const {
 	}
 	Log::message("Saving \"%s\"\n",name);
 	Xml xml("materials","version=1.05");
-	for(int i = 0; i < library->materials.size(); i++) {
-		Material *material = library->materials[i];
+	for(int i = 0; i < library->items.size(); i++) {
+		Material *material = library->items[i];
 		Xml *x = xml.addChild("material");
 		if(material->save(x) == 0) {
 			Log::error("MaterialManager::save(): can't save \"%s\" material\n",material->getName());
@@ -203,17 +203,17 @@ int MaterialManager::clear(const char *name) {
 	for(int i = 0; i < libraries.size(); i++) {
 		if(i == num) continue;
 		const Library *other = libraries[i];
-		for(int j = 0; j < other->materials.size(); j++) {
-			Material *parent = other->materials[j]->getParent();
+		for(int j = 0; j < other->items.size(); j++) {
+			Material *parent = other->items[j]->getParent();
 			if(parent && findLibraryMaterial(num,parent) != -1) {
 				Log::error("MaterialManager::clear(): can't clear \"%s\" materials library\n",name);
 				return 0;
 			}
 		}
 	}
-	for(int i = library->materials.size() - 1; i >= 0; i--) {
-		Material *material = library->materials[i];
-		material_map.remove(String(material->getName()));
+	for(int i = library->items.size() - 1; i >= 0; i--) {
+		Material *material = library->items[i];
+		index.remove(String(material->getName()));
 		Object::clearObjectMaterial(material);
 		Decal::clearDecalMaterial(material);
 		delete material;
@@ -231,80 +231,8 @@ int MaterialManager::clear(const char *name) {
 
 /*
  */
-int MaterialManager::getNumLibraries() const {
-	return libraries.size();
-}
-
-const char *MaterialManager::getLibraryName(int num) const {
-	if(num < 0 || num >= libraries.size()) return 0;
-	return libraries[num]->name.get();
-}
-
-int MaterialManager::isLibraryEditable(int num) const {
-	if(num < 0 || num >= libraries.size()) return 0;
-	return libraries[num]->editable;
-}
-
-int MaterialManager::findLibrary(const char *name) const {
-	if(name == 0) return -1;
-	for(int i = 0; i < libraries.size(); i++) {
-		if(libraries[i]->name == name) return i;
-	}
-	return -1;
-}
-
-int MaterialManager::getNumMaterials(int library) const {
-	if(library < 0 || library >= libraries.size()) return 0;
-	return libraries[library]->materials.size();
-}
-
-Material *MaterialManager::getMaterial(int library,int num) const {
-	if(library < 0 || library >= libraries.size()) return 0;
-	const Library *l = libraries[library];
-	if(num < 0 || num >= l->materials.size()) return 0;
-	return l->materials[num];
-}
-
 const char *MaterialManager::getMaterialName(int library,int num) const {
-	Material *material = getMaterial(library,num);
-	return material ? material->getName() : 0;
-}
-
-int MaterialManager::isMaterial(const char *name) const {
-	if(name == 0) return 0;
-	return material_map.find(String(name)) != material_map.end();
-}
-
-Material *MaterialManager::findMaterial(const char *name) const {
-	if(name == 0) return 0;
-	Map<String,Material*>::Iterator it = material_map.find(String(name));
-	if(it == material_map.end()) return 0;
-	return it->data;
-}
-
-int MaterialManager::findMaterialLibrary(const Material *material) const {
-	if(material == 0) return -1;
-	for(int i = 0; i < libraries.size(); i++) {
-		if(findLibraryMaterial(i,material) != -1) return i;
-	}
-	return -1;
-}
-
-int MaterialManager::findMaterialLibrary(const char *name) const {
-	return findMaterialLibrary(findMaterial(name));
-}
-
-int MaterialManager::findLibraryMaterial(int library,const Material *material) const {
-	if(library < 0 || library >= libraries.size() || material == 0) return -1;
-	const Library *l = libraries[library];
-	for(int i = 0; i < l->materials.size(); i++) {
-		if(l->materials[i] == material) return i;
-	}
-	return -1;
-}
-
-int MaterialManager::findLibraryMaterial(int library,const char *name) const {
-	return findLibraryMaterial(library,findMaterial(name));
+	return get_item_name(library,num);
 }
 
 /******************************************************************************\
@@ -325,28 +253,9 @@ int MaterialManager::inheritMaterial(const char *name,const char *library,const 
 		Log::error("MaterialManager::inheritMaterial(): new material name \"%s\" is already defined\n",new_name ? new_name : "");
 		return 0;
 	}
-	int d = findMaterialLibrary(material);
-	if(d == -1) {
-		Log::error("MaterialManager::inheritMaterial(): can't find parent material library\n");
-		return 0;
-	}
-	int e = library ? findLibrary(library) : d;
-	if(e == -1) {
-		Log::error("MaterialManager::inheritMaterial(): can't find new material library\n");
-		return 0;
-	}
-	if(libraries[e]->editable == 0) {
-		Log::error("MaterialManager::inheritMaterial(): can't inherit material into the non-editable library\n");
-		return 0;
-	}
-	if(e < d) {
-		Log::error("MaterialManager::inheritMaterial(): can't inherit material into the parent library\n");
-		return 0;
-	}
-	Material *child = material->inherit(new_name);
-	libraries[e]->materials.append(child);
-	material_map.append(String(new_name),child);
-	return 1;
+	int num = find_target_library("inheritMaterial","inherit",material,library,material);
+	if(num == -1) return 0;
+	return add_item(num,new_name,material->inherit(new_name));
 }
 
 /*
@@ -365,28 +274,9 @@ int MaterialManager::cloneMaterial(const char *name,const char *library,const ch
 		Log::error("MaterialManager::cloneMaterial(): can't clone \"%s\" parent material\n",name);
 		return 0;
 	}
-	int c = findMaterialLibrary(material->getParent());
-	if(c == -1) {
-		Log::error("MaterialManager::cloneMaterial(): can't find parent material library\n");
-		return 0;
-	}
-	int d = library ? findLibrary(library) : findMaterialLibrary(material);
-	if(d == -1) {
-		Log::error("MaterialManager::cloneMaterial(): can't find new material library\n");
-		return 0;
-	}
-	if(libraries[d]->editable == 0) {
-		Log::error("MaterialManager::cloneMaterial(): can't clone material into the non-editable library\n");
-		return 0;
-	}
-	if(d < c) {
-		Log::error("MaterialManager::cloneMaterial(): can't clone material into the parent library\n");
-		return 0;
-	}
-	Material *copy = material->clone(new_name);
-	libraries[d]->materials.append(copy);
-	material_map.append(String(new_name),copy);
-	return 1;
+	int num = find_target_library("cloneMaterial","clone",material->getParent(),library,material);
+	if(num == -1) return 0;
+	return add_item(num,new_name,material->clone(new_name));
 }
 
 /*
@@ -452,20 +342,20 @@ int MaterialManager::moveMaterial(const char *name,const char *library,const cha
 			if(l == c) child_here = 1;
 		}
 		// ahead of its children, but never ahead of a parent in the same library
-		int position = target->materials.size();
+		int position = target->items.size();
 		if(child_here) {
 			int parent_position = findLibraryMaterial(c,material->getParent());
 			position = (parent_position == -1) ? 0 : parent_position + 1;
 		}
 		Library *source = libraries[b];
-		source->materials.remove(findLibraryMaterial(b,material),1);
-		target->materials.append(material);
-		for(int i = target->materials.size() - 1; i > position; i--) target->materials[i] = target->materials[i - 1];
-		target->materials[position] = material;
+		source->items.remove(findLibraryMaterial(b,material),1);
+		target->items.append(material);
+		for(int i = target->items.size() - 1; i > position; i--) target->items[i] = target->items[i - 1];
+		target->items[position] = material;
 	}
 	if(strcmp(new_name,material->getName()) == 0) return 1;
-	material_map.remove(String(material->getName()));
-	material_map.append(String(new_name),material);
+	index.remove(String(material->getName()));
+	index.append(String(new_name),material);
 	material->setName(new_name);
 	return 1;
 }
@@ -510,8 +400,8 @@ void MaterialManager::remove_material(Material *material,Material *heir) {
 		else childs[i]->set_parent(heir);
 	}
 	int b = findMaterialLibrary(material);
-	libraries[b]->materials.remove(findLibraryMaterial(b,material),1);
-	material_map.remove(String(material->getName()));
+	libraries[b]->items.remove(findLibraryMaterial(b,material),1);
+	index.remove(String(material->getName()));
 	Object::clearObjectMaterial(material);
 	Decal::clearDecalMaterial(material);
 	delete material;
@@ -536,15 +426,6 @@ int MaterialManager::removeMaterial(const char *name) {
 
 /*
  */
-int MaterialManager::getNumWorldLibraries() const {
-	return world_libraries.size();
-}
-
-const char *MaterialManager::getWorldLibraryName(int num) const {
-	if(num < 0 || num >= world_libraries.size()) return 0;
-	return world_libraries[num].get();
-}
-
 int MaterialManager::addWorldLibrary(const char *name) {
 	if(name == 0) return 0;
 	for(int i = 0; i < world_libraries.size(); i++) {
@@ -562,17 +443,6 @@ int MaterialManager::addWorldLibrary(const char *name) {
 	return load(name);
 }
 
-int MaterialManager::removeWorldLibrary(const char *name) {
-	for(int i = 0; name && i < world_libraries.size(); i++) {
-		if(world_libraries[i] == name) {
-			world_libraries.remove(i,1);
-			return 1;
-		}
-	}
-	Log::error("MaterialManager::removeWorldLibrary(): can't find \"%s\" world library\n",name ? name : "");
-	return 0;
-}
-
 void MaterialManager::clearWorldLibraries() {
 	for(int i = world_libraries.size() - 1; i >= 0; i--) clear(world_libraries[i].get());
 	world_libraries.destroy();
@@ -580,47 +450,6 @@ void MaterialManager::clearWorldLibraries() {
 
 /*
  */
-int MaterialManager::loadWorld(const Xml *xml) {
-	for(int i = 0; i < xml->getNumChilds(); i++) {
-		const Xml *x = xml->getChild(i);
-		if(x->getName() == "library") {
-			world_libraries.append(x->getData());
-			load(x->getData().get());
-		} else {
-			Log::error("MaterialManager::loadWorld(): unknown node \"%s\"\n",x->getName().get());
-		}
-	}
-	return 1;
-}
-
-int MaterialManager::saveWorld(Xml *xml) const {
-	// a library that can't be written fails the save and is named: its edits
-	// are not on the disk (the file keeps its previous contents)
-	int ret = 1;
-	for(int i = 0; i < world_libraries.size(); i++) {
-		const char *library = world_libraries[i].get();
-		xml->addChild("library")->setData(library);
-		int num = findLibrary(library);
-		if(num != -1 && libraries[num]->editable == 0) continue;
-		if(save(library) == 0) {
-			Log::error("MaterialManager::saveWorld(): can't save \"%s\" library\n",library);
-			ret = 0;
-		}
-	}
-	// deleting detaches it from its document
-	if(xml->getNumChilds() == 0) delete xml;
-	return ret;
-}
-
-int MaterialManager::loadNode(const Xml *xml) {
-	for(int i = 0; i < xml->getNumChilds(); i++) {
-		const Xml *x = xml->getChild(i);
-		if(x->getName() == "library") load(x->getData().get());
-		else Log::error("MaterialManager::loadNode(): unknown node \"%s\"\n",x->getName().get());
-	}
-	return 1;
-}
-
 void MaterialManager::get_node_libraries(Node *node,Vector<int> &out) const {
 	if(node == 0) return;
 	if(node->isObject()) {
@@ -651,10 +480,7 @@ void MaterialManager::get_node_libraries(Node *node,Vector<int> &out) const {
 int MaterialManager::saveNode(Xml *xml,Node *node) const {
 	Vector<int> list;
 	get_node_libraries(node,list);
-	for(int i = 0; i < list.size(); i++) xml->addChild("library")->setData(libraries[list[i]]->name.get());
-	// deleting detaches it from its document
-	if(xml->getNumChilds() == 0) delete xml;
-	return 1;
+	return save_node(xml,list);
 }
 
 /*
@@ -691,9 +517,9 @@ void MaterialManager::walk_shaders(int mode) {
 	long long loaded = 0;
 	for(int i = 0; i < libraries.size(); i++) {
 		const Library *l = libraries[i];
-		for(int j = 0; j < l->materials.size(); j++) {
-			total += l->materials[j]->getNumShaders();
-			loaded += l->materials[j]->getNumLoadedShaders();
+		for(int j = 0; j < l->items.size(); j++) {
+			total += l->items[j]->getNumShaders();
+			loaded += l->items[j]->getNumLoadedShaders();
 		}
 	}
 	if(mode != 0 && (libraries.size() == 0 || loaded == 0)) return;
@@ -705,8 +531,8 @@ void MaterialManager::walk_shaders(int mode) {
 	long long k = 0;
 	for(int i = 0; i < libraries.size(); i++) {
 		const Library *l = libraries[i];
-		for(int j = 0; j < l->materials.size(); j++) {
-			Material *material = l->materials[j];
+		for(int j = 0; j < l->items.size(); j++) {
+			Material *material = l->items[j];
 			int num = material->getNumShaders();
 			for(int n = 0; n < num; n++) {
 				if(mode == 0) material->createShader(n);

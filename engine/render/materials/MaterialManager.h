@@ -5,10 +5,7 @@
 #ifndef __VELMORA_MATERIAL_MANAGER_H__
 #define __VELMORA_MATERIAL_MANAGER_H__
 
-#include "base/Base.h"
-#include "base/Map.h"
-#include "base/String.h"
-#include "base/Vector.h"
+#include "base/LibraryManager.h"
 
 class Xml;
 class Stream;
@@ -17,7 +14,7 @@ class Material;
 
 /*
  */
-class VELMORA_API MaterialManager {
+class VELMORA_API MaterialManager : public LibraryManager<MaterialManager,Material> {
 	public:
 		MaterialManager();
 		virtual ~MaterialManager();
@@ -28,21 +25,21 @@ class VELMORA_API MaterialManager {
 		int clear(const char *name);
 		
 		// index accessors answer null, -1 or 0 out of range
-		int getNumLibraries() const;
-		const char *getLibraryName(int num) const;
-		int isLibraryEditable(int num) const;
+		int getNumLibraries() const { return libraries.size(); }
+		const char *getLibraryName(int num) const { return get_library_name(num); }
+		int isLibraryEditable(int num) const { return is_library_editable(num); }
 		int isLibrary(const char *name) const;
-		int findLibrary(const char *name) const;
+		int findLibrary(const char *name) const { return find_library(name); }
 		
-		int getNumMaterials(int library) const;
-		Material *getMaterial(int library,int num) const;
+		int getNumMaterials(int library) const { return get_num_items(library); }
+		Material *getMaterial(int library,int num) const { return get_item(library,num); }
 		const char *getMaterialName(int library,int num) const;
-		int isMaterial(const char *name) const;
-		Material *findMaterial(const char *name) const;
-		int findMaterialLibrary(const Material *material) const;
-		int findMaterialLibrary(const char *name) const;
-		int findLibraryMaterial(int library,const Material *material) const;
-		int findLibraryMaterial(int library,const char *name) const;
+		int isMaterial(const char *name) const { return find_item(name) != 0; }
+		Material *findMaterial(const char *name) const { return find_item(name); }
+		int findMaterialLibrary(const Material *material) const { return find_item_library(material); }
+		int findMaterialLibrary(const char *name) const { return find_item_library(find_item(name)); }
+		int findLibraryMaterial(int library,const Material *material) const { return find_library_item(library,material); }
+		int findLibraryMaterial(int library,const char *name) const { return find_library_item(library,find_item(name)); }
 		
 		// editing
 		int inheritMaterial(const char *name,const char *library,const char *new_name);
@@ -51,15 +48,15 @@ class VELMORA_API MaterialManager {
 		int removeMaterial(const char *name);
 		
 		// world libraries
-		int getNumWorldLibraries() const;
-		const char *getWorldLibraryName(int num) const;
+		int getNumWorldLibraries() const { return world_libraries.size(); }
+		const char *getWorldLibraryName(int num) const { return get_world_library_name(num); }
 		int addWorldLibrary(const char *name);
-		int removeWorldLibrary(const char *name);
+		int removeWorldLibrary(const char *name) { return remove_world_library(name); }
 		void clearWorldLibraries();
 		
-		int loadWorld(const Xml *xml);
-		int saveWorld(Xml *xml) const;
-		int loadNode(const Xml *xml);
+		int loadWorld(const Xml *xml) { return load_world(xml); }
+		int saveWorld(Xml *xml) const { return save_world(xml); }
+		int loadNode(const Xml *xml) { return load_node(xml); }
 		int saveNode(Xml *xml,Node *node) const;
 		void get_node_libraries(Node *node,Vector<int> &libraries) const;
 		
@@ -73,22 +70,12 @@ class VELMORA_API MaterialManager {
 		
 	private:
 		
-		struct Library {
-			String name;
-			int editable;
-			Vector<Material*> materials;
-		};
-		
 		MaterialManager(const MaterialManager&) = delete;
 		MaterialManager &operator=(const MaterialManager&) = delete;
 		
 		int is_removable(Material *material) const;
 		void remove_material(Material *material,Material *heir);
 		void walk_shaders(int mode);
-		
-		Vector<Library*> libraries;
-		Map<String,Material*> material_map;
-		Vector<String> world_libraries;
 };
 
 #endif /* __VELMORA_MATERIAL_MANAGER_H__ */

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/LogCapture.h"
 #include "math/Transform.h"
 #include "render/Texture.h"
 #include "gui/containers/WidgetHBox.h"
@@ -265,9 +266,14 @@ TEST_F(sprite, UnloadableNamesShowThePlaceholder) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name ? c.name : "null");
-		s->setLayerTexture(1, c.name);
+		Texture *t = nullptr;
+		std::string log = test_common::logOf([&] {
+			s->setLayerTexture(1, c.name);
+			t = s->getLayerRender(1);
+		});
+		// what names no image is reported, no name at all is not
+		EXPECT_EQ(log.empty(), c.name == nullptr) << log;
 		EXPECT_STREQ(s->getLayerTexture(1), c.stored);
-		Texture *t = s->getLayerRender(1);
 		EXPECT_EQ(t != nullptr, c.placeholder);
 		if(t) {
 			EXPECT_TRUE(static_cast<TestTexture*>(t)->placeholder);

@@ -1,6 +1,7 @@
 // Labels, buttons and icons on the recording Gui: callbacks, pressing and
 // toggling, accelerators, layout and texture rebuilds.
 
+#include "common/LogCapture.h"
 #include "render/Texture.h"
 #include "gui/widgets/WidgetLabel.h"
 #include "gui/widgets/WidgetButton.h"
@@ -213,7 +214,8 @@ TEST_F(button, LayoutAndImageRebuild) {
 	EXPECT_EQ(b->get_texture()->getWidth(), 10);
 	EXPECT_EQ(b->getImage().getWidth(), 10);
 	// a file name clears the image; a missing file shows the placeholder
-	b->setTexture("no/such/file.png");
+	std::string log = test_common::logOf([&] { b->setTexture("no/such/file.png"); });
+	EXPECT_NE(log.find("can't open \"no/such/file.png\" file"), std::string::npos) << log;
 	EXPECT_FALSE(b->getImage().isLoaded());
 	ASSERT_NE(b->get_texture(), nullptr);
 	EXPECT_TRUE(static_cast<TestTexture*>(b->get_texture())->placeholder);

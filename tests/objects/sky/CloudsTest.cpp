@@ -425,7 +425,8 @@ TEST(Clouds,CreateRefusesSizesItCannotHold) {
 		std::string log = logOf([&] { EXPECT_EQ(clouds.create(c.w,c.h,c.d,c.layers),0); });
 		EXPECT_EQ(log.rfind("Clouds::create(): bad clouds dimension",0),0u) << log;
 		EXPECT_FALSE(clouds.isCreated());
-		EXPECT_EQ(clouds.update(0.1f),0);
+		log = logOf([&] { EXPECT_EQ(clouds.update(0.1f),0); });
+		EXPECT_EQ(log,"Clouds::update(): clouds is not created\n");
 	}
 }
 

@@ -64,6 +64,10 @@ class ObjectSkyTest : public ObjectMeshFixture {
 				fputs("void main() { }\n",f);
 				fclose(f);
 			}
+			// the material's own image, which the clouds' volume replaces
+			Image volume;
+			ASSERT_EQ(volume.create2D(1,1),1);
+			ASSERT_EQ(volume.save(path("sky_volume.tga").c_str()),1);
 			std::string lib = path("sky.mat");
 			FILE *file = fopen(lib.c_str(),"wb");
 			ASSERT_NE(file,nullptr);
@@ -72,7 +76,7 @@ class ObjectSkyTest : public ObjectMeshFixture {
 				" <state name=\"surface\">0</state>\n"
 				" <state name=\"inscattering\">0</state>\n"
 				" <state name=\"reflection\">0</state>\n"
-				" <texture name=\"volume\" unit=\"0\"/>\n"
+				" <texture name=\"volume\" unit=\"0\">" + path("sky_volume.tga") + "</texture>\n"
 				" <shader pass=\"ambient\" object=\"sky\" reflection_defines=\"NO_REFLECTION,REFLECTION\" vertex=\"" + path("sky.vert") + "\" fragment=\"" + path("sky.frag") + "\"/>\n"
 				"</material>\n"
 				"<material name=\"bare\"/>\n"

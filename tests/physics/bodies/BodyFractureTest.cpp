@@ -143,7 +143,8 @@ TEST_F(BodyFractureTest,RecordsKeepTheInnerBody) {
 		cut.write(state.getData(),1,size);
 		cut.seekSet(0);
 		BodyFracture *partial = new BodyFracture();
-		EXPECT_EQ(partial->restoreState(cut),0) << size;
+		std::string log = test_common::logOf([&] { EXPECT_EQ(partial->restoreState(cut),0) << size; });
+		EXPECT_NE(log.find("::restoreState(): can't"),std::string::npos) << size << "\n" << log;
 		delete partial;
 	}
 	delete object;

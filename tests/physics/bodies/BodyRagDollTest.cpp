@@ -434,7 +434,8 @@ TEST_F(BodyRagDollTest,WorldElementsAndStatesKeepTheBones) {
 		cut.write(state.getData(),1,size);
 		cut.seekSet(0);
 		BodyRagDoll *partial = new BodyRagDoll();
-		EXPECT_EQ(partial->restoreState(cut),0) << size;
+		std::string log = logOf([&] { EXPECT_EQ(partial->restoreState(cut),0) << size; });
+		EXPECT_NE(log.find("BodyRagDoll::restoreState(): can't"),std::string::npos) << size << "\n" << log;
 		delete partial;
 	}
 	

@@ -238,7 +238,10 @@ TEST_F(BodyWaterTest,GroundOverATerrain) {
 	NULLRenderManager *manager = new NULLRenderManager();
 	RenderManager *saved_manager = engine.render_manager;
 	engine.render_manager = manager;
-	ObjectTerrain *terrain = new ObjectTerrain("");
+	// no file to read: the object's terrain is made below
+	ObjectTerrain *terrain = nullptr;
+	std::string log = test_common::logOf([&] { terrain = new ObjectTerrain(""); });
+	EXPECT_EQ(log,"Terrain::load(): can't open \"\" file\n");
 	ASSERT_NE(terrain->getTerrain(),nullptr);
 	terrain->getTerrain()->create(257,257,0.5f,10.0f);
 	struct Case {

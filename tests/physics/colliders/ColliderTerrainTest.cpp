@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "math/Transform.h"
 #include "physics/colliders/Collider.h"
 #include "physics/shapes/ShapeBox.h"
@@ -100,7 +101,10 @@ TEST_F(ColliderTerrain, ObjectSpaceAndThreads) {
 	NULLRenderManager *manager = new NULLRenderManager();
 	RenderManager *saved_manager = engine.render_manager;
 	engine.render_manager = manager;
-	ObjectTerrain *object = new ObjectTerrain("");
+	// no file to read: the object's terrain is made below
+	ObjectTerrain *object = nullptr;
+	std::string log = test_common::logOf([&] { object = new ObjectTerrain(""); });
+	EXPECT_EQ(log, "Terrain::load(): can't open \"\" file\n");
 	ASSERT_NE(object->getTerrain(), nullptr);
 	object->getTerrain()->create(257, 257, 0.5f, 1.0f);
 	for(int y = 0; y < 16; y++) {

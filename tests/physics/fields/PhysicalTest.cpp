@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "base/Buffer.h"
@@ -334,7 +335,8 @@ TEST_F(Physicals, WorldElementsAndStates) {
 	cut.write(blob.getData(), 1, 10);
 	cut.seekSet(0);
 	PhysicalWater refused;
-	EXPECT_EQ(refused.restoreState(cut), 0);
+	std::string log = test_common::logOf([&] { EXPECT_EQ(refused.restoreState(cut), 0); });
+	EXPECT_EQ(log, "PhysicalWater::restoreState(): can't read water\n");
 	EXPECT_EQ(refused.getSize(), vec3(1.0f));
 	// clones keep their settings
 	std::unique_ptr<Node> clone(force.clone());

@@ -65,7 +65,9 @@ TEST_F(GLMaterialTest,ProgramsBuildAndLinkFailuresAreReported) {
 	EXPECT_NE(log.find("Material::create_shader(): can't compile \"broken.vert\" vertex shader\ndefines: \n"),std::string::npos) << log;
 	EXPECT_NE(log.find("Material::create_shader(): can't compile \"broken.frag\" fragment shader\ndefines: \n"),std::string::npos) << log;
 	
-	// the loading screen walk over real programs
-	manager->reloadShaders();
+	// the loading screen walk over real programs: the broken one is
+	// reported again
+	log = material_test::logOf([&]() { manager->reloadShaders(); });
+	EXPECT_NE(log.find("Material::create_shader(): can't compile \"broken.frag\" fragment shader\n"),std::string::npos) << log;
 	EXPECT_EQ(tiny->getShader(4),shader);
 }

@@ -16,6 +16,7 @@
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "engine/EngineExpression.h"
+#include "image/Image.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialManager.h"
 #include "render/null/NULLRenderManager.h"
@@ -98,8 +99,20 @@ class MaterialFixture : public testing::Test {
 			manager = engine.material_manager;
 			char name[] = "/tmp/velmora_materials_XXXXXX";
 			dir = mkdtemp(name);
+			// the textures the libraries and tests name, relative to the
+			// working folder: one texel each
+			char here[4096];
+			ASSERT_NE(getcwd(here,sizeof(here)),nullptr);
+			cwd = here;
+			ASSERT_EQ(chdir(dir.c_str()),0);
+			Image texel;
+			ASSERT_EQ(texel.create2D(1,1),1);
+			for(const char *texture : { "diffuse.png", "child.png", "other.png", "copy.png", "state.png" }) {
+				ASSERT_EQ(texel.save(texture),1) << texture;
+			}
 		}
 		void TearDown() override {
+			if(!cwd.empty() && chdir(cwd.c_str()) != 0) ADD_FAILURE() << cwd;
 			delete engine.material_manager;
 			delete engine.expression;
 			delete engine.render_manager;
@@ -129,6 +142,7 @@ class MaterialFixture : public testing::Test {
 		
 		MaterialManager *manager = nullptr;
 		std::string dir;
+		std::string cwd;
 		EngineRegistry saved;
 		Interpreter *saved_interpreter = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/LogCapture.h"
 #include "gui/GuiMaterialBase.h"
 #include "gui/widgets/WidgetEditLine.h"
 #include "gui/containers/WidgetHBox.h"
@@ -43,7 +44,9 @@ TEST(NULLGuiTest, MadeByTheFactoryWithDoNothingResources) {
 		{ "core/gui/font.ttf", true }, { nullptr, true }, { "a.TTF", true }, { "a.png", false }, { "a.Ttf", false },
 	};
 	for(const Case &c : cases) {
-		std::unique_ptr<Font> font(gui->create_font(c.name));
+		// names with no file behind them: the stand-in fonts report it
+		std::unique_ptr<Font> font;
+		test_common::logOf([&]() { font.reset(gui->create_font(c.name)); });
 		EXPECT_EQ(dynamic_cast<NULLFontTTF*>(font.get()) != nullptr,c.ttf);
 		EXPECT_EQ(dynamic_cast<NULLFontTexture*>(font.get()) != nullptr,!c.ttf);
 	}

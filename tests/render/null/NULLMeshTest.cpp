@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/LogCapture.h"
 #include "engine/Engine.h"
 #include "render/null/NULLMesh.h"
 #include "render/null/NULLRenderManager.h"
@@ -37,7 +38,9 @@ TEST(NULLMeshTest, FactoryMakesTheDoNothingMeshes) {
 	}
 	
 	RenderManagedPtr<MeshSkinned> skinned = manager->createMeshSkinned("missing.smesh");
-	MeshSkinned *s = skinned.get();
+	MeshSkinned *s = nullptr;
+	std::string log = test_common::logOf([&] { s = skinned.get(); });
+	EXPECT_NE(log.find("can't open \"missing.smesh\" file"),std::string::npos) << log;
 	ASSERT_NE(dynamic_cast<NULLMeshSkinned*>(s),nullptr);
 	s->setNumInstances(3);
 	EXPECT_EQ(s->getNumInstances(),3);

@@ -20,6 +20,9 @@ namespace {
 
 static std::string glGuiNum(long long v) { return std::to_string(v); }
 
+// the repository's skin and font
+static std::string glGuiSkin() { return std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/"; }
+
 // records the state calls of the GUI on top of the live driver
 struct StateRecorder {
 	Recorder recorder;
@@ -45,7 +48,7 @@ class CountingMaterial : public GuiMaterialBase {
 class GLGuiTest : public GLContextTest { };
 
 TEST_F(GLGuiTest, MaskAndBlendCaches) {
-	GLGui gui;
+	GLGui gui(glGuiSkin().c_str());
 	StateRecorder rec;
 	gui.render(0,0,0,0);
 	rec.gl.calls.clear();
@@ -98,7 +101,7 @@ TEST_F(GLGuiTest, MaskAndBlendCaches) {
 }
 
 TEST_F(GLGuiTest, NestedStencilRegions) {
-	GLGui gui;
+	GLGui gui(glGuiSkin().c_str());
 	StateRecorder rec;
 	gui.render(0,0,0,0);
 	rec.gl.calls.clear();
@@ -151,7 +154,7 @@ TEST_F(GLGuiTest, NestedStencilRegions) {
 }
 
 TEST_F(GLGuiTest, MaterialTakesMaskAndBlend) {
-	GLGui gui;
+	GLGui gui(glGuiSkin().c_str());
 	CountingMaterial material;
 	StateRecorder rec;
 	gui.render(0,0,0,0);
@@ -170,7 +173,7 @@ TEST_F(GLGuiTest, MaterialTakesMaskAndBlend) {
 }
 
 TEST_F(GLGuiTest, FactoriesAndResources) {
-	std::string dir = std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/";
+	std::string dir = glGuiSkin();
 	GLGui gui(dir.c_str());
 	EXPECT_STREQ(gui.getResourceName(),dir.c_str());
 	EXPECT_NE(dynamic_cast<GLFontTTF*>(gui.getFont()),nullptr);

@@ -142,24 +142,31 @@ TEST_F(GLMeshSkinnedFeedbackTest, RestartSwitchesTheClassOfNamedMeshes) {
 	ASSERT_NE(library,nullptr);
 	GLRenderManager *manager = new GLRenderManager();
 	engine.render_manager = manager;
-	GLRender *render = new GLRender();
+	GLRender *render = newRender<GLRender>();
 	engine.render = render;
 	{
+		// a name without a file: each class that takes the mesh reports it
 		RenderManagedPtr<MeshSkinned> handle = manager->createMeshSkinned("missing.smesh");
-		MeshSkinned *mesh = handle.get();
+		MeshSkinned *mesh = nullptr;
+		std::string log = test_common::logOf([&] { mesh = handle.get(); });
+		EXPECT_NE(log.find("can't open \"missing.smesh\" file"),std::string::npos) << log;
 		ASSERT_NE(dynamic_cast<GLMeshSkinned*>(mesh),nullptr);
 		mesh->setNumInstances(3);
 		
 		gl_render_use_arb_transform_feedback.set(1);
-		render->render_restart();
+		log = test_common::logOf([&] {
+			render->render_restart();
+			engine.frame++;
+			mesh = handle.get();
+		});
+		EXPECT_NE(log.find("can't open \"missing.smesh\" file"),std::string::npos) << log;
 		EXPECT_EQ(render->getTransforming(),1);
-		engine.frame++;
-		mesh = handle.get();
 		ASSERT_NE(dynamic_cast<GLMeshSkinnedFeedback*>(mesh),nullptr);
 		EXPECT_EQ(mesh->getNumInstances(),3);
 		
 		gl_render_use_arb_transform_feedback.set(0);
-		render->render_restart();
+		log = test_common::logOf([&] { render->render_restart(); });
+		EXPECT_NE(log.find("can't open \"missing.smesh\" file"),std::string::npos) << log;
 	}
 	delete render;
 	delete manager;

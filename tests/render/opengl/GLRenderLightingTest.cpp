@@ -198,8 +198,10 @@ TEST_F(GLRenderLightingTest,OmniLightImageColoursByDirectionInItsOwnAxes) {
 		EXPECT_GT(counted,GL_RENDER_LIGHTING_WIDTH * GL_RENDER_LIGHTING_HEIGHT / 2);
 		EXPECT_GT(pixelChannel(none,wall_x,y,0),60);
 		// nor does a file that is missing or no cube
+		// (the missing one is reported the first time it is asked for)
 		for(const char *name : { "no_such_image", "core/textures/white.png" }) {
-			omni->setImageTextureName(name);
+			std::string log = test_common::logOf([&] { omni->setImageTextureName(name); });
+			EXPECT_EQ(log.find("white.png"),std::string::npos) << log;
 			EXPECT_EQ(changedPixels(none,frame(),none),0) << name;
 		}
 		

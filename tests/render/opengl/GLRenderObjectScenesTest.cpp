@@ -73,24 +73,26 @@ class GLRenderObjectScenesTest : public GLSceneTest {
 			Xml xml;
 			std::string path = "scenes/" + name + "/" + name + ".world";
 			ASSERT_EQ(xml.load(path.c_str()),1) << path;
-			const Xml *materials = xml.getChild("materials");
+			// the blocks a scene may leave out
+			auto block = [&](const char *name) { return xml.isChild(name) ? xml.getChild(name) : nullptr; };
+			const Xml *materials = block("materials");
 			for(int i = 0; materials && i < materials->getNumChilds(); i++) {
 				const char *library = materials->getChild(i)->getData().get();
 				ASSERT_EQ(engine.material_manager->load(library),1) << library;
 			}
-			const Xml *properties = xml.getChild("properties");
+			const Xml *properties = block("properties");
 			for(int i = 0; properties && i < properties->getNumChilds(); i++) {
 				const char *library = properties->getChild(i)->getData().get();
 				ASSERT_EQ(engine.property_manager->load(library),1) << library;
 			}
-			const Xml *colors = xml.getChild("render");
+			const Xml *colors = block("render");
 			if(colors) {
 				vec4 c;
-				if(colors->getChild("ambient_color")) {
+				if(colors->isChild("ambient_color")) {
 					colors->getChild("ambient_color")->getFloatArrayData(&c.x,4);
 					render->setAmbientColor(c);
 				}
-				if(colors->getChild("background_color")) {
+				if(colors->isChild("background_color")) {
 					colors->getChild("background_color")->getFloatArrayData(&c.x,4);
 					render->setBackgroundColor(c);
 				}

@@ -115,7 +115,7 @@ class GLRenderRendererTest : public testing::Test {
 				FakeGL::current->log(buffer);
 			};
 			glDisableVertexAttribArray = [](GLuint index) { FakeGL::current->log("glDisableVertexAttribArray " + std::to_string(index)); };
-			render = new GLRender();
+			render = newRender<GLRender>();
 			engine.render = render;
 			gl().calls.clear();
 			return render;

@@ -1193,10 +1193,16 @@ TEST_F(GLRenderSceneTest,EveryLightKindDraws) {
 	for(const Case &c : { Case{ "forward", 0 }, Case{ "deferred", 1 } }) {
 		SCOPED_TRACE(c.name);
 		std::vector<Light*> lights;
-		LightOmni *omni = new LightOmni(vec4(1.0f,0.8f,0.6f,1.0f),vec3(10.0f),"omni");
+		// their image names name no files: the white stand-in lights them
+		LightOmni *omni = nullptr;
+		LightProj *proj = nullptr;
+		std::string log = test_common::logOf([&] {
+			omni = new LightOmni(vec4(1.0f,0.8f,0.6f,1.0f),vec3(10.0f),"omni");
+			proj = new LightProj(vec4(0.6f,0.8f,1.0f,1.0f),12.0f,60.0f,"proj");
+		});
+		EXPECT_EQ(log.find("\"omni\" file") != std::string::npos,c.deferred == 0) << log;
 		omni->setWorldTransform(translate(-2.0f,2.0f,-3.0f));
 		lights.push_back(omni);
-		LightProj *proj = new LightProj(vec4(0.6f,0.8f,1.0f,1.0f),12.0f,60.0f,"proj");
 		proj->setWorldTransform(translate(2.0f,2.0f,-2.0f) * rotateX(30.0f));
 		lights.push_back(proj);
 		LightSpot *spot = new LightSpot(vec4(0.5f,1.0f,0.5f,1.0f),4.0f);

@@ -502,7 +502,7 @@ TEST_F(GLRenderTerrainTest,OverheadSunShadesNothingInAnySplit) {
  * the hills do.
  */
 TEST_F(GLRenderTerrainTest,DemoHillsShadeSmoothly) {
-	loadLibraries({ "core/materials/terrain.mat", "demo/demo.mat" });
+	loadLibraries({ "core/materials/terrain.mat", "core/materials/sky.mat", "core/materials/particles.mat", "demo/demo.mat" });
 	Xml world;
 	ASSERT_EQ(world.load("demo/demo.world"),1);
 	const Xml *editor = world.getChild("editor");

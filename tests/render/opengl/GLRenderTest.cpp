@@ -133,9 +133,10 @@ class GLRenderTest : public testing::Test {
 			};
 		}
 		
-		TestGLRender *make() {
+		// dying: the driver ends the process, whose message goes out as it is
+		TestGLRender *make(bool dying = false) {
 			init();
-			render = new TestGLRender();
+			render = dying ? new TestGLRender() : newRender<TestGLRender>();
 			engine.render = render;
 			recorder.gl.calls.clear();
 			return render;
@@ -191,7 +192,7 @@ TEST_F(GLRenderTest, VersionImpliesTheRequiredExtensions) {
 
 TEST_F(GLRenderTest, MissingRequiredExtensionEndsTheProcess) {
 	fake_version = "2.1 Fake";
-	EXPECT_DEATH(make(),"required extension GL_ARB_map_buffer_range is not supported");
+	EXPECT_DEATH(make(true),"required extension GL_ARB_map_buffer_range is not supported");
 }
 
 /* The shaders are written for the shading language 1.50 of a compatibility
@@ -225,7 +226,7 @@ TEST_F(GLRenderTest, DriverTheShadersCannotRunOnEndsTheProcess) {
 		glRenderFakeShading = c.shading;
 		glRenderFakeProfile = c.profile;
 		glRenderFakeFlags = c.flags;
-		EXPECT_DEATH(make(),c.message);
+		EXPECT_DEATH(make(true),c.message);
 	}
 	// the least the shaders run on: compatibility 3.1, 3.2 and 4.5 with 1.50
 	const Case runs[] = {
@@ -322,8 +323,10 @@ TEST_F(GLRenderTest, TargetFormatsFollowTheRenderer) {
 		delete transparent;
 	}
 	
-	// four window samples: with texture multisampling and without
-	window = new NULLAppWindow();
+	// four window samples: with texture multisampling and without; the
+	// window comes after the renderer, and its Ffp takes over
+	std::string log = test_common::logOf([&] { window = new NULLAppWindow(); });
+	EXPECT_EQ(log,"Ffp::Ffp(): another instance exists, the new one replaces it\n");
 	ASSERT_EQ(window->setVideoMode(640,480,APP_FLAG_MULTISAMPLE | APP_FLAG_MULTISAMPLE_4,0),1);
 	ASSERT_EQ(window->getMultisample(),4);
 	for(int use : { 1, 0 }) {
@@ -501,7 +504,7 @@ TEST_F(GLRenderTest, ProgramInstructionLimitsWithoutTheProgramQuery) {
 		init();
 		// only the renderer root sees this resolver
 		dlglXGetProcAddressARB = c.resolver;
-		render = new TestGLRender();
+		render = newRender<TestGLRender>();
 		engine.render = render;
 		EXPECT_EQ(render->getMaxVertexShaderInstructions(),c.vertex) << c.what;
 		EXPECT_EQ(render->getMaxFragmentShaderInstructions(),c.fragment) << c.what;

@@ -63,7 +63,7 @@ const char *const library_text =
 	"\t</material>\n"
 	"\t<material name=\"shadow_holes\" parent=\"mesh_base\">\n"
 	"\t\t<options alpha_test=\"1\"/>\n"
-	"\t\t<texture name=\"diffuse\" unit=\"0\">HOLES</texture>\n"
+	"\t\t<texture name=\"diffuse\">HOLES</texture>\n"
 	"\t</material>\n"
 	"</materials>\n";
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "engine/XServer.h"
 #include "image/Image.h"
 #include "render/opengl/GLExt.h"
@@ -22,6 +23,15 @@
 class GLAppWindow;
 
 namespace gl_test {
+
+// a renderer on the recording driver, whose renderer string names no GPU
+// the engine knows: that report is taken and checked
+template <class Render> Render *newRender() {
+	Render *render = nullptr;
+	std::string log = test_common::logOf([&] { render = new Render(); });
+	EXPECT_TRUE(log.empty() || log == "GLRender::GLRender(): Unknown GPU\n") << log;
+	return render;
+}
 
 /******************************************************************************\
 *

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "math/Sort.h"
 #include "render/renderer/VisualizerTestUtil.h"
 #include "image/Image.h"
@@ -483,7 +484,9 @@ TEST_F(VisualizerTest, ImagesAreRenderedWithoutTheVisualizer) {
 	for(int enabled = 0; enabled < 2; enabled++) {
 		visualizer->setEnabled(enabled);
 		Image image;
-		render->renderImage(mat4(), mat4(), image, 16, 16, "", 0);
+		// the frame's passes report the materials this fixture does not load
+		std::string log = test_common::logOf([&]() { render->renderImage(mat4(), mat4(), image, 16, 16, "", 0); });
+		EXPECT_EQ(log.find("Render::renderImage()"), std::string::npos) << log;
 		EXPECT_EQ(visualizer->isEnabled(), enabled) << "put back afterwards";
 	}
 }

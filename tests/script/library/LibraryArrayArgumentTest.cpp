@@ -108,7 +108,7 @@ TEST(LibraryArrayArgument, AccessorsCheckTheId) {
 	std::string path = library_array_argument_temp_path("ids.cpp");
 	{
 		std::ofstream file(path,std::ios::binary);
-		file << "int v[2];\nint m[];\nint main() { m[1] = 7; return 0; }\n";
+		file << "int v[2];\nint m[];\nint main() { m[1] = 7; v[0] = 0; return 0; }\n";
 	}
 	{
 		Interpreter interpreter;

@@ -456,13 +456,17 @@ TEST_F(EditorToolsTest,LightMapLightImagesOfTheRightType) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.image);
 		ObjectMesh *object = quadObject();
-		if(c.omni) {
-			LightOmni *l = keep(new LightOmni(vec4(1.0f),vec3(4.0f),c.image.c_str()));
-			l->setWorldTransform(translate(0.375f,0.375f,1.0f));
-		} else {
-			LightProj *l = keep(new LightProj(vec4(1.0f),50.0f,90.0f,c.image.c_str()));
-			l->setWorldTransform(translate(0.5f,0.5f,1.0f));
-		}
+		// a light's image that names no file is reported as the light takes it
+		std::string log = logOf([&] {
+			if(c.omni) {
+				LightOmni *l = keep(new LightOmni(vec4(1.0f),vec3(4.0f),c.image.c_str()));
+				l->setWorldTransform(translate(0.375f,0.375f,1.0f));
+			} else {
+				LightProj *l = keep(new LightProj(vec4(1.0f),50.0f,90.0f,c.image.c_str()));
+				l->setWorldTransform(translate(0.5f,0.5f,1.0f));
+			}
+		});
+		EXPECT_EQ(log.find("can't open") != std::string::npos,c.image.find("missing") != std::string::npos) << log;
 		Image::Pixel p;
 		logOf([&] { p = bake(object); });
 		if(strcmp(c.texel,"W") == 0) {

@@ -455,7 +455,10 @@ TEST_F(LightTest,ImageTexturesFallBackToWhite) {
 		EXPECT_EQ(omni.getImageTexture(),render->getWhiteCubeTexture());
 		EXPECT_EQ(proj.getImageTexture(),render->getWhite2DTexture());
 		// a name that loads nothing still falls back
-		LightOmni named(vec4(1.0f),vec3(1.0f),"missing.dds");
+		std::unique_ptr<LightOmni> made;
+		std::string log = test_common::logOf([&] { made.reset(new LightOmni(vec4(1.0f),vec3(1.0f),"missing.dds")); });
+		EXPECT_NE(log.find("can't open \"missing.dds\" file"),std::string::npos) << log;
+		LightOmni &named = *made;
 		EXPECT_STREQ(named.getImageTextureName(),"missing.dds");
 		EXPECT_NE(named.getImageTexture(),nullptr);
 		named.setImageTextureName(nullptr);
