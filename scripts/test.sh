@@ -79,8 +79,9 @@ ctest_with_retry() {
   return $status
 }
 
+# warnings stop the build here, though not in a developer's own tree
 build_suite() {
-  cmake --preset "$1" >/dev/null && cmake --build "$2" -j "$jobs"
+  cmake --preset "$1" -DVELMORA_WERROR=ON >/dev/null && cmake --build "$2" -j "$jobs"
 }
 
 # The sanitized build can start while the optimised pass's serial tests run:

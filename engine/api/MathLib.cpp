@@ -26,7 +26,6 @@ static inline ::vec4 to_engine(const vec4 &v) { return ::vec4(v.x,v.y,v.z,v.w); 
 static inline ::quat to_engine(const quat &q) { return ::quat::fromComponents(q.x,q.y,q.z,q.w); }
 static inline ::mat4 to_engine(const mat4 &m) { return ::mat4(m.mat); }
 
-static inline vec3 to_public(const ::vec3 &v) { return vec3(v.x,v.y,v.z); }
 static inline vec4 to_public(const ::vec4 &v) { return vec4(v.x,v.y,v.z,v.w); }
 static inline quat to_public(const ::quat &q) { return quat(q.x,q.y,q.z,q.w); }
 static inline mat4 to_public(const ::mat4 &m) { return mat4(m.mat,0); }

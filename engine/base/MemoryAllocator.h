@@ -64,7 +64,7 @@ class AllocatorMutex {
 		int lock_slow();
 		
 		int state;						// 0 free, 1 held
-		char padding[sizeof(pthread_mutex_t) - sizeof(int)];
+		[[maybe_unused]] char padding[sizeof(pthread_mutex_t) - sizeof(int)];
 };
 
 /******************************************************************************\

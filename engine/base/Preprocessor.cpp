@@ -41,10 +41,6 @@ enum {
 	PARSER_EXPANSION_COST = 16,
 };
 
-static inline int is_blank(int c) {
-	return (c == ' ' || c == '\t' || c == '\n' || c == '\r');
-}
-
 static inline int is_name_begin(int c) {
 	return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '~');
 }

@@ -371,15 +371,6 @@ int Xml::deeper_than(int levels) const {
 	return 0;
 }
 
-// a named descendant makes its ancestor among the children named as well,
-// so looking at the children alone answers get_num_named_childs() > 0
-int Xml::has_named_childs() const {
-	for(int i = 0; i < childs.size(); i++) {
-		if(childs[i]->is_text() == 0) return 1;
-	}
-	return 0;
-}
-
 /* A path is read once into its first segment and the rest; an anchored
  * segment is tried on the children only, a free one at any depth.
  */

@@ -250,7 +250,6 @@ class Xml {
 		int write_compact(Writer &out) const;
 		
 		int is_text() const { return name.size() == 0 && args.size() == 0 && childs.size() == 0; }
-		int has_named_childs() const;
 		const Argument *find_arg(const char *name) const;
 		int set_data(const char *data,int raw,const char *func);
 		

@@ -48,11 +48,11 @@ template <class Class> class WidgetCallback : public WidgetCallbackBase {
 class WidgetCallbackFunction : public WidgetCallbackBase {
 	public:
 		typedef void (*Function)();
-		WidgetCallbackFunction(Function function,void *data) : function(function), data(data) { }
+		// the data is the caller's, not passed on in this form
+		WidgetCallbackFunction(Function function,void *data) : function(function) { }
 		virtual void operator()(Widget *widget) { (void)widget; function(); }
 	private:
 		Function function;
-		void *data;
 };
 
 class WidgetCallbackFunctionData : public WidgetCallbackBase {
@@ -68,11 +68,10 @@ class WidgetCallbackFunctionData : public WidgetCallbackBase {
 class WidgetCallbackFunctionWidget : public WidgetCallbackBase {
 	public:
 		typedef void (*Function)(Widget*);
-		WidgetCallbackFunctionWidget(Function function,void *data) : function(function), data(data) { }
+		WidgetCallbackFunctionWidget(Function function,void *data) : function(function) { }
 		virtual void operator()(Widget *widget) { function(widget); }
 	private:
 		Function function;
-		void *data;
 };
 
 class WidgetCallbackFunctionWidgetData : public WidgetCallbackBase {

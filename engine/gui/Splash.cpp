@@ -100,7 +100,6 @@ void WidgetSplash::renderSplash(int kind,int progress) {
 		}
 		float scale = 255.0f / (threshold + 0.01f);
 		float offset = -(float)progress * scale * 0.01f;
-		vec4 white(1.0f,1.0f,1.0f,1.0f);
 		gui->render_quad_begin(texture);
 		if(ffp) {
 			ffp->addQuads(1);

@@ -12,13 +12,6 @@
 #include "math/BoundBox.h"
 #include "math/Simd.h"
 
-static inline double distance2(const vec3 &a,const vec3 &b) {
-	double x = (double)a.x - b.x;
-	double y = (double)a.y - b.y;
-	double z = (double)a.z - b.z;
-	return x * x + y * y + z * z;
-}
-
 static inline double distance2(const vec3 &a,float bx,float by,float bz) {
 	double x = (double)a.x - bx;
 	double y = (double)a.y - by;

@@ -62,6 +62,7 @@ class VELMORA_API ObjectMeshDynamic : public Object {
 		// a private mesh of that mode, copied from the shared one when needed
 		MeshDynamic *getMeshUnique(int mode);
 		// uploads vertices and indices
+		using Object::flush;
 		void flush() const;
 		
 		// vertices; indices are the caller's to keep below getNumVertex

@@ -603,7 +603,7 @@ TEST(ExternPtrTest, TheLastCopyReleasesTheObject) {
 			Velmora::Ptr<Handle> c;
 			c = b;
 			EXPECT_EQ(a.getCounter(), 3);
-			c = c;
+			c = *&c;
 			EXPECT_EQ(a.getCounter(), 3);
 		}
 		EXPECT_EQ(a.getCounter(), 1);

@@ -192,7 +192,7 @@ TEST(ApiVariable, CopiesOwnTheirContents) {
 		EXPECT_NE(v->getString(),a.getString());
 	}
 	// self-assignment keeps the value
-	b = b;
+	b = *&b;
 	EXPECT_STREQ(b.getString(),"one");
 	
 	// engine values cross in both directions as copies

@@ -118,7 +118,7 @@ TEST(Buffer, AssignmentExchangesContents) {
 	EXPECT_EQ(a.tell(), 1);
 	EXPECT_EQ(contents(b), "aaa");
 	EXPECT_EQ(b.tell(), 3);
-	a = a;
+	a = *&a;
 	EXPECT_EQ(contents(a), "bbbbb");
 }
 

@@ -319,7 +319,7 @@ TEST_F(SocketPair, CopyTakesOverAndAssignmentExchanges) {
 	other = taken;
 	EXPECT_EQ(taken.isOpened(),0);
 	EXPECT_EQ(other.isOpened(),1);
-	other = other;
+	other = *&other;
 	EXPECT_EQ(other.isOpened(),1);
 	
 	ASSERT_EQ(client.writeInt(99),1);

@@ -148,7 +148,7 @@ TEST(String, AssignmentCopiesAndGrowsToTwiceTheLengthPlusOne) {
 
 TEST(String, SelfAssignmentAndOwnText) {
 	String s("abcdef");
-	s = s;
+	s = *&s;
 	EXPECT_STREQ(s.get(),"abcdef");
 	s = s.get();
 	EXPECT_STREQ(s.get(),"abcdef");
@@ -156,7 +156,7 @@ TEST(String, SelfAssignmentAndOwnText) {
 	EXPECT_STREQ(s.get(),"cdef");
 
 	StringStack t("abcdef");
-	t = t;
+	t = *&t;
 	EXPECT_STREQ(t.get(),"abcdef");
 	t = t.get();
 	EXPECT_STREQ(t.get(),"abcdef");

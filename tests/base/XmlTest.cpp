@@ -29,10 +29,19 @@ namespace {
 *
 \******************************************************************************/
 
-// a log sink catches every log line while it exists
+// a log sink catches every log line while it exists; the same lines on the
+// standard error are the test's, not noise
 struct LogLines : public LogSink {
-	LogLines() { Log::addSink(this); }
-	~LogLines() { Log::removeSink(this); }
+	LogLines() {
+		fflush(stderr);
+		testing::internal::CaptureStderr();
+		Log::addSink(this);
+	}
+	~LogLines() {
+		Log::removeSink(this);
+		fflush(stderr);
+		testing::internal::GetCapturedStderr();
+	}
 	
 	void message(const char *text) override { entries.push_back({ 'm', text }); }
 	void warning(const char *text) override { entries.push_back({ 'w', text }); }

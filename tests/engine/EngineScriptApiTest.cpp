@@ -356,7 +356,7 @@ TEST_F(EngineScriptApiTest, WindowFunctionsAndKeyChecks) {
 	FakeApp app;
 	app.width = 640;
 	app.height = 480;
-	app.keys['a'] = 1;
+	app.keys[(int)'a'] = 1;
 	app.keys[APP_KEY_F12] = 1;
 	EngineInterpreter host;
 	ASSERT_EQ(load(host,

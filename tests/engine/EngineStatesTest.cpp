@@ -264,7 +264,7 @@ TEST_F(EngineStatesTest, RefusedStatesLeaveTheWorldAndPutTheMouseBack) {
 		EXPECT_EQ(app.show, 0);
 		EXPECT_EQ(e.isFirstFrame(), 0);
 		EXPECT_EQ(world.restores, c.reaches_world);
-		if(c.reaches_world == 0) EXPECT_EQ(world.restored, "running") << "the world is not touched";
+		if(c.reaches_world == 0) { EXPECT_EQ(world.restored, "running") << "the world is not touched"; }
 		EXPECT_EQ(app.stops, app.starts);
 	}
 }

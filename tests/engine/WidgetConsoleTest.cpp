@@ -488,8 +488,8 @@ TEST_F(WidgetConsoleTest, TabCompletesOneNameAndCyclesThroughSeveral) {
 		for(const Step &s : c.steps) {
 			key(s.key);
 			EXPECT_EQ(input(), s.shown) << c.typed;
-			if(s.cursor != -2) EXPECT_EQ(widget->getInputLine()->getCursor(), s.cursor) << c.typed;
-			if(s.selection != -2) EXPECT_EQ(widget->getInputLine()->getSelection(), s.selection) << c.typed;
+			if(s.cursor != -2) { EXPECT_EQ(widget->getInputLine()->getCursor(), s.cursor) << c.typed; }
+			if(s.selection != -2) { EXPECT_EQ(widget->getInputLine()->getSelection(), s.selection) << c.typed; }
 		}
 	}
 	// the candidates were printed under the echoed input

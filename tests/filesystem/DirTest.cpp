@@ -110,7 +110,7 @@ TEST_F(DirFixture, CopyAndAssignmentMoveTheListing) {
 	c = b;
 	EXPECT_FALSE(b.isOpened());
 	EXPECT_EQ(c.getNumFiles(), 1);
-	c = c;
+	c = *&c;
 	EXPECT_TRUE(c.isOpened());
 	EXPECT_STREQ(c.getFileName(0), (root + "one").c_str());
 	c.close();

@@ -137,7 +137,7 @@ TEST_F(FileFixture, FileForwardsAndMovesItsBackEnd) {
 	g = f;
 	EXPECT_FALSE(f.isOpened());
 	ASSERT_TRUE(g.isOpened());
-	g = g;
+	g = *&g;
 	ASSERT_TRUE(g.isOpened());
 	EXPECT_EQ(g.readInt(), 0x01020304);
 	EXPECT_EQ(g.getSize(), 7);

@@ -104,7 +104,7 @@ TEST_F(LauncherBodiesTest, PhysicsRootStartsAndItsElementSavesBackClamped) {
 	std::string text = log();
 	size_t start = text.find("---- Physics ----");
 	EXPECT_NE(start, std::string::npos) << text;
-	if(sysconf(_SC_NPROCESSORS_ONLN) >= 2) EXPECT_NE(text.find("Physics: Multi-threaded", start), std::string::npos) << text;
+	if(sysconf(_SC_NPROCESSORS_ONLN) >= 2) { EXPECT_NE(text.find("Physics: Multi-threaded", start), std::string::npos) << text; }
 	EXPECT_NE(text.find("physics_num_threads = 3"), std::string::npos) << text;
 	std::string saved = read_file(data + "p.world");
 	size_t begin = saved.find("<physics>");

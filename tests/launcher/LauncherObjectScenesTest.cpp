@@ -70,7 +70,7 @@ TEST_F(LauncherObjectScenesTest, TheScenesLoadHeadless) {
 		EXPECT_EQ(text.find("class=\"w\""),std::string::npos) << text;
 		EXPECT_EQ(text.find("rror"),std::string::npos) << text;
 		EXPECT_EQ(text.find("can't"),std::string::npos) << text;
-		if(std::string(scene) == "gui") EXPECT_NE(text.find("GUI scene: ready"),std::string::npos) << text;
+		if(std::string(scene) == "gui") { EXPECT_NE(text.find("GUI scene: ready"),std::string::npos) << text; }
 	}
 }
 

@@ -35,8 +35,9 @@ struct LauncherRestoreCase {
 	// the frame of the save: a number, or a script condition
 	std::string save_when;
 	double tolerance;
-	// script lines run every frame before the values are logged
-	std::string update;
+	// script lines run every frame before the values are logged (none
+	// where a case leaves it out)
+	std::string update = "";
 };
 
 // how the saved game comes back

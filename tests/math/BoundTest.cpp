@@ -866,7 +866,7 @@ TEST(MathBoundFrustum, MorePortalsThanInlineStorage) {
 	ASSERT_EQ(assigned.addPortal(w,4),1);
 	assigned = f;
 	EXPECT_EQ(assigned.compare(f),1);
-	assigned = assigned;
+	assigned = *&assigned;
 	EXPECT_EQ(assigned.getNumPortals(),20);
 	
 	for(int k = 0; k < 20; k++) f.removePortal();

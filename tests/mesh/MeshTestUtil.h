@@ -75,9 +75,9 @@ inline std::vector<Mesh::Vertex> randomSoup(int count, unsigned seed) {
 	std::vector<Mesh::Vertex> soup;
 	srand(seed);
 	for(int i = 0; i < count; i++) {
-		vec3 c((float)rand() / RAND_MAX, (float)rand() / RAND_MAX, (float)rand() / RAND_MAX);
+		vec3 c((float)rand() / (float)RAND_MAX, (float)rand() / (float)RAND_MAX, (float)rand() / (float)RAND_MAX);
 		for(int k = 0; k < 3; k++) {
-			vec3 d((float)rand() / RAND_MAX - 0.5f, (float)rand() / RAND_MAX - 0.5f, (float)rand() / RAND_MAX - 0.5f);
+			vec3 d((float)rand() / (float)RAND_MAX - 0.5f, (float)rand() / (float)RAND_MAX - 0.5f, (float)rand() / (float)RAND_MAX - 0.5f);
 			vec3 p = c + d * 0.2f;
 			soup.push_back(vertex(p.x, p.y, p.z, (float)k, (float)(k == 2)));
 		}

@@ -38,7 +38,7 @@ TEST(MeshTree, RandomSegmentsAgreeWithBruteForce) {
 	Mesh mesh;
 	mesh.addTriangleSurface("soup", soup.data(), (int)soup.size(), 1);
 	srand(11);
-	auto rnd = [] { return (float)rand() / RAND_MAX * 1.6f - 0.3f; };
+	auto rnd = [] { return (float)rand() / (float)RAND_MAX * 1.6f - 0.3f; };
 	int hits = 0, any_agree = 0;
 	for(int i = 0; i < 10000; i++) {
 		vec3 p0(rnd(), rnd(), rnd()), p1(rnd(), rnd(), rnd());

@@ -580,7 +580,7 @@ TEST_F(ObjectMeshDynamicTest,ChainedSurfacesOfSharedMeshesDrawTogether) {
 		chain.records[2]->transform[0].w = 7.0f;
 		std::vector<int> counts = chain.draw([](ObjectSurface *s) { return s->object->render(0,s); });
 		EXPECT_EQ(counts,k.expected);
-		if(k.instancing && k.limit == 32) EXPECT_EQ(render->instance_rows[6].w,7.0f);
+		if(k.instancing && k.limit == 32) { EXPECT_EQ(render->instance_rows[6].w,7.0f); }
 	}
 	delete a;
 	delete b;

@@ -129,7 +129,7 @@ TEST_F(ObjectSegmentNormalTest,PlanesAndNormalsAreUnitAtEveryTriangleSize) {
 				vec4 plane;
 				int triangle = -1;
 				int hit = object->getIntersection(p0,p1,point,plane,triangle,0);
-				if(size >= kind.smallest_hit) ASSERT_EQ(hit,1);
+				if(size >= kind.smallest_hit) { ASSERT_EQ(hit,1); }
 				if(hit == 0) continue;
 				vec3 n(plane.x,plane.y,plane.z);
 				EXPECT_NEAR(n.length(),1.0f,1e-5f);

@@ -94,7 +94,7 @@ TEST_F(ObjectSurfaceTest,AssignmentDropsCacheAndChain) {
 	EXPECT_EQ(copy.frame,3);
 	EXPECT_EQ(copy.surface,1);
 	EXPECT_EQ(copy.type,Node::OBJECT_MESH);
-	copy = copy;
+	copy = *&copy;
 	EXPECT_EQ(copy.resource,77);
 }
 

@@ -301,7 +301,7 @@ TEST(PhysicsSolverBatch, GroupsShareNoBodyAndKeepEachBodysOrder) {
 				}
 			}
 			// the lanes are used: at most three unused lanes a chain step
-			if(c[0] >= 300 && c[1] >= 30) EXPECT_LT(empty,c[0] / 4);
+			if(c[0] >= 300 && c[1] >= 30) { EXPECT_LT(empty,c[0] / 4); }
 		}
 	}
 }

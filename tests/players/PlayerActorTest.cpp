@@ -238,7 +238,7 @@ TEST_F(PlayerActorTest, JumpWithoutAnAccelerationStepStaysFinite) {
 		}
 		// sqrt(9.8)^2 / 19.6 = 0.5 units; a zero frame's collision pass
 		// takes the take-off back, as the floor is still touched
-		if(c.ifps > 0.0f) EXPECT_NEAR(top,0.5f,0.06f) << c.name;
+		if(c.ifps > 0.0f) { EXPECT_NEAR(top,0.5f,0.06f) << c.name; }
 		actor->setAcceleration(4.0f);
 	}
 }

@@ -152,7 +152,7 @@ TEST_F(RenderLightingTest, QuadraticCoefficientsShapeTheCube) {
 	int centres = 0;
 	for_each_cube(image(render->getEnvironmentTexture()), [&](int f, int x, int y, const int *p) {
 		vec3 d = texel_direction(f, x, y);
-		if(d.z * d.z <= 1.0f / 3.0f) ASSERT_EQ(p[0], 0) << f << " " << x << " " << y;
+		if(d.z * d.z <= 1.0f / 3.0f) { ASSERT_EQ(p[0], 0) << f << " " << x << " " << y; }
 		if(fabsf(d.z) > 0.998f) {
 			EXPECT_EQ(p[0], 160);
 			centres++;
@@ -166,8 +166,8 @@ TEST_F(RenderLightingTest, QuadraticCoefficientsShapeTheCube) {
 	render->setEnvironmentCoefficients(c);
 	for_each_cube(image(render->getEnvironmentTexture()), [&](int f, int x, int y, const int *p) {
 		vec3 d = texel_direction(f, x, y);
-		if(d.x * d.z < 0.0f) ASSERT_EQ(p[0], 0) << f << " " << x << " " << y;
-		if(d.x * d.z > 0.05f) ASSERT_GT(p[0], 0) << f << " " << x << " " << y;
+		if(d.x * d.z < 0.0f) { ASSERT_EQ(p[0], 0) << f << " " << x << " " << y; }
+		if(d.x * d.z > 0.05f) { ASSERT_GT(p[0], 0) << f << " " << x << " " << y; }
 	});
 }
 
@@ -182,8 +182,8 @@ TEST_F(RenderLightingTest, FirstBandLightsTheSideOfItsAxis) {
 		int lit = 0;
 		for_each_cube(image(render->getEnvironmentTexture()), [&](int f, int x, int y, const int *p) {
 			float a = texel_direction(f, x, y)[band.axis];
-			if(a < 0.0f) ASSERT_EQ(p[0], 0) << band.k << ": " << f << " " << x << " " << y;
-			if(a > 0.05f) ASSERT_GT(p[0], 0) << band.k << ": " << f << " " << x << " " << y;
+			if(a < 0.0f) { ASSERT_EQ(p[0], 0) << band.k << ": " << f << " " << x << " " << y; }
+			if(a > 0.05f) { ASSERT_GT(p[0], 0) << band.k << ": " << f << " " << x << " " << y; }
 			if(a > 0.998f) {
 				EXPECT_EQ(p[0], 124) << band.k;
 				lit++;

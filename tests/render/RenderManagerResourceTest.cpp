@@ -86,7 +86,7 @@ class RenderManagerResourceTestRender : public NULLRender {
 void writeImage(const std::string &path,int width,int height,int mipmaps) {
 	Image image;
 	ASSERT_EQ(image.create2D(width,height,IMAGE_FORMAT_RGBA8,1,1),1);
-	if(mipmaps) ASSERT_EQ(image.createMipmaps(),1);
+	if(mipmaps) { ASSERT_EQ(image.createMipmaps(),1); }
 	ASSERT_EQ(image.save(path.c_str()),1) << path;
 }
 

@@ -38,6 +38,8 @@ namespace {
 template <class Base> class RenderSceneBoxed : public Base {
 	public:
 		template <class... A> explicit RenderSceneBoxed(A... a) : Base(a...), box(vec3(-0.5f),vec3(0.5f)), sphere(box) { this->update_world_position(); }
+		using Base::getBoundBox;
+		using Base::getBoundSphere;
 		const BoundBox &getBoundBox() const override { return box; }
 		const BoundSphere &getBoundSphere() const override { return sphere; }
 		float getMaxDistance() const override { return max_distance; }

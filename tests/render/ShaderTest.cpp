@@ -438,7 +438,7 @@ TEST_F(ShaderFiles, FailedSaveKeepsThePreviousFile) {
 			testing::internal::CaptureStderr();
 			int ret = shader.save(path.c_str(),text.c_str());
 			std::string log = testing::internal::GetCapturedStderr();
-			if(ret == 0) EXPECT_TRUE(contains(log,"Shader::save(): can't write \"" + path + "\" file\n")) << log;
+			if(ret == 0) { EXPECT_TRUE(contains(log,"Shader::save(): can't write \"" + path + "\" file\n")) << log; }
 			return ret;
 		},
 		[&]() { EXPECT_EQ(shaderReadFile(path), text); });

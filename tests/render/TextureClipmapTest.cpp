@@ -385,7 +385,7 @@ TEST_F(TextureClipmapFiles, FailedSaveKeepsThePreviousFiles) {
 		EXPECT_EQ(clipmap.create(small, 256, 0), 1);
 		int ret = 0;
 		std::string log = logOf([&] { ret = clipmap.save(name.c_str()); });
-		if(ret == 0) EXPECT_NE(log.find("TextureClipmap::save(): can't write"), std::string::npos) << log;
+		if(ret == 0) { EXPECT_NE(log.find("TextureClipmap::save(): can't write"), std::string::npos) << log; }
 		return ret;
 	};
 	ASSERT_EQ(save(), 1);

@@ -342,7 +342,9 @@ TEST(CallSteps, StackNearFullFailsAlike) {
 				NameSpace *global = interpreter.getGlobalNameSpace();
 				int one = global->addConstant(Variable(1));
 				int four = global->addConstant(Variable(4));
-				int two_and_half = global->addConstant(Variable(2.5f));
+				Variable half_arg;
+				half_arg.setFloat(2.5f);
+				int two_and_half = global->addConstant(half_arg);
 				int start = interpreter.get_code_size();
 				for(int k = 0; k < fill; k++) interpreter.emit(OP_PUSHC,one);
 				if(callee == 0) interpreter.emit(OP_PUSHC,four,OP_CALLF,global->getFunctionID("fib",1));

@@ -336,7 +336,7 @@ TEST(Variable, HoldersAreReusedAndNeverShared) {
 	EXPECT_EQ(mc.getMat4(), mat4(3.0f));
 	
 	// self-assignment keeps the value
-	s = s;
+	s = *&s;
 	EXPECT_STREQ(s.getString(), "One");
 }
 
@@ -728,7 +728,7 @@ TEST_F(BoundVariable, ConstructedAndManagedObjects) {
 	v.setInt(0);
 	EXPECT_EQ(node->num_deleted, 0);
 	// taking the reference the value already holds keeps the object alive
-	managed = managed;
+	managed = *&managed;
 	managed.setExternClass(managed.getExternClassID(),managed.getExternClassSlot(),managed.getExternClassInstance());
 	EXPECT_EQ(node->num_deleted, 0);
 	managed.setFloat(1.0f);

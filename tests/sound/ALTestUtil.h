@@ -69,6 +69,8 @@ class WallObject : public Object {
 			update_world_position();
 		}
 		virtual int isWorldBounds() const { return 0; }
+		using Object::getBoundBox;
+		using Object::getBoundSphere;
 		virtual const BoundBox &getBoundBox() const { return box; }
 		virtual const BoundSphere &getBoundSphere() const { return sphere; }
 		virtual int getNumSurfaces() const { return 1; }

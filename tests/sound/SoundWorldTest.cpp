@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "SoundRootUtil.h"
 #include "world/WorldFixture.h"
@@ -23,13 +22,6 @@ namespace {
 void soundWorldWriteFile(const std::string &name, const std::string &text) {
 	std::ofstream file(name, std::ios::binary);
 	file << text;
-}
-
-std::string readFile(const std::string &name) {
-	std::ifstream file(name, std::ios::binary);
-	std::stringstream s;
-	s << file.rdbuf();
-	return s.str();
 }
 
 class SoundWorldTest : public world_test::WorldFixture {

@@ -335,7 +335,7 @@ TEST(TerrainTextureLoader, BlockFormatsKeepTheirFormat) {
 	const Case singles[] = { { IMAGE_FORMAT_DXT3, IMAGE_FORMAT_DXT5 }, { IMAGE_FORMAT_ATI1, IMAGE_FORMAT_ATI1 } };
 	for(const Case &c : singles) {
 		Image single(texels);
-		if(c.format == IMAGE_FORMAT_ATI1) ASSERT_TRUE(single.convertToFormat(IMAGE_FORMAT_R8));
+		if(c.format == IMAGE_FORMAT_ATI1) { ASSERT_TRUE(single.convertToFormat(IMAGE_FORMAT_R8)); }
 		ASSERT_TRUE(single.compress(c.format));
 		ASSERT_EQ(single.getFormat(),c.format);
 		for(int arrays = 0; arrays < 2; arrays++) {

@@ -554,8 +554,8 @@ TEST(Particles, SortLeavesSettledRangesAsTheyStand) {
 		std::vector<int> seen(row.count,0);
 		for(int i = 0; i < row.count; i++) {
 			ASSERT_TRUE(d[i].index >= 0 && d[i].index < row.count && seen[d[i].index]++ == 0) << "shape " << row.shape << " at " << i;
-			if(i > 0) ASSERT_GE(d[i - 1].distance,d[i].distance) << "shape " << row.shape << " at " << i;
-			if(row.shape == EQUAL || row.shape == IN_ORDER) ASSERT_EQ(d[i].index,i) << "shape " << row.shape << ", " << row.count << " distances";
+			if(i > 0) { ASSERT_GE(d[i - 1].distance,d[i].distance) << "shape " << row.shape << " at " << i; }
+			if(row.shape == EQUAL || row.shape == IN_ORDER) { ASSERT_EQ(d[i].index,i) << "shape " << row.shape << ", " << row.count << " distances"; }
 		}
 	}
 }

@@ -100,8 +100,8 @@ TEST_F(NodeTest,IdsFollowTheRulesThroughMakesRequestsAndDeletions) {
 	enum { MAKE, REQUEST, DELETE };
 	struct Op {
 		int kind;
-		int index;		// the node, by its place among the live ones
-		int requested;
+		int index = 0;		// the node, by its place among the live ones
+		int requested = 0;
 	};
 	std::map<int,TestNode*> held;
 	std::map<TestNode*,int> ids;

@@ -1080,7 +1080,7 @@ TEST_F(WorldFilesTest,AddWorldErrors) {
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.file);
 		std::string name = path("w");
-		if(c.loaded) ASSERT_EQ(world()->loadWorld(name.c_str()),1);
+		if(c.loaded) { ASSERT_EQ(world()->loadWorld(name.c_str()),1); }
 		std::string log = logOf([&] { EXPECT_EQ(world()->addWorld(path(c.file).c_str()),0); });
 		EXPECT_NE(log.find(c.message),std::string::npos) << log;
 		EXPECT_EQ(world()->isLoaded(),0) << "a failed merge clears the world";

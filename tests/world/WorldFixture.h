@@ -54,6 +54,8 @@ template <class Base> class Shaped : public Base {
 			distance = d;
 			this->update_world_position();
 		}
+		using Base::getBoundBox;
+		using Base::getBoundSphere;
 		virtual const BoundBox &getBoundBox() const { return box; }
 		virtual const BoundSphere &getBoundSphere() const { return sphere; }
 		virtual float getMaxDistance() const { return distance; }

@@ -54,6 +54,8 @@ class BoxObject : public Object {
 			update_world_position();
 		}
 		virtual int isWorldBounds() const { return world_bounds; }
+		using Object::getBoundBox;
+		using Object::getBoundSphere;
 		virtual const BoundBox &getBoundBox() const { return bounds; }
 		virtual const BoundSphere &getBoundSphere() const { return sphere; }
 		virtual int getNumSurfaces() const { return (int)surfaces.size(); }

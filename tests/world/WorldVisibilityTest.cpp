@@ -265,10 +265,10 @@ TEST_F(WorldVisibilityEntryTest,AnOutdoorSectorIsEnteredThroughItsOpeningWhateve
 			EXPECT_EQ((int)seen.count(b.get()),c.b_seen) << "B's window is in view";
 			EXPECT_FALSE(seen.count(thing.get())) << "drawn as A's node";
 			EXPECT_EQ(a->getNumTraceWorldPortals(),1);
-			if(a->getNumTraceWorldPortals() == 1) EXPECT_EQ(a->getTraceWorldPortal(0),door.get()) << "A is clipped by its door alone";
+			if(a->getNumTraceWorldPortals() == 1) { EXPECT_EQ(a->getTraceWorldPortal(0),door.get()) << "A is clipped by its door alone"; }
 			if(c.b_seen) {
 				EXPECT_EQ(b->getNumTraceWorldPortals(),1);
-				if(b->getNumTraceWorldPortals() == 1) EXPECT_EQ(b->getTraceWorldPortal(0),window.get());
+				if(b->getNumTraceWorldPortals() == 1) { EXPECT_EQ(b->getTraceWorldPortal(0),window.get()); }
 			}
 		}
 	}
@@ -502,7 +502,7 @@ TEST_F(WorldVisibilityLayoutTest,HiddenLightsOfASectorBehindTwoFailedPortalsKeep
 	engine.world->getIntersection(frustum,result);
 	EXPECT_EQ(setOf(result),(std::set<Node*>{ &r, &s }));
 	EXPECT_EQ(s.getNumTraceNodes(),1);
-	if(s.getNumTraceNodes() == 1) EXPECT_EQ(s.getTraceNode(0),&spot);
+	if(s.getNumTraceNodes() == 1) { EXPECT_EQ(s.getTraceNode(0),&spot); }
 }
 
 namespace {

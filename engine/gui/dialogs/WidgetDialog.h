@@ -37,6 +37,7 @@ class WidgetDialog : public WidgetWindow {
 		virtual int keyPress(unsigned int key);
 		virtual int getKeyActivity(unsigned int key) const;
 		
+		using WidgetWindow::show;
 		// handlers of the dialog's GUI_SHOW and the buttons' GUI_CLICKED
 		void show();
 		void ok_clicked();

@@ -29,6 +29,9 @@ class WidgetDialogColor : public WidgetDialog {
 		WidgetDialogColor(Gui *gui,const char *title = 0);
 		virtual ~WidgetDialogColor();
 		
+		// the window's frame update, beside the private refresh below
+		using WidgetDialog::update;
+		
 		// components in 0..1
 		void setColor(const vec4 &color);
 		const vec4 &getColor() const { return color; }

@@ -25,6 +25,9 @@ class WidgetDialogImage : public WidgetDialog {
 		WidgetDialogImage(Gui *gui,const char *title = 0);
 		virtual ~WidgetDialogImage();
 		
+		// the window's frame update, beside the private refresh below
+		using WidgetDialog::update;
+		
 		// an image file; a failed load leaves the empty dialog
 		void setTexture(const char *name);
 		const char *getTexture() const { return texture.get(); }

@@ -578,7 +578,9 @@ void ObjectInterpreter::init(Interpreter *interpreter) {
 	dynamic->add_function("setIndex",MakeExternClassCheckedFunction<ObjectMeshDynamic>(dynamic_set_index,"ObjectMeshDynamic::setIndex",index_check));
 	dynamic->add_function("getIndex",MakeExternClassCheckedFunction<ObjectMeshDynamic>(dynamic_get_index,"ObjectMeshDynamic::getIndex",index_check));
 	PLAIN(addFan); PLAIN(addStrip); PLAIN(addQuads); PLAIN(addTriangles);
-	PLAIN(updateBounds); PLAIN(updateNormals); PLAIN(updateTangents); PLAIN(updateIndices); PLAIN(flush);
+	PLAIN(updateBounds); PLAIN(updateNormals); PLAIN(updateTangents); PLAIN(updateIndices);
+	// the upload, not the node's flush of a frame
+	dynamic->addFunction("flush",static_cast<void (ObjectMeshDynamic::*)() const>(&ObjectMeshDynamic::flush));
 	dynamic->add_function("clone",MakeExternClassFunction(clone_of<ObjectMeshDynamic>));
 	#undef CHECKED
 	#undef PLAIN

@@ -428,18 +428,18 @@ int Clouds::saveState(const Stream &stream) const {
 		return 0;
 	}
 	int words = width * height * (num_layers + 1);
-	int ret = stream.writeUInt(random.getSeed());
-	ret &= stream.writeInt(width);
-	ret &= stream.writeInt(height);
-	ret &= stream.writeInt(depth);
-	ret &= stream.writeInt(num_layers);
-	ret &= stream.writeInt(step);
-	ret &= stream.writeInt(phase);
-	ret &= stream.writeUIntArray(humidity_words,words);
-	ret &= stream.writeUIntArray(activation_words,words);
-	ret &= stream.writeUIntArray(cloud_words,words);
-	ret &= stream.writeShortArray(sums,width * height * depth);
-	ret &= stream.writeUCharArray(clouds_image->getPixels(),(int)clouds_image->getSize());
+	stream.writeUInt(random.getSeed());
+	stream.writeInt(width);
+	stream.writeInt(height);
+	stream.writeInt(depth);
+	stream.writeInt(num_layers);
+	stream.writeInt(step);
+	stream.writeInt(phase);
+	stream.writeUIntArray(humidity_words,words);
+	stream.writeUIntArray(activation_words,words);
+	stream.writeUIntArray(cloud_words,words);
+	stream.writeShortArray(sums,width * height * depth);
+	stream.writeUCharArray(clouds_image->getPixels(),(int)clouds_image->getSize());
 	return 1;
 }
 

@@ -54,6 +54,7 @@ class VELMORA_API ObjectWaterMesh : public Object {
 		// a mesh this object owns alone, in the upload mode
 		MeshDynamic *getMeshUnique(int mode);
 		void updateBounds();
+		using Object::flush;
 		void flush() const;
 		
 		int load(const char *name);

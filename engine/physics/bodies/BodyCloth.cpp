@@ -237,11 +237,6 @@ int BodyCloth::addTriangle(int p0,int p1,int p2) {
 	return triangles.size() - 1;
 }
 
-void BodyCloth::clearParticles() {
-	clear_cloth();
-	contacts.clear();
-}
-
 int BodyCloth::getTriangleParticle(int triangle,int corner) const {
 	if(triangle < 0 || triangle >= triangles.size() || corner < 0 || corner > 2) return -1;
 	return triangles[triangle].p[corner];

@@ -140,7 +140,6 @@ class VELMORA_API BodyCloth : public Body, public Allocator<BodyCloth,64> {
 		// an index names no particle or the 16-bit limits are reached)
 		int addParticle(const vec3 &position,float imass);
 		int addTriangle(int p0,int p1,int p2);
-		void clearParticles();
 		
 		int getNumTriangles() const { return triangles.size(); }
 		// -1 outside the lists

@@ -55,6 +55,7 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		int getAbsorption() const { return absorption; }
 		// resets the water
 		void setIntersection(int intersection);
+		using Body::getIntersection;
 		int getIntersection() const { return intersection; }
 		void setDistance(float distance);
 		float getDistance() const { return distance; }

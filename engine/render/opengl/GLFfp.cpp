@@ -186,10 +186,6 @@ int GLFfp::getVertexRingOffset() const {
 	return vertex_offset;
 }
 
-int GLFfp::getIndexRingCapacity() const {
-	return indices_capacity;
-}
-
 int GLFfp::getIndexRingOffset() const {
 	return indices_offset;
 }

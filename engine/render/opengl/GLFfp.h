@@ -43,7 +43,6 @@ class GLFfp : public Ffp {
 		// ring state, for tests and statistics
 		int getVertexRingCapacity() const;
 		int getVertexRingOffset() const;
-		int getIndexRingCapacity() const;
 		int getIndexRingOffset() const;
 		GLuint getProgram(int mode) const;
 		

@@ -112,9 +112,6 @@ static const char dual_quaternion_source[] =
 	"\tvec4 row_2 = vec4(q0x.y - q0y.y,q0x.z + q0y.x,qq0.w + qq0.z - qq0.x - qq0.y,q1w.z - q1x.z + q1y.z + q1z.z);\n"
 	SOURCE_TAIL;
 
-const char *GLMeshSkinnedFeedback::getQuaternionSource() { return quaternion_source; }
-const char *GLMeshSkinnedFeedback::getDualQuaternionSource() { return dual_quaternion_source; }
-
 static GLShader *create_shader(const char *source) {
 	GLShader *shader = new GLShader();
 	shader->loadVertex(source,"");

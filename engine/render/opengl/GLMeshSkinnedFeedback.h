@@ -49,10 +49,6 @@ class GLMeshSkinnedFeedback : public MeshSkinned {
 		virtual int renderInstancedSurface(int instance,int surface);
 		virtual int getMemoryUsage() const;
 		
-		// the two skinning programs' texts
-		static const char *getQuaternionSource();
-		static const char *getDualQuaternionSource();
-		
 		int getNumFeedbackBuffers(int surface) const;
 		GLuint getFeedbackBuffer(int surface,int buffer) const;
 		

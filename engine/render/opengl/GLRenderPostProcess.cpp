@@ -19,7 +19,7 @@
 /*
  */
 GLRenderPostProcess::GLRenderPostProcess(GLRender *render,GLRenderRenderer *renderer) : RenderPostProcess(render,renderer),
-	gl_render(render), gl_renderer(renderer), num_points(0), points_id(0) {
+	gl_render(render), num_points(0), points_id(0) {
 	
 }
 

@@ -35,7 +35,6 @@ class GLRenderPostProcess : public RenderPostProcess {
 		
 	private:
 		GLRender *gl_render;
-		GLRenderRenderer *gl_renderer;
 		
 		int num_points;
 		unsigned int points_id;

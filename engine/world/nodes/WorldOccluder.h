@@ -30,6 +30,7 @@ class VELMORA_API WorldOccluder : public Node {
 		const vec4 &getPlane(int index) const { return planes[index]; }
 		
 		// room for 8 vertices and 18 indices; world-space geometry
+		using Node::update;
 		void update(const vec3 &camera,vec3 *vertex,int &num_vertex,unsigned short *indices,int &num_indices) const;
 		
 		virtual int isWorldBounds() const;

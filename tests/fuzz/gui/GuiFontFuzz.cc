@@ -110,7 +110,9 @@ class FuzzGui : public fuzz::StandInGui {
 };
 
 NULLFfp *ffp = nullptr;
+#if defined(VELMORA_FUZZ_RICH) || defined(VELMORA_FUZZ_WRAP)
 FuzzGui *gui = nullptr;
+#endif
 std::string path;
 
 } // namespace

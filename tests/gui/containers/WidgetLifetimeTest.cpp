@@ -56,7 +56,7 @@ TEST_F(LifetimeTest, DeletingLooksAtFewOtherWidgets) {
 			}
 		}
 		EXPECT_LE(Widget::getNumVisits(), lifetimeBound);
-		if(box) EXPECT_EQ(box->getNumChilds(), 0);
+		if(box) { EXPECT_EQ(box->getNumChilds(), 0); }
 		delete box;
 	}
 }
@@ -239,7 +239,7 @@ TEST_F(LifetimeTest, UpdateAfterACallbackChangedTheBoxDoesNotSearchPerChild) {
 		};
 		lifetimeSearches = 0;
 		box->update(0.0f);
-		if(c.bounded) EXPECT_LE(lifetimeSearches, lifetimeBound);
+		if(c.bounded) { EXPECT_LE(lifetimeSearches, lifetimeBound); }
 		// who was updated, in order: the survivors once; the moved ones by
 		// this walk and again by the inner box, as before
 		std::vector<int> expected = { 0 };

@@ -69,10 +69,10 @@ TEST_F(ImageDialogTest, TypesFormatsAndMasks) {
 	};
 	for(const Case &c : cases) {
 		Image image;
-		if(c.type == IMAGE_2D) ASSERT_TRUE(image.create2D(8, 4, c.format));
-		if(c.type == IMAGE_CUBE) ASSERT_TRUE(image.createCube(8, 8, c.format));
-		if(c.type == IMAGE_3D) ASSERT_TRUE(image.create3D(8, 8, 4, c.format));
-		if(c.type == IMAGE_2D_ARRAY) ASSERT_TRUE(image.create2DArray(8, 8, 3, c.format));
+		if(c.type == IMAGE_2D) { ASSERT_TRUE(image.create2D(8, 4, c.format)); }
+		if(c.type == IMAGE_CUBE) { ASSERT_TRUE(image.createCube(8, 8, c.format)); }
+		if(c.type == IMAGE_3D) { ASSERT_TRUE(image.create3D(8, 8, 4, c.format)); }
+		if(c.type == IMAGE_2D_ARRAY) { ASSERT_TRUE(image.create2DArray(8, 8, 3, c.format)); }
 		d->setImage(image);
 		EXPECT_STREQ(d->getTypeText(), c.type_text) << c.type_text;
 		EXPECT_STREQ(d->getSizeText(), c.size_text) << c.type_text;

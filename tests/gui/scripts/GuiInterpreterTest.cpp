@@ -165,7 +165,7 @@ TEST_F(GuiScriptTest, ClassTablesInRegistrationOrder) {
 		EXPECT_EQ(c->get_num_functions(), rows[i].members);
 		constructors += c->get_num_constructors();
 		own += own_members(in, c, rows[i].base);
-		if(rows[i].base) EXPECT_TRUE(c->isBaseClass(in->getExternClass(rows[i].base)->getTypeInfo()));
+		if(rows[i].base) { EXPECT_TRUE(c->isBaseClass(in->getExternClass(rows[i].base)->getTypeInfo())); }
 	}
 	EXPECT_EQ(constructors, 43);
 	EXPECT_EQ(own, 564);

@@ -282,7 +282,7 @@ TEST_F(EditTextTest, TokensAndColourCodes) {
 	EXPECT_EQ(r[0].second.x, 1.0f);
 	EXPECT_EQ(r[0].second.y, 0.0f);
 	for(auto &p : r) {
-		if(p.first == "ifx") EXPECT_NE(p.second.x * 10 + p.second.y, 10.0f);
+		if(p.first == "ifx") { EXPECT_NE(p.second.x * 10 + p.second.y, 10.0f); }
 	}
 	// codes colour, take no room and saturate
 	r = draws("\x1b[31mabc\x1b[0mdef");

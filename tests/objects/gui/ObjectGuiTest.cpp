@@ -136,7 +136,7 @@ TEST_F(ObjectGuiTest,PassesAndThePointer) {
 		EXPECT_EQ(o->getGuiMaterial()->getPass(),c.drawn ? c.pass : -1) << c.background << " " << c.pass;
 		EXPECT_EQ(state->getBufferMask(),7);
 		// control distance 0: no pointer
-		if(c.drawn) EXPECT_EQ(o->getGui()->getMouseX(),ObjectGui::NO_MOUSE);
+		if(c.drawn) { EXPECT_EQ(o->getGui()->getMouseX(),ObjectGui::NO_MOUSE); }
 	}
 	// in the deferred pass the GUI's mask requests are ignored
 	ObjectGuiMaterial *m = o->getGuiMaterial();
@@ -164,7 +164,7 @@ TEST_F(ObjectGuiTest,TheBackgroundQuadAtEveryCall) {
 			EXPECT_EQ(o->render(pass,nullptr),1);
 			ASSERT_EQ(textureQuads().size(),background ? 1u : 0u) << background << " " << pass;
 			// the whole rectangle
-			if(background) EXPECT_EQ(textureQuads()[0],vec4(-1.0f,-0.5f,1.0f,0.5f)) << pass;
+			if(background) { EXPECT_EQ(textureQuads()[0],vec4(-1.0f,-0.5f,1.0f,0.5f)) << pass; }
 		}
 	}
 	o.reset();

@@ -419,7 +419,7 @@ TEST_F(ObjectSkyTest,CloudSlicesAndShadow) {
 		if(c.vertices >= 0) EXPECT_EQ(vertices,c.vertices);
 		else EXPECT_GT(vertices,0);
 		EXPECT_EQ(render->getNumDips() - dips,vertices ? 1 : 0);
-		if(vertices == 0) EXPECT_EQ(sky.getNumTriangles(1),0);
+		if(vertices == 0) { EXPECT_EQ(sky.getNumTriangles(1),0); }
 		slices = RenderManagedPtr<MeshDynamic>();
 	}
 	// the shadow restores the blend pair

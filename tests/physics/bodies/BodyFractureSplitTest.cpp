@@ -530,7 +530,7 @@ TEST_F(BodyFractureSplitTest,ClippedPartsAreClosedAndCappedOutward) {
 				if(fabsf(plane_distance(plane,a)) > 1e-5f || fabsf(plane_distance(plane,b)) > 1e-5f || fabsf(plane_distance(plane,c)) > 1e-5f) continue;
 				vec3 face = cross(b - a,c - a);
 				if(face.length2() < 1e-12f) continue;
-				if(o->getNormal(o->getIndex(t * 3)) == vec3(outward)) EXPECT_GT(dot(face,outward),0.0f) << k << " " << t;
+				if(o->getNormal(o->getIndex(t * 3)) == vec3(outward)) { EXPECT_GT(dot(face,outward),0.0f) << k << " " << t; }
 			}
 		}
 	}

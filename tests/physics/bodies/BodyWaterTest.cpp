@@ -274,7 +274,7 @@ TEST_F(BodyWaterTest,GroundOverATerrain) {
 		body->setObject(object,1);
 		float t = terrain->getHeight(10.0f,10.0f);
 		float expect = c.dry ? 0.0f : c.deep ? -2.0f : t - 3.0f;
-		if(c.dry == 0 && c.deep == 0) EXPECT_NEAR(expect,-0.5f,1e-3f);
+		if(c.dry == 0 && c.deep == 0) { EXPECT_NEAR(expect,-0.5f,1e-3f); }
 		EXPECT_NEAR(body->getGround(2 * 5 + 2),expect,1e-5f) << t;
 		delete object;
 	}
@@ -288,9 +288,7 @@ TEST_F(BodyWaterTest,OnAWaterMeshObject) {
 	MeshDynamic *mesh = object->getMeshUnique(1);
 	for(int i = 0; i < 5; i++) {
 		for(int j = 0; j < 5; j++) {
-			ObjectWaterMesh::Vertex v;
-			memset(&v,0,sizeof(v));
-			v.position = vec3((float)j,(float)i,0.0f);
+			ObjectWaterMesh::Vertex v = { vec3((float)j,(float)i,0.0f), vec4_zero, vec3_zero, vec4_zero };
 			mesh->addVertex(&v);
 		}
 	}
@@ -316,9 +314,7 @@ TEST_F(BodyWaterTest,RewritesOnlyItsOwnCopyOfASharedMesh) {
 	MeshDynamic *mesh = object->getMeshUnique(1);
 	for(int i = 0; i < 5; i++) {
 		for(int j = 0; j < 5; j++) {
-			ObjectWaterMesh::Vertex v;
-			memset(&v,0,sizeof(v));
-			v.position = vec3((float)j,(float)i,0.0f);
+			ObjectWaterMesh::Vertex v = { vec3((float)j,(float)i,0.0f), vec4_zero, vec3_zero, vec4_zero };
 			mesh->addVertex(&v);
 		}
 	}

@@ -722,7 +722,7 @@ TEST_F(MaterialTest,PermutationGroupsPastTheLimitCostNoWalk) {
 		Material *m = find(c.material);
 		ASSERT_NE(m,nullptr) << c.material;
 		EXPECT_EQ(m->getShaderList(16,22).size(),0) << c.material;
-		if(c.message) EXPECT_NE(log.find(c.message),std::string::npos) << log;
+		if(c.message) { EXPECT_NE(log.find(c.message),std::string::npos) << log; }
 	}
 	EXPECT_EQ(log.find("\"excluded\""),std::string::npos) << log;
 }

@@ -119,7 +119,7 @@ TEST_F(RenderScriptApiTest,MissingSingletonsStopTheScript) {
 	for(const Case &c : cases) {
 		c.remove(true);
 		EXPECT_NE(call(h,c.function).find(c.message),std::string::npos) << c.function;
-		if(engine.render) EXPECT_EQ(call(h,"api"),"int: 1") << c.function;
+		if(engine.render) { EXPECT_EQ(call(h,"api"),"int: 1") << c.function; }
 		c.remove(false);
 	}
 	EXPECT_EQ(call(h,"api"),"int: 1");

@@ -89,7 +89,7 @@ void glGuiScreenshotExpectReference(const Image &frame,const std::string &name) 
 	}
 	Image reference;
 	ASSERT_TRUE(reference.load(path.c_str())) << path;
-	if(reference.getFormat() != IMAGE_FORMAT_RGB8) ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
+	if(reference.getFormat() != IMAGE_FORMAT_RGB8) { ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8)); }
 	GLGuiScreenshotDifference d = compare(frame,reference);
 	if(d.share > GL_GUI_SCREENSHOT_PIXEL_TOLERANCE) {
 		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + name;

@@ -395,7 +395,7 @@ TEST_F(GLPostDriverTest, LensDepthOfFieldOn1280x720) {
 	EXPECT_EQ(post()->getNumPoints(),320 * 180);
 	EXPECT_EQ(render->getNumTriangles() - triangles,320 * 180 * 2 + 2) << "the points, the sample and the average";
 	for(int i = 0; i < Render::NUM_POOLS; i++) {
-		if(strcmp(Render::getPoolName(i),"DOF textures:") == 0) EXPECT_EQ(render->getPoolSize(i),2) << "640x360 and 320x180";
+		if(strcmp(Render::getPoolName(i),"DOF textures:") == 0) { EXPECT_EQ(render->getPoolSize(i),2) << "640x360 and 320x180"; }
 	}
 	Material *lens = materials.findMaterial("render_dof_lens");
 	EXPECT_TRUE(lens->getParameter(lens->findParameter("blur_radius")) == vec4(3.0f,3.0f,3.0f,3.0f));

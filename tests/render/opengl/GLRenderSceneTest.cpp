@@ -756,14 +756,14 @@ TEST_F(GLRenderSceneTest,SunRaysShowOverALitSky) {
 		printf("%s: %d sky pixels, %d changed the right way, %d the wrong way, %d kept\n",c.name,sky_pixels,toward_rays,away,kept);
 		EXPECT_GT(toward_rays,sky_pixels / 50);
 		EXPECT_EQ(away,0);
-		if(c.local) EXPECT_GT(kept,sky_pixels / 4);
+		if(c.local) { EXPECT_GT(kept,sky_pixels / 4); }
 		// what the effect does beside the occluder: in its shadow the way
 		// to the sun is blocked, on the sun's side it is open
 		int shadowed = sum(with,right + 6,row) - sum(plain,right + 6,row);
 		int open = sum(with,left - 6,row) - sum(plain,left - 6,row);
 		printf("%s: beside the occluder %d in its shadow, %d on the sun's side\n",c.name,shadowed,open);
 		EXPECT_LT(shadowed,open - 3);
-		if(c.local) EXPECT_LE(abs(open),3);
+		if(c.local) { EXPECT_LE(abs(open),3); }
 	}
 }
 

@@ -629,7 +629,7 @@ class GLOpenFloorShadowTest : public GLShadowSceneTest {
 		// a root for the case: its omni maps in layers or in an atlas
 		void rootFor(const GLShadowSceneOpenCase &c) {
 			root(0,0,c.atlas == 0);
-			if(c.atlas) ASSERT_EQ(render->getTextureArray(),0);
+			if(c.atlas) { ASSERT_EQ(render->getTextureArray(),0); }
 		}
 		void addCrate() {
 			Mesh mesh;

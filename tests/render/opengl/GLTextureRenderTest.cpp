@@ -61,7 +61,7 @@ TEST_F(GLTextureRenderTest, FlagWordsChooseTexturesAndRenderbuffers) {
 		EXPECT_EQ((color) ? color->getFormat() : -1,c.color_format) << std::hex << c.flags;
 		EXPECT_EQ((depth) ? depth->getFormat() : -1,c.depth_format) << std::hex << c.flags;
 		EXPECT_EQ(target.getFrameBuffer()->getFlags(),c.framebuffer_flags) << std::hex << c.flags;
-		if(color) EXPECT_EQ(color->getFlags() & (TEXTURE_FILTER_MASK | TEXTURE_CLAMP),TEXTURE_FILTER_POINT | TEXTURE_CLAMP);
+		if(color) { EXPECT_EQ(color->getFlags() & (TEXTURE_FILTER_MASK | TEXTURE_CLAMP),TEXTURE_FILTER_POINT | TEXTURE_CLAMP); }
 		EXPECT_EQ(target.isCompleted(),1) << std::hex << c.flags;
 	}
 	EXPECT_EQ(dlglGetError(),(GLenum)GL_NO_ERROR);

@@ -27,6 +27,7 @@
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLGui.h"
 #include "render/opengl/GLTestUtil.h"
+#include "render/Texture.h"
 #include "gui/widgets/WidgetLabel.h"
 #include "gui/widgets/WidgetButton.h"
 #include "gui/widgets/WidgetCheckBox.h"
@@ -90,7 +91,7 @@ void glWidgetScreenshotExpectReference(const Image &frame,const std::string &nam
 	}
 	Image reference;
 	ASSERT_TRUE(reference.load(path.c_str())) << path;
-	if(reference.getFormat() != IMAGE_FORMAT_RGB8) ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8));
+	if(reference.getFormat() != IMAGE_FORMAT_RGB8) { ASSERT_TRUE(reference.convertToFormat(IMAGE_FORMAT_RGB8)); }
 	double share = differing(frame,reference);
 	if(share > GL_WIDGET_SCREENSHOT_PIXEL_TOLERANCE) {
 		std::string failed = std::string(VELMORA_TEST_BINARY_DIR) + "/failed_" + name;

@@ -41,6 +41,8 @@ class CasterObject : public Object {
 		}
 		int getNumSurfaces() const override { return 1; }
 		Material *getMaterial(int) const override { return material; }
+		using Object::getBoundBox;
+		using Object::getBoundSphere;
 		const BoundBox &getBoundBox() const override { return box; }
 		const BoundSphere &getBoundSphere() const override { return sphere; }
 		int hasShadow() const override { return 1; }

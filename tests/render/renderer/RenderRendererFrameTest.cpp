@@ -390,7 +390,7 @@ TEST_F(FrameTest, EveryPathBalancesPoolsAndStates) {
 			EXPECT_GE(depth, 0);
 		}
 		EXPECT_EQ(depth, 0) << c.list;
-		if(c.hdr && c.skip_post == 0) EXPECT_NE(std::find(trace().begin(), trace().end(), "take hdr 1280x720"), trace().end());
+		if(c.hdr && c.skip_post == 0) { EXPECT_NE(std::find(trace().begin(), trace().end(), "take hdr 1280x720"), trace().end()); }
 	}
 }
 

@@ -229,10 +229,10 @@ TEST_F(ReflectionsTest, CubeFacesSpreadOverFrames) {
 			ASSERT_NE(m->getReflectionCubeTexture(), nullptr);
 			if(f == 0) {
 				first = m->getReflectionCubeTexture();
-				if(c.update) EXPECT_EQ(render->getReflectionFace(first), 0);
+				if(c.update) { EXPECT_EQ(render->getReflectionFace(first), 0); }
 			}
 			// an updating cube keeps its texture
-			if(c.update) EXPECT_EQ(m->getReflectionCubeTexture(), first);
+			if(c.update) { EXPECT_EQ(m->getReflectionCubeTexture(), first); }
 		}
 		EXPECT_EQ(log.find("rror"), std::string::npos) << log;
 	}

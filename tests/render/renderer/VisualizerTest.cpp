@@ -497,7 +497,7 @@ TEST_F(VisualizerTest, LinesFromManyThreadsAreDrawnExactlyOnce) {
 	recorder();
 	std::vector<std::thread> threads;
 	for(int t = 0; t < num_threads; t++) {
-		threads.emplace_back([this, t, num_lines]() {
+		threads.emplace_back([this, t]() {
 			for(int i = 0; i < num_lines; i++) visualizer->renderLine3D(vec3((float)t, (float)i, 0.0f), vec3((float)t, (float)i, 1.0f), visualizerWhite);
 		});
 	}
@@ -539,7 +539,7 @@ TEST_F(VisualizerTest, CameraMovesWhileJobsAddShapes) {
 	const int num_shapes = 2000;
 	std::vector<std::thread> threads;
 	for(int t = 0; t < num_threads; t++) {
-		threads.emplace_back([this, num_shapes]() {
+		threads.emplace_back([this]() {
 			for(int i = 0; i < num_shapes; i++) {
 				visualizer->renderVector(vec3(0.0f, 0.0f, -10.0f), vec3(0.0f, 3.0f, -10.0f), visualizerWhite);
 				visualizer->renderPoint3D(vec3(0.0f, 0.0f, -5.0f), 0.1f, visualizerWhite);

@@ -92,6 +92,8 @@ class Blocker : public Object {
 			sphere.set(bounds);
 			update_world_position();
 		}
+		using Object::getBoundBox;
+		using Object::getBoundSphere;
 		const BoundBox &getBoundBox() const override { return bounds; }
 		const BoundSphere &getBoundSphere() const override { return sphere; }
 		int getNumSurfaces() const override { return (int)boxes.size(); }
@@ -323,7 +325,7 @@ TEST(MeshRenderTriangleTest,DegenerateTrianglesDrawNothing) {
 			calls++;
 			EXPECT_TRUE(x >= 0 && x < 10 && y >= 0 && y < 10);
 		});
-		if(isfinite(c[0].x) && isfinite(c[1].x) && fabsf(c[0].x) < 1e20f) EXPECT_EQ(calls,0);
+		if(isfinite(c[0].x) && isfinite(c[1].x) && fabsf(c[0].x) < 1e20f) { EXPECT_EQ(calls,0); }
 	}
 }
 

@@ -401,7 +401,7 @@ TEST_F(SplineTest,FailedSaveKeepsPreviousTrack) {
 		[&]() {
 			int ret = 1;
 			std::string log = logOf([&] { ret = spline.save(name.c_str()); });
-			if(ret == 0) EXPECT_NE(log.find("Spline::save_spline(): can't write \"" + name + "\" file\n"),std::string::npos) << log;
+			if(ret == 0) { EXPECT_NE(log.find("Spline::save_spline(): can't write \"" + name + "\" file\n"),std::string::npos) << log; }
 			return ret;
 		},
 		[&]() { EXPECT_EQ(readBytes(name),before); });

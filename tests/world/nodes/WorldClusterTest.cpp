@@ -129,8 +129,8 @@ TEST_F(WorldClusterTest,TheSameSpawnsInEveryFrameAndRun) {
 	for(int i = 1; i <= 40; i++) {
 		std::string name = "p" + std::to_string(i);
 		// distances to the sphere surface: nearer than 10 always, beyond 30 never
-		if(i <= 9) EXPECT_EQ(seen.count(name),1u) << name;
-		if(i >= 32) EXPECT_EQ(seen.count(name),0u) << name;
+		if(i <= 9) { EXPECT_EQ(seen.count(name),1u) << name; }
+		if(i >= 32) { EXPECT_EQ(seen.count(name),0u) << name; }
 	}
 	EXPECT_LT(seen.size(),31u) << "the band thins out";
 	for(int frame = 2; frame < 6; frame++) {

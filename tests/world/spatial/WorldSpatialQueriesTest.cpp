@@ -85,8 +85,8 @@ TEST_F(WorldSpatialQueriesTest,SpheresFindWhatTheyHoldAsBoxesAndBruteForceDo) {
 					EXPECT_EQ(by_sphere.count(node.get()),1u) << "query " << q << ": missed an object the sphere holds at "
 						<< p->bound_box.getMin().x << " " << p->bound_box.getMin().y << " " << p->bound_box.getMin().z;
 				}
-				if(in_box) EXPECT_EQ(by_box.count(node.get()),1u) << "query " << q;
-				if(sphere.inside(p->bound_box) == 0) EXPECT_EQ(by_sphere.count(node.get()),0u) << "query " << q << ": found an object the sphere does not reach";
+				if(in_box) { EXPECT_EQ(by_box.count(node.get()),1u) << "query " << q; }
+				if(sphere.inside(p->bound_box) == 0) { EXPECT_EQ(by_sphere.count(node.get()),0u) << "query " << q << ": found an object the sphere does not reach"; }
 			}
 			if(HasFailure()) return;
 		}
