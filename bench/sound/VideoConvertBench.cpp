@@ -21,7 +21,7 @@
 	#include <libyuv/convert_argb.h>
 #endif
 
-#include "sound/VideoConvert.h"
+#include "sound/video/VideoConvert.h"
 
 namespace {
 

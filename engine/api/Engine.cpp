@@ -12,7 +12,7 @@
 #include "engine/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineSignals.h"
 #include "api/Engine.h"
 #include "api/ScriptCalls.h"

@@ -19,7 +19,7 @@
 #include "base/String.h"
 #include "base/TypeInfo.h"
 #include "base/Vector.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternClassObjects.h"

@@ -12,7 +12,7 @@
 #include "base/Map.h"
 #include "base/String.h"
 #include "base/Vector.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternBase.h"

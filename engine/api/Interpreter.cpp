@@ -6,7 +6,7 @@
  */
 
 #include "base/Log.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "api/Interpreter.h"

@@ -25,7 +25,7 @@
 #include "engine/EngineAnalyzer.h"
 #include "engine/EngineArguments.h"
 #include "engine/EngineExpression.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineSignals.h"
@@ -36,6 +36,8 @@
 #include "game/PropertyManager.h"
 #include "render/materials/MaterialManager.h"
 #include "physics/Physics.h"
+#include "physics/fields/Physical.h"
+#include "players/Player.h"
 #include "render/renderer/Visualizer.h"
 #include "world/editor/Editor.h"
 #include "world/World.h"
@@ -63,6 +65,78 @@ EngineRegistry engine;
 // registry is linked in: whoever fills its entries (the engine, a tool, a
 // test) gets the log there
 static EngineLog engine_log;
+
+static const Player *engine_camera_player(const EngineRegistry &registry) {
+	const Player *player = (registry.editor) ? registry.editor->getPlayer() : 0;
+	if(player == 0 && registry.game) player = registry.game->getPlayer();
+	return player;
+}
+
+int EngineRegistry::getCameraPosition(vec3 &position) const {
+	const Player *player = engine_camera_player(*this);
+	if(player == 0) return 0;
+	position = player->getIModelview().getColumn3(3);
+	return 1;
+}
+
+int EngineRegistry::getCamera(EngineCamera &camera) const {
+	const Player *player = engine_camera_player(*this);
+	if(player == 0) return 0;
+	camera.projection = &player->getProjection();
+	camera.modelview = &player->getModelview();
+	camera.imodelview = &player->getIModelview();
+	camera.offset = &player->getOffset();
+	camera.materials = player->getMaterials();
+	return 1;
+}
+
+int EngineRegistry::isMouseEnabled() const {
+	return controls && controls->isMouseEnabled();
+}
+
+Node *EngineRegistry::getPlayerNode(Player *player) const {
+	return player;
+}
+
+Player *EngineRegistry::getNodePlayer(Node *node) const {
+	return dynamic_cast<Player*>(node);
+}
+
+void EngineRegistry::updatePlayer(Player *player) const {
+	player->update((player->isGameClock() && game) ? game->getIFps() : ifps);
+}
+
+int EngineRegistry::saveControlsState(const Stream &stream) const {
+	return controls ? controls->saveState(stream) : 0;
+}
+
+int EngineRegistry::restoreControlsState(const Stream &stream) const {
+	return controls ? controls->restoreState(stream) : 0;
+}
+
+void EngineRegistry::setMouseEnabled(int enabled) const {
+	if(controls) controls->setMouseEnabled(enabled);
+}
+
+void EngineRegistry::setSplashEnabled(int enabled) const {
+	if(splash) splash->setEnabled(enabled);
+}
+
+void EngineRegistry::renderSplash(int progress) const {
+	if(splash) splash->renderWorld(progress);
+}
+
+WorldBlock *EngineRegistry::getSoundBlock() const {
+	return sound;
+}
+
+WorldBlock *EngineRegistry::getPhysicsBlock() const {
+	return physics;
+}
+
+Physical *EngineRegistry::getNodePhysical(Node *node) const {
+	return static_cast<Physical*>(node);
+}
 
 ConsoleVariableClamp<int> data_icase("data_icase","ignore case in data directory",0,0,1);
 

@@ -44,6 +44,24 @@ class World;
 class Editor;
 class EngineExpression;
 class EngineInterpreter;
+class WorldBlock;
+class Stream;
+class Node;
+class Player;
+class Physical;
+struct vec3;
+struct mat4;
+
+/* The camera player's view, for the layers below the players: the player's
+ * own matrices and post materials, valid while the player lives.
+ */
+struct EngineCamera {
+	const mat4 *projection;	// the lens, of aspect 1
+	const mat4 *modelview;
+	const mat4 *imodelview;	// the camera's transform in the world
+	const mat4 *offset;		// applied before the modelview
+	const char *materials;
+};
 
 /* The process-wide registry. Every entry is null before its object exists and
  * after it has been deleted; the record is zero at load (no constructor).
@@ -78,6 +96,36 @@ struct EngineRegistry {
 	float fps;		// frames per second
 	float ifps;		// seconds per frame
 	float ftime;	// frame time in seconds
+	
+	// where the frame is seen from: the editor's player, else the game's;
+	// 0 without either (layers below the players ask here)
+	int getCameraPosition(vec3 &position) const;
+	int getCamera(EngineCamera &camera) const;
+	// the controls hold the mouse (mouse look); 0 without controls
+	int isMouseEnabled() const;
+	// a player as the node it is, and a node as the player it is (0 when it
+	// is none), for the game and the world below the players
+	Node *getPlayerNode(Player *player) const;
+	Player *getNodePlayer(Node *node) const;
+	// moves a player on its clock: the game's frame time when it follows
+	// the game clock and there is a game, else the engine's
+	void updatePlayer(Player *player) const;
+	// the controls' record of the saved state and their mouse-look switch,
+	// for the world below the players; nothing without controls
+	int saveControlsState(const Stream &stream) const;
+	int restoreControlsState(const Stream &stream) const;
+	void setMouseEnabled(int enabled) const;
+	
+	// the world load's progress on the splash screen; nothing without one
+	void setSplashEnabled(int enabled) const;
+	void renderSplash(int progress) const;
+	
+	// the sound root's and the physics' blocks of world files and saved
+	// states; 0 without them
+	WorldBlock *getSoundBlock() const;
+	WorldBlock *getPhysicsBlock() const;
+	// a node the world keeps among the physicals as one
+	Physical *getNodePhysical(Node *node) const;
 };
 
 extern VELMORA_API EngineRegistry engine;

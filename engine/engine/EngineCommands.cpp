@@ -17,7 +17,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "engine/VideoMode.h"
 #include "filesystem/FileSave.h"

@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "engine/Engine.h"
 #include "engine/EngineExpression.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
 #include "game/Game.h"
 #include "script/Interpreter.h"

@@ -16,7 +16,7 @@
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/EngineExpression.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineSignals.h"
 #include "render/Render.h"

@@ -11,7 +11,7 @@
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "game/Game.h"
-#include "players/Player.h"
+#include "world/Node.h"
 #include "world/editor/Editor.h"
 
 /*
@@ -100,7 +100,7 @@ void Game::set_noise_seed(unsigned int seed) {
 }
 
 void Game::removeNode(const Node *node) {
-	if(player && node && static_cast<const Node*>(player) == node) player = 0;
+	if(player && node && engine.getPlayerNode(player) == node) player = 0;
 }
 
 /*
@@ -122,7 +122,7 @@ void Game::update() {
 	time += step_time;
 	// while the editor has its own camera the game's player stands still
 	if(player && (engine.editor == 0 || engine.editor->getPlayer() == 0)) {
-		player->update(step_time);
+		engine.getPlayerNode(player)->update(step_time);
 	}
 }
 
@@ -164,10 +164,11 @@ int Game::saveState(const Stream &stream) const {
 	// back; a world node that is also the editor's player does, and a game
 	// that clears the editor's player after a restore still has it
 	Player *editor_player = (engine.editor) ? engine.editor->getPlayer() : 0;
-	if(player && (player != editor_player || engine.editor->isNode(player))) {
+	const Node *node = engine.getPlayerNode(player);
+	if(player && (player != editor_player || engine.editor->isNode(node))) {
 		stream.writeUChar(1);
-		stream.writeInt(player->getID());
-		stream.writeInt(player->getType());
+		stream.writeInt(node->getID());
+		stream.writeInt(node->getType());
 	} else {
 		stream.writeUChar(0);
 	}
@@ -184,7 +185,7 @@ int Game::restoreState(const Stream &stream) {
 	if(stream.readUChar() == 0) return 1;
 	Node *node = Node::getNode(stream.readInt());
 	// only a node that is a player can become one
-	Player *p = dynamic_cast<Player*>(node);
+	Player *p = engine.getNodePlayer(node);
 	if(node == 0 || stream.readInt() != node->getType() || p == 0) {
 		Log::error("Game::restoreState(): can't find player node\n");
 		return 0;

@@ -136,6 +136,10 @@ class VELMORA_API Object : public Node {
 		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const { return 0; }
 		// the nearest hit: point, triangle plane and triangle index
 		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const { return 0; }
+		// the same with the surface's holes filled, as the editor picks it
+		virtual int getSolidIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const {
+			return getIntersection(p0,p1,point,plane,triangle,surface);
+		}
 		// the nearest hit: point, interpolated normal and texture coordinates
 		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const { return 0; }
 		virtual int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) { return 0; }
@@ -297,6 +301,16 @@ class VELMORA_API Object : public Node {
 		void setBody(Body *body,int link = 1);
 		Body *getBody() const { return body; }
 		BodyRigid *getBodyRigid() const;
+		// the body as the world sees it, which does not include the physics:
+		// its enabled state follows the node's, its bounds widen the node's
+		// (null without a body), and a rigid one moves it (zero without one)
+		void updateBodyEnabled();
+		int isBodyFlush() const;
+		const BoundSphere *getBodyBoundSphere() const;
+		const BoundBox *getBodyBoundBox() const;
+		vec3 getBodyLinearVelocity() const;
+		vec3 getBodyAngularVelocity() const;
+		vec3 getBodyWorldVelocity(const vec3 &point) const;
 		// the node takes the body's transform without pushing it back
 		void flushBodyTransform();
 		

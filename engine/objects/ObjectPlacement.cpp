@@ -13,6 +13,7 @@
 #include "objects/decals/ObjectDecal.h"
 #include "objects/ObjectImpostor.h"
 #include "objects/ObjectSurface.h"
+#include "physics/Physics.h"
 #include "physics/bodies/Body.h"
 #include "render/Render.h"
 #include "render/renderer/RenderRenderer.h"
@@ -364,6 +365,39 @@ void Object::setBody(Body *b,int link) {
 BodyRigid *Object::getBodyRigid() const {
 	if(body && body->getType() == Body::BODY_RIGID) return static_cast<BodyRigid*>(body);
 	return 0;
+}
+
+void Object::updateBodyEnabled() {
+	if(body) body->updateEnabled();
+}
+
+// a body whose transform the physics is writing back this step
+int Object::isBodyFlush() const {
+	if(engine.physics == 0 || engine.physics->isFlush() == 0) return 0;
+	return body != 0;
+}
+
+const BoundSphere *Object::getBodyBoundSphere() const {
+	return (body) ? &body->getWorldBoundSphere() : 0;
+}
+
+const BoundBox *Object::getBodyBoundBox() const {
+	return (body) ? &body->getWorldBoundBox() : 0;
+}
+
+vec3 Object::getBodyLinearVelocity() const {
+	const BodyRigid *rigid = getBodyRigid();
+	return (rigid) ? rigid->getLinearVelocity() : vec3_zero;
+}
+
+vec3 Object::getBodyAngularVelocity() const {
+	const BodyRigid *rigid = getBodyRigid();
+	return (rigid) ? rigid->getAngularVelocity() : vec3_zero;
+}
+
+vec3 Object::getBodyWorldVelocity(const vec3 &point) const {
+	const BodyRigid *rigid = getBodyRigid();
+	return (rigid) ? rigid->getWorldVelocity(point) : vec3_zero;
 }
 
 /* Without its body for the moment, the node's move is not pushed back.

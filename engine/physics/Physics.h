@@ -24,6 +24,7 @@
 #include "base/Vector.h"
 #include "math/Vec3.h"
 #include "physics/PhysicsSolverBatch.h"
+#include "world/WorldBlock.h"
 
 class Body;
 class Node;
@@ -43,7 +44,7 @@ class Xml;
 
 /*
  */
-class VELMORA_API Physics {
+class VELMORA_API Physics : public WorldBlock {
 	public:
 		// the jobs exist with two processors or more
 		Physics();
@@ -53,7 +54,7 @@ class VELMORA_API Physics {
 		// every setting back to its default, the flush flag cleared, the
 		// scene and its snapshots emptied, timers zeroed, body, shape and
 		// joint ids counted from 0 again
-		void clear();
+		void clear() override;
 		
 		PhysicsScene *getScene() const { return scene; }
 		
@@ -132,14 +133,14 @@ class VELMORA_API Physics {
 		
 		// the physics element of a world file: keys present are set (and
 		// clamped) on top of the current values; saving writes the changed ones
-		int loadWorld(const Xml *xml);
-		int saveWorld(Xml *xml) const;
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
 		// a "settings" document with one "physics" element; needs a loaded world
 		int loadSettings(const char *name);
 		int saveSettings(const char *name);
 		// the settings part of a saved state, time and frame included
-		int saveState(const Stream &stream) const;
-		int restoreState(const Stream &stream);
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		int isFlush() const { return flush_flag; }
 		// set around the write-back of body transforms

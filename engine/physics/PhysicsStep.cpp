@@ -26,7 +26,6 @@
 #include "physics/PhysicsJobs.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSolver.h"
-#include "players/Player.h"
 #include "render/renderer/Visualizer.h"
 #include "world/editor/Editor.h"
 #include "world/World.h"
@@ -64,9 +63,8 @@ void Physics::waitUpdate() {
  * left or the 40 ms budget drops the backlog.
  */
 void Physics::update() {
-	Player *player = (engine.editor) ? engine.editor->getPlayer() : 0;
-	if(player == 0 && engine.game) player = engine.game->getPlayer();
-	if(player == 0) return;
+	vec3 camera;
+	if(engine.getCameraPosition(camera) == 0) return;
 	if(enabled && engine.game) time += engine.game->getIFps() * scale;
 	if(time < ifps) return;
 	
@@ -95,7 +93,8 @@ void Physics::update() {
 		if(engine.threads) engine.threads->unlockWorld();
 		
 		long long g = Timer::getTime();
-		vec3 camera = player->getIModelview().getColumn3(3);
+		// the camera as this step starts
+		engine.getCameraPosition(camera);
 		float radius = distance;
 		if(engine.world && engine.world->getDistance() < radius) radius = engine.world->getDistance();
 		scene->getIntersection(BoundSphere(camera,radius));

@@ -18,7 +18,6 @@
 #include "math/Transform.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshPrimitives.h"
-#include "players/Player.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
 #include "render/RenderState.h"
@@ -600,28 +599,28 @@ void Render::release_resources(int destroy) {
 void Render::renderWorld() {
 	if(enabled == 0) return;
 	
-	Player *player = (engine.editor) ? engine.editor->getPlayer() : NULL;
-	if(player == NULL && engine.game) player = engine.game->getPlayer();
+	EngineCamera camera;
+	int seen = engine.getCamera(camera);
 	if(renderer) renderer->beginFrame();
 	
-	if(player == NULL || renderer == NULL) {
+	if(seen == 0 || renderer == nullptr) {
 		// without a camera the frame is the background colour
 		if(state) state->clearBuffer(RENDER_BUFFER_ALL,background_color.v,1.0f,0);
 		if(engine.visualizer) engine.visualizer->clear();
 	} else {
-		mat4 projection = player->getProjection();
+		mat4 projection = *camera.projection;
 		int width = state->getWidth();
 		int height = state->getHeight();
 		if(width > 0) projection.m00 *= (float)height / (float)width;
 		mat4 modelview;
-		mul(modelview,player->getOffset(),player->getModelview());
+		mul(modelview,*camera.offset,*camera.modelview);
 		renderer->setProjection(projection);
 		renderer->setModelview(modelview);
 		if(engine.visualizer) {
 			engine.visualizer->setProjection(projection);
 			engine.visualizer->setModelview(modelview);
 		}
-		String list = player->getMaterials();
+		String list = camera.materials;
 		list += ",";
 		list += materials;
 		if(getStereo()) renderer->renderStereo(list.get(),1);

@@ -13,6 +13,7 @@
 #include "base/Set.h"
 #include "base/Vector.h"
 #include "engine/ConsoleVariable.h"
+#include "world/WorldBlock.h"
 
 class Xml;
 class Stream;
@@ -27,13 +28,13 @@ extern ConsoleVariableClamp<int> sound_occlusion;
 
 /*
  */
-class Sound {
+class Sound : public WorldBlock {
 	public:
 		Sound();
 		virtual ~Sound();
 		
 		// back to the defaults; the world calls it when it unloads
-		void clear();
+		void clear() override;
 		
 		// settings, clamped into their ranges
 		void setEnabled(int enabled);
@@ -85,12 +86,12 @@ class Sound {
 		SoundRenderer *getRenderer() const { return renderer; }
 		
 		// the world's "sound" element: only the settings off their defaults
-		int loadWorld(const Xml *xml);
-		int saveWorld(Xml *xml) const;
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
 		
 		// the saved-state record: every setting and the clock
-		int saveState(const Stream &stream) const;
-		int restoreState(const Stream &stream);
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		// a "settings" file with one "sound" child; only while a world is loaded
 		int loadSettings(const char *name);

@@ -10,7 +10,6 @@
 #include "game/Game.h"
 #include "math/Geometry.h"
 #include "objects/decals/DecalOrtho.h"
-#include "players/Player.h"
 #include "render/Render.h"
 #include "render/RenderState.h"
 #include "render/null/NULLParticles.h"
@@ -18,7 +17,6 @@
 #include "render/renderer/Visualizer.h"
 #include "terrain/ObjectParticles.h"
 #include "terrain/ParticlesWorld.h"
-#include "world/editor/Editor.h"
 
 /*
  */
@@ -166,11 +164,7 @@ void ObjectParticles::update_position() {
 /*
  */
 int ObjectParticles::getCameraPosition(vec3 &camera) {
-	Player *player = (engine.editor) ? engine.editor->getPlayer() : 0;
-	if(player == 0 && engine.game) player = engine.game->getPlayer();
-	if(player == 0) return 0;
-	camera = player->getIModelview().getColumn3(3);
-	return 1;
+	return engine.getCameraPosition(camera);
 }
 
 void ObjectParticles::update(float ifps) {

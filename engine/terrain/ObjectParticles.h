@@ -174,6 +174,7 @@ class VELMORA_API ObjectParticles : public Object {
 		// thread before the jobs started (getCameraPosition), null without a
 		// camera player
 		void update(float ifps,const vec3 *camera);
+		void updateJob(float ifps,const vec3 *camera) override { update(ifps,camera); }
 		// the camera player's eye: the editor's player, else the game's; 0
 		// without one
 		static int getCameraPosition(vec3 &camera);

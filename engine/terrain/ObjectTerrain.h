@@ -106,6 +106,7 @@ class VELMORA_API ObjectTerrain : public Object {
 		virtual const char *getSurfaceName(int surface) const;
 		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const;
 		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const;
+		int getSolidIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const override;
 		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const;
 		virtual int getNumTriangles(int surface) const;
 		virtual const BoundBox &getBoundBox(int surface) const;

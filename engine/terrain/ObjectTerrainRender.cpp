@@ -105,6 +105,14 @@ int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec
 	return 1;
 }
 
+// the editor reaches the ground it is cutting holes into
+int ObjectTerrain::getSolidIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int) const {
+	Terrain *t = terrain.get();
+	if(t == 0 || t->getIntersection(p0,p1,0,point,plane) == 0) return 0;
+	triangle = 0;
+	return 1;
+}
+
 int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int) const {
 	Terrain *t = terrain.get();
 	vec4 plane(0.0f,0.0f,0.0f,1.0f);

@@ -28,8 +28,6 @@
 #include "game/Property.h"
 #include "game/PropertyManager.h"
 #include "objects/Object.h"
-#include "physics/bodies/Body.h"
-#include "physics/Physics.h"
 
 
 /******************************************************************************\
@@ -216,10 +214,7 @@ void Node::setEnabled(int enable) {
 	else flags &= ~FLAG_ENABLED;
 	update_enabled();
 	update_world_position();
-	if(isObject()) {
-		Body *body = static_cast<Object*>(this)->getBody();
-		if(body) body->updateEnabled();
-	}
+	if(isObject()) static_cast<Object*>(this)->updateBodyEnabled();
 }
 
 int Node::isEnabled() const {
@@ -480,8 +475,8 @@ void Node::getHierarchy(Vector<Node*> &nodes) {
 /*
  */
 int Node::is_body_flush() const {
-	if(isObject() == 0 || engine.physics == 0 || engine.physics->isFlush() == 0) return 0;
-	return static_cast<const Object*>(this)->getBody() != 0;
+	if(isObject() == 0) return 0;
+	return static_cast<const Object*>(this)->isBodyFlush();
 }
 
 void Node::update_childs() {
@@ -574,30 +569,30 @@ void Node::update_world_position() {
 	position->update();
 }
 
-/*
+/* The nearest object up the tree with a rigid body moves the node.
  */
-static const BodyRigid *get_body_rigid(const Node *node) {
+static const Object *get_rigid_object(const Node *node) {
 	for(; node; node = node->getParent()) {
 		if(node->isObject() == 0) continue;
-		const BodyRigid *body = static_cast<const Object*>(node)->getBodyRigid();
-		if(body) return body;
+		const Object *object = static_cast<const Object*>(node);
+		if(object->getBodyRigid()) return object;
 	}
 	return 0;
 }
 
 vec3 Node::getLinearVelocity() const {
-	const BodyRigid *body = get_body_rigid(this);
-	return (body) ? body->getLinearVelocity() : vec3_zero;
+	const Object *object = get_rigid_object(this);
+	return (object) ? object->getBodyLinearVelocity() : vec3_zero;
 }
 
 vec3 Node::getAngularVelocity() const {
-	const BodyRigid *body = get_body_rigid(this);
-	return (body) ? body->getAngularVelocity() : vec3_zero;
+	const Object *object = get_rigid_object(this);
+	return (object) ? object->getBodyAngularVelocity() : vec3_zero;
 }
 
 vec3 Node::getWorldVelocity(const vec3 &point) const {
-	const BodyRigid *body = get_body_rigid(this);
-	return (body) ? body->getWorldVelocity(point) : vec3_zero;
+	const Object *object = get_rigid_object(this);
+	return (object) ? object->getBodyWorldVelocity(point) : vec3_zero;
 }
 
 /*

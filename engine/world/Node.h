@@ -218,6 +218,10 @@ class VELMORA_API Node : public Instance<Node>, public Factory<Node> {
 		int needUpdate() const;
 		int needFlush() const;
 		virtual void update(float ifps);
+		// the step of a world job, with the camera position taken on the main
+		// thread before the jobs started (null without a camera player); a
+		// node that needs no camera just updates
+		virtual void updateJob(float ifps,const vec3 *camera) { (void)camera; update(ifps); }
 		virtual void flush(float ifps);
 		
 		// velocity of the nearest rigid body up the tree

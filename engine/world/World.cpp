@@ -14,13 +14,12 @@
 #include "engine/Console.h"
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineJob.h"
 #include "engine/EngineThreads.h"
 #include "game/Game.h"
 #include "render/Render.h"
 #include "render/renderer/Visualizer.h"
-#include "terrain/ObjectParticles.h"
 
 /*
  */
@@ -197,9 +196,7 @@ struct WorldUpdateJob : public EngineJobBase {
 	// taken before the jobs started; null without a camera player
 	const vec3 *camera;
 	virtual void process() {
-		ObjectParticles *particles = dynamic_cast<ObjectParticles*>(node);
-		if(particles) particles->update(ifps,camera);
-		else node->update(ifps);
+		node->updateJob(ifps,camera);
 	}
 };
 
@@ -243,7 +240,7 @@ void World::update() {
 		// the main thread moves the players while the jobs run: the jobs see
 		// the camera where it stood before, as on one processor, where
 		// particles update before players
-		const vec3 *job_camera = (ObjectParticles::getCameraPosition(camera)) ? &camera : 0;
+		const vec3 *job_camera = (engine.getCameraPosition(camera)) ? &camera : 0;
 		for(int i = 0; i < update_nodes.size();) {
 			if(update_nodes[i]->getType() == Node::OBJECT_PARTICLES) {
 				WorldUpdateJob job;

@@ -13,11 +13,10 @@
 #include <string.h>
 
 #include "world/World.h"
+#include "world/WorldBlock.h"
 #include "world/editor/Editor.h"
 #include "world/Node.h"
 #include "world/spatial/WorldSpatial.h"
-#include "players/ControlsApp.h"
-#include "players/Player.h"
 #include "base/Dir.h"
 #include "base/LoadBudget.h"
 #include "base/Log.h"
@@ -25,10 +24,8 @@
 #include "base/Xml.h"
 #include "engine/App.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
-#include "sound/Sound.h"
-#include "physics/Physics.h"
 #include "filesystem/File.h"
 #include "filesystem/FileSave.h"
 #include "filesystem/FileSystem.h"
@@ -147,9 +144,9 @@ int World::load_world(const char *n) {
 		} else if(block == "render") {
 			if(engine.render) ret = engine.render->loadWorld(x);
 		} else if(block == "sound" && engine.sound) {
-			ret = engine.sound->loadWorld(x);
+			ret = engine.getSoundBlock()->loadWorld(x);
 		} else if(block == "physics" && engine.physics) {
-			ret = engine.physics->loadWorld(x);
+			ret = engine.getPhysicsBlock()->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
 		} else if(block == "materials" && engine.material_manager) {
@@ -313,7 +310,7 @@ int World::saveWorld() {
 	} else add_kept_block(xml,"properties");
 	add_kept_block(xml,"sound");
 	// kept only while there is no sound root
-	if(engine.sound && engine.sound->saveWorld(xml.addChild("sound")) == 0) {
+	if(engine.sound && engine.getSoundBlock()->saveWorld(xml.addChild("sound")) == 0) {
 		Log::error("World::saveWorld(): can't save sound\n");
 		return 0;
 	}
@@ -322,7 +319,7 @@ int World::saveWorld() {
 		return 0;
 	}
 	if(engine.physics) {
-		if(engine.physics->saveWorld(xml.addChild("physics")) == 0) {
+		if(engine.getPhysicsBlock()->saveWorld(xml.addChild("physics")) == 0) {
 			Log::error("World::saveWorld(): can't save physics\n");
 			return 0;
 		}
@@ -387,9 +384,9 @@ void World::clear() {
 	// the world's libraries go once no node holds their materials
 	if(engine.material_manager) engine.material_manager->clearWorldLibraries();
 	if(engine.render) engine.render->clear();
-	if(engine.sound) engine.sound->clear();
+	if(engine.sound) engine.getSoundBlock()->clear();
 	// after the nodes: their bodies have left the scene
-	if(engine.physics) engine.physics->clear();
+	if(engine.physics) engine.getPhysicsBlock()->clear();
 	if(engine.visualizer) engine.visualizer->clear();
 	
 	if(engine.game) engine.game->clear();
@@ -681,7 +678,7 @@ int World::saveState(const File &file) {
 	if(engine.game && engine.game->saveState(file) == 0) return 0;
 	if(Node::saveNodesHierarchy(file) == 0) return 0;
 	// the editor camera is no node of the world: it is not restored
-	const Node *camera = (engine.editor) ? engine.editor->getPlayer() : 0;
+	const Node *camera = (engine.editor) ? engine.getPlayerNode(engine.editor->getPlayer()) : 0;
 	file.writeInt(update_nodes.size());
 	for(int i = 0; i < update_nodes.size(); i++) {
 		Node *node = update_nodes[i];
@@ -692,15 +689,15 @@ int World::saveState(const File &file) {
 			file.writeInt(node->getID());
 		}
 	}
-	if(engine.physics && engine.physics->saveState(file) == 0) return 0;
+	if(engine.physics && engine.getPhysicsBlock()->saveState(file) == 0) return 0;
 	if(engine.render && engine.render->saveState(file) == 0) return 0;
-	if(engine.sound && engine.sound->saveState(file) == 0) return 0;
+	if(engine.sound && engine.getSoundBlock()->saveState(file) == 0) return 0;
 	if(interpreter->runFunction("save",file,1) == 0) {
 		Log::error("World::saveState(): world save function return 0\n");
 		return 0;
 	}
 	// the window and mouse-look last
-	if(engine.controls && engine.controls->saveState(file) == 0) return 0;
+	if(engine.controls && engine.saveControlsState(file) == 0) return 0;
 	return 1;
 }
 
@@ -763,13 +760,13 @@ int World::restore_state(const File &file) {
 		if(node) update_nodes.append(node);
 	}
 	
-	if(engine.physics && engine.physics->restoreState(file) == 0) return 0;
+	if(engine.physics && engine.getPhysicsBlock()->restoreState(file) == 0) return 0;
 	if(engine.render && engine.render->restoreState(file) == 0) return 0;
-	if(engine.sound && engine.sound->restoreState(file) == 0) return 0;
+	if(engine.sound && engine.getSoundBlock()->restoreState(file) == 0) return 0;
 	if(interpreter->runFunction("restore",file,1) == 0) Log::error("World::restoreState(): world restore function return 0\n");
 	if(engine.controls) {
 		if(file.getSize() - file.tell() < 20) return 0;
-		engine.controls->restoreState(file);
+		engine.restoreControlsState(file);
 	}
 	
 	// the saved list is what the next frame's update would have run: it runs
@@ -809,15 +806,15 @@ void World::load_world_command(const char *n) {
 		app->setMouseShow(1);
 	}
 	// mouse-look stays off after a load until a script switches it on
-	int mouse_enabled = engine.controls ? engine.controls->isMouseEnabled() : 0;
-	if(engine.controls) engine.controls->setMouseEnabled(0);
+	int mouse_enabled = engine.isMouseEnabled();
+	engine.setMouseEnabled(0);
 	if(loadWorld(n)) {
 		if(app) app->startFps();
 		if(engine.engine) engine.engine->setFirstFrame(1);
 		return;
 	}
 	if(engine.engine) engine.engine->dialogError("Can't load world");
-	if(engine.controls) engine.controls->setMouseEnabled(mouse_enabled);
+	engine.setMouseEnabled(mouse_enabled);
 	if(app) {
 		app->setMouseGrab(grab);
 		app->setMouseShow(show);

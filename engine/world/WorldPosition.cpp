@@ -11,7 +11,6 @@
 #include "world/Node.h"
 #include "engine/Engine.h"
 #include "objects/Object.h"
-#include "physics/bodies/Body.h"
 
 /*
  */
@@ -57,8 +56,8 @@ BoundSphere WorldPosition::get_bound_sphere() const {
 	BoundSphere sphere(node->getBoundSphere());
 	if(node->isWorldBounds() == 0) sphere.setTransform(node->getWorldTransform());
 	if(node->isObject()) {
-		const Body *body = static_cast<const Object*>(node)->getBody();
-		if(body) sphere.expand(body->getWorldBoundSphere());
+		const BoundSphere *body = static_cast<const Object*>(node)->getBodyBoundSphere();
+		if(body) sphere.expand(*body);
 	}
 	return sphere;
 }
@@ -67,8 +66,8 @@ BoundBox WorldPosition::get_bound_box() const {
 	BoundBox box(node->getBoundBox());
 	if(node->isWorldBounds() == 0) box.setTransform(node->getBoundSphere(),node->getWorldTransform());
 	if(node->isObject()) {
-		const Body *body = static_cast<const Object*>(node)->getBody();
-		if(body) box.expand(body->getWorldBoundBox());
+		const BoundBox *body = static_cast<const Object*>(node)->getBodyBoundBox();
+		if(body) box.expand(*body);
 	}
 	return box;
 }
@@ -86,10 +85,11 @@ void WorldPosition::get_bounds(BoundSphere &sphere,BoundBox &box) const {
 		box.clip(sphere);
 	}
 	if(node->isObject()) {
-		const Body *body = static_cast<const Object*>(node)->getBody();
+		const Object *object = static_cast<const Object*>(node);
+		const BoundSphere *body = object->getBodyBoundSphere();
 		if(body) {
-			sphere.expand(body->getWorldBoundSphere());
-			box.expand(body->getWorldBoundBox());
+			sphere.expand(*body);
+			box.expand(*object->getBodyBoundBox());
 		}
 	}
 }

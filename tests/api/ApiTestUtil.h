@@ -19,7 +19,7 @@
 
 #include "common/ScriptError.h"
 #include "engine/EngineFakes.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternClassObjects.h"

@@ -13,7 +13,7 @@
 
 #include "base/Buffer.h"
 #include "engine/EngineFakes.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "image/Image.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"

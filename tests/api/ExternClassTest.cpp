@@ -14,7 +14,7 @@
 
 #include "base/Buffer.h"
 #include "engine/EngineFakes.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternClassObjects.h"

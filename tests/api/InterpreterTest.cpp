@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/EngineFakes.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "api/Engine.h"

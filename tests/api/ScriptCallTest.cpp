@@ -25,7 +25,7 @@
 #include "api/Variable.h"
 
 #include "ApiTestUtil.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternFunction.h"
 

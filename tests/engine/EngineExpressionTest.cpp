@@ -12,7 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineExpression.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
 #include "game/Game.h"
 #include "script/Interpreter.h"

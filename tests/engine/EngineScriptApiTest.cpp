@@ -11,7 +11,7 @@
 
 #include "EngineFakes.h"
 #include "base/Config.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "image/Image.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"

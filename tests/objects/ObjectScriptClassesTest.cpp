@@ -11,7 +11,7 @@
 
 #include "base/Buffer.h"
 #include "common/LogCapture.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "image/Image.h"
 #include "render/null/NULLTerrain.h"
 #include "script/Interpreter.h"

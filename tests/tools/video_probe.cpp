@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "sound/VideoFile.h"
+#include "sound/video/VideoFile.h"
 
 static void usage() {
 	fprintf(stderr,"usage: video_probe [--yuv OUT] [--rgb OUT] FILE\n");

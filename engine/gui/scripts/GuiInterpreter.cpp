@@ -11,7 +11,7 @@
 #include "base/Log.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "gui/Gui.h"
 #include "gui/scripts/GuiInterpreter.h"
 #include "gui/UserInterface.h"

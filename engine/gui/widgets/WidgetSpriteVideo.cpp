@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "render/Ffp.h"
-#include "sound/VideoFile.h"
+#include "sound/video/VideoFile.h"
 #include "gui/Gui.h"
 #include "gui/widgets/WidgetSpriteVideo.h"
 

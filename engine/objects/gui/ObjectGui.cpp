@@ -12,8 +12,6 @@
 #include "gui/Widget.h"
 #include "math/Transform.h"
 #include "objects/gui/ObjectGui.h"
-#include "players/ControlsApp.h"
-#include "players/Player.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
 #include "render/RenderState.h"
@@ -225,12 +223,6 @@ int ObjectGui::restoreState(const Stream &stream) {
 
 /*
  */
-static const Player *get_player() {
-	if(engine.editor && engine.editor->getPlayer()) return engine.editor->getPlayer();
-	if(engine.game && engine.game->getPlayer()) return engine.game->getPlayer();
-	return 0;
-}
-
 static mat4 rotation_of(const mat4 &m) {
 	mat4 r = m;
 	r.setColumn3(3,vec3(0.0f,0.0f,0.0f));
@@ -247,9 +239,9 @@ int ObjectGui::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &n
 	(void)surface;
 	mat4 F = mat4_identity;
 	if(billboard) {
-		const Player *player = get_player();
-		if(player == 0) return 0;
-		F = inverse(getWorldTransform()) * get_frame(player->getIModelview());
+		EngineCamera camera;
+		if(engine.getCamera(camera) == 0) return 0;
+		F = inverse(getWorldTransform()) * get_frame(*camera.imodelview);
 	}
 	mat4 iF = billboard ? inverse(F) : mat4_identity;
 	vec3 q0 = iF * p0;
@@ -364,7 +356,7 @@ int ObjectGui::render(int pass,ObjectSurface *surface) {
 		Widget *focus = Gui::getFocus();
 		if(d > control_distance && focus && gui->isChild(focus)) focus->removeFocus();
 		int buttons = engine.gui ? engine.gui->getMouseButton() : 0;
-		int looking = engine.controls && engine.controls->isMouseEnabled();
+		int looking = engine.isMouseEnabled();
 		vec3 p0, p1;
 		if(d > control_distance || looking || renderer->isNode() || renderer->isViewport() || renderer->isReflection() ||
 			getPickRay(renderer->getProjection(),renderer->getIModelview(),control_distance,p0,p1) == 0) {

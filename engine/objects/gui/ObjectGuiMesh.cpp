@@ -14,8 +14,6 @@
 #include "objects/gui/ObjectGui.h"
 #include "objects/gui/ObjectGuiMesh.h"
 #include "objects/ObjectSurface.h"
-#include "players/ControlsApp.h"
-#include "players/Player.h"
 #include "render/Render.h"
 #include "render/RenderManager.h"
 #include "render/RenderState.h"
@@ -255,16 +253,16 @@ void ObjectGuiMesh::getMouse(float u,float v,int &x,int &y) const {
 	y = (int)(gui->getHeight() * v);
 }
 
-int ObjectGuiMesh::getPickRay(const Player *player,vec3 &p0,vec3 &p1) const {
+int ObjectGuiMesh::getPickRay(const EngineCamera *camera,vec3 &p0,vec3 &p1) const {
 	App *app = engine.app;
-	if(player == 0 || app == 0 || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
+	if(camera == nullptr || app == 0 || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
 	// the player's lens has the aspect 1: the width follows the window
-	mat4 P = player->getProjection();
+	mat4 P = *camera->projection;
 	P.m00 *= (float)app->getHeight() / (float)app->getWidth();
-	return ObjectGui::getPickRay(P,player->getIModelview(),control_distance,p0,p1);
+	return ObjectGui::getPickRay(P,*camera->imodelview,control_distance,p0,p1);
 }
 
-void ObjectGuiMesh::refresh(float ifps,const Player *player) {
+void ObjectGuiMesh::refresh(float ifps,const EngineCamera &camera) {
 	rendered = 0;
 	gui->update(ifps);
 	int gw = gui->getWidth(), gh = gui->getHeight();
@@ -272,7 +270,7 @@ void ObjectGuiMesh::refresh(float ifps,const Player *player) {
 		TextureRender *made = engine.render_manager ? engine.render_manager->createTextureRender2D(gw,gh,TEXTURE_FLAGS) : 0;
 		texture = made;
 	}
-	vec3 eye = player->getIModelview().getColumn3(3);
+	vec3 eye = camera.imodelview->getColumn3(3);
 	float d = (eye - getWorldTransform().getColumn3(3)).length();
 	Widget *focus = Gui::getFocus();
 	if(d > control_distance && focus && gui->isChild(focus)) focus->removeFocus();
@@ -286,9 +284,9 @@ void ObjectGuiMesh::refresh(float ifps,const Player *player) {
 	}
 	gui->enable(gw,gh);
 	int buttons = engine.gui ? engine.gui->getMouseButton() : 0;
-	int looking = engine.controls && engine.controls->isMouseEnabled();
+	int looking = engine.isMouseEnabled();
 	vec3 p0, p1;
-	if(d > control_distance || looking || getPickRay(player,p0,p1) == 0) {
+	if(d > control_distance || looking || getPickRay(&camera,p0,p1) == 0) {
 		gui->render(NO_MOUSE,NO_MOUSE,buttons,0);
 	} else {
 		vec4 texcoord;
@@ -330,9 +328,7 @@ void ObjectGuiMesh::refresh(float ifps,const Player *player) {
 
 void ObjectGuiMesh::update(float ifps) {
 	if(needUpdate() == 0) return;
-	const Player *player = 0;
-	if(engine.editor && engine.editor->getPlayer()) player = engine.editor->getPlayer();
-	else if(engine.game && engine.game->getPlayer()) player = engine.game->getPlayer();
-	if(player && rendered && gui) refresh(ifps,player);
+	EngineCamera camera;
+	if(engine.getCamera(camera) && rendered && gui) refresh(ifps,camera);
 	Node::update(ifps);
 }

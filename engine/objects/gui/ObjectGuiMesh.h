@@ -16,7 +16,7 @@
 #include "render/TextureRender.h"
 
 class Mesh;
-class Player;
+struct EngineCamera;
 
 /*
  */
@@ -67,8 +67,8 @@ class VELMORA_API ObjectGuiMesh : public Object {
 		virtual int hasQuery() const { return 1; }
 		
 		// the ray through the cursor from the player's camera, control
-		// distance units into the scene; 0 without a window
-		int getPickRay(const Player *player,vec3 &p0,vec3 &p1) const;
+		// distance units into the scene; 0 without a camera or a window
+		int getPickRay(const EngineCamera *camera,vec3 &p0,vec3 &p1) const;
 		// the GUI pointer of a hit at texture coordinates (u, v)
 		void getMouse(float u,float v,int &x,int &y) const;
 		
@@ -82,7 +82,7 @@ class VELMORA_API ObjectGuiMesh : public Object {
 		void create_mesh(const char *name);
 		void create_gui(const char *name);
 		int check_gui(const char *func) const;
-		void refresh(float ifps,const Player *player);
+		void refresh(float ifps,const EngineCamera &camera);
 		
 		String mesh_name;
 		mutable RenderManagedPtr<Mesh> mesh;

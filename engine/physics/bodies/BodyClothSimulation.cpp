@@ -24,7 +24,6 @@
 #include "physics/fields/Physical.h"
 #include "physics/Physics.h"
 #include "physics/shapes/ShapeSphere.h"
-#include "players/Player.h"
 #include "world/editor/Editor.h"
 #include "world/World.h"
 
@@ -41,10 +40,8 @@ static float clamp_range(float v,float lo,float hi) {
 int BodyCloth::need_update() const {
 	Object *object = getObject();
 	if(object == 0) return 0;
-	Player *player = engine.editor ? engine.editor->getPlayer() : 0;
-	if(player == 0 && engine.game) player = engine.game->getPlayer();
-	if(player == 0) return 0;
-	vec3 camera = player->getIModelview().getColumn3(3);
+	vec3 camera;
+	if(engine.getCameraPosition(camera) == 0) return 0;
 	return (object->getWorldBoundSphere().distanceValid(camera) < distance);
 }
 

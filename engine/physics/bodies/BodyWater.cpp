@@ -17,7 +17,6 @@
 #include "objects/water/ObjectWaterMesh.h"
 #include "physics/bodies/BodyWater.h"
 #include "physics/Physics.h"
-#include "players/Player.h"
 #include "terrain/ObjectTerrain.h"
 #include "world/editor/Editor.h"
 #include "world/World.h"
@@ -397,11 +396,7 @@ int BodyWater::get_position(const vec3 &point,int &x,int &y,float &fx,float &fy)
 }
 
 int BodyWater::get_camera(vec3 &camera) const {
-	Player *player = (engine.editor) ? engine.editor->getPlayer() : 0;
-	if(player == 0 && engine.game) player = engine.game->getPlayer();
-	if(player == 0) return 0;
-	camera = player->getIModelview().getColumn3(3);
-	return 1;
+	return engine.getCameraPosition(camera);
 }
 
 int BodyWater::need_update() const {

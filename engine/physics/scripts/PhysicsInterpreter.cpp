@@ -8,7 +8,7 @@
 
 #include "base/Log.h"
 #include "base/Stream.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/Joint.h"
 #include "script/Interpreter.h"

@@ -9,7 +9,7 @@
 #include "render/renderer/Visualizer.h"
 #include "render/Render.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "image/Image.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"

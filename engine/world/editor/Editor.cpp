@@ -13,10 +13,7 @@
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "objects/Object.h"
-#include "players/Player.h"
 #include "render/renderer/Visualizer.h"
-#include "terrain/ObjectTerrain.h"
-#include "terrain/Terrain.h"
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "base/Xml.h"
@@ -24,9 +21,8 @@
 #include "engine/Console.h"
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "game/Game.h"
-#include "gui/Splash.h"
 
 /*
  */
@@ -252,22 +248,20 @@ static int count_nodes(const Xml *xml) {
 void Editor::begin_progress(int total) {
 	progress_total = total;
 	progress_done = 0;
-	Splash *splash = engine.splash;
-	if(splash == 0) return;
-	splash->setEnabled(1);
-	splash->renderWorld(0);
+	if(engine.splash == 0) return;
+	engine.setSplashEnabled(1);
+	engine.renderSplash(0);
 }
 
 void Editor::step_progress() {
-	Splash *splash = engine.splash;
-	if(splash == 0 || progress_total <= 0) return;
+	if(engine.splash == 0 || progress_total <= 0) return;
 	progress_done++;
-	splash->renderWorld((int)((long long)progress_done * 100 / progress_total));
+	engine.renderSplash((int)((long long)progress_done * 100 / progress_total));
 }
 
 void Editor::end_progress() {
 	progress_total = 0;
-	if(engine.splash) engine.splash->setEnabled(0);
+	engine.setSplashEnabled(0);
 }
 
 /* The materials of the world's libraries, whose shaders a world load warms
@@ -419,11 +413,7 @@ static int is_drawn(Object *object,int surface) {
  * ground it is cutting holes into.
  */
 static int pick_surface(Object *object,const vec3 &p0,const vec3 &p1,int surface,vec3 &point,vec4 &plane,int &triangle) {
-	if(object->getType() != Node::OBJECT_TERRAIN) return object->getIntersection(p0,p1,point,plane,triangle,surface);
-	Terrain *terrain = static_cast<ObjectTerrain*>(object)->getTerrain();
-	if(terrain == 0 || terrain->getIntersection(p0,p1,0,point,plane) == 0) return 0;
-	triangle = 0;
-	return 1;
+	return object->getSolidIntersection(p0,p1,point,plane,triangle,surface);
 }
 
 static float distance2(const vec3 &a,const vec3 &b) {
@@ -620,7 +610,7 @@ void Editor::update() {
 	// does; a player carried by a body goes by the game clock as the physics
 	// does, or under a fixed game step longer than the frame its push is too
 	// small for the steps the physics takes and it stands still
-	if(player) player->update((player->isGameClock() && engine.game) ? engine.game->getIFps() : engine.ifps);
+	if(player) engine.updatePlayer(player);
 }
 
 void Editor::shutdown() {

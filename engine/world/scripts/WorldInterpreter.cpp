@@ -13,7 +13,7 @@
 #include "base/Log.h"
 #include "base/Stream.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 

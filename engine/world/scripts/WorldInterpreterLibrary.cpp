@@ -19,7 +19,6 @@
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "world/lights/LightProb.h"
-#include "players/Player.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternClass.h"
@@ -215,11 +214,14 @@ int editor_is_loaded() { return get_editor()->isLoaded(); }
 int editor_need_reload() { return get_editor()->needReload(); }
 void editor_set_player(const Variable &value) {
 	Node *node = static_cast<Node*>(value.getExternClassObject(TypeInfo(typeid(Node*))));
-	Player *player = dynamic_cast<Player*>(node);
+	Player *player = engine.getNodePlayer(node);
 	if(node && player == NULL) Interpreter::error("engine.editor.setPlayer(): %s is not a player\n",node->getTypeName());
 	get_editor()->setPlayer(player);
 }
-Variable editor_get_player() { return object_value<Player>(get_editor()->getPlayer()); }
+Variable editor_get_player() {
+	Player *player = get_editor()->getPlayer();
+	return object_value(TypeInfo(typeid(Player*)),(void*)player,engine.getPlayerNode(player));
+}
 
 Node *editor_get_intersection_excluded(const vec3 &p0,const vec3 &p1,const Vector<Node*> &exclude,const Variable &id) {
 	Vector<Variable> &result = get_array(id);

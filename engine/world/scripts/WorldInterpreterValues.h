@@ -33,20 +33,26 @@ inline Vector<Variable> &get_array(const Variable &id) {
 }
 
 /* A native object as a script value of its own class; while the module of
- * that class binds none, a live object goes as a Node and null as 0.
+ * that class binds none, a live object goes as a Node and null as 0. The
+ * untyped form serves a class this module does not see: the caller gives
+ * the object as its node too.
  */
-template <class T> Variable object_value(T *object) {
+inline Variable object_value(const TypeInfo &type,void *object,Node *node) {
 	Variable ret;
 	Interpreter *interpreter = Interpreter::get();
-	if(interpreter && interpreter->findExternClass(TypeInfo(typeid(T*))) != -1) {
-		if(object) ret.setExternClassObject(TypeInfo(typeid(T*)),(void*)object);
-		else ret.setExternClass(interpreter->findExternClass(TypeInfo(typeid(T*))),-1,-1);
-	} else if(object) {
-		ret.setExternClassObject(TypeInfo(typeid(Node*)),(void*)static_cast<Node*>(object));
+	if(interpreter && interpreter->findExternClass(type) != -1) {
+		if(object) ret.setExternClassObject(type,object);
+		else ret.setExternClass(interpreter->findExternClass(type),-1,-1);
+	} else if(node) {
+		ret.setExternClassObject(TypeInfo(typeid(Node*)),(void*)node);
 	} else {
 		ret.setInt(0);
 	}
 	return ret;
+}
+
+template <class T> Variable object_value(T *object) {
+	return object_value(TypeInfo(typeid(T*)),(void*)object,static_cast<Node*>(object));
 }
 
 inline void check_index(const char *func,int index,int size) {

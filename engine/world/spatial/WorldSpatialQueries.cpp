@@ -20,7 +20,6 @@
 #include "world/lights/Light.h"
 #include "objects/Object.h"
 #include "objects/decals/Decal.h"
-#include "physics/fields/Physical.h"
 #include "base/VectorStack.h"
 #include "engine/Engine.h"
 #include "engine/EngineThreads.h"
@@ -45,6 +44,11 @@ inline const WorldNode *pop(WalkStack &stack) {
 
 template <class T> inline void collect(Vector<T*> &result,Node *node) {
 	result.append(static_cast<T*>(node));
+}
+
+// the physicals' class lies above the world
+template <> inline void collect(Vector<Physical*> &result,Node *node) {
+	result.append(engine.getNodePhysical(node));
 }
 
 /* Child orders.

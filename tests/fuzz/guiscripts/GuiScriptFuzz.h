@@ -9,7 +9,7 @@
 
 #include "FuzzFiles.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "render/null/NULLGui.h"
 
 namespace gui_script_fuzz {

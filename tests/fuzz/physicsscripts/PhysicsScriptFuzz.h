@@ -9,7 +9,7 @@
 
 #include "FuzzFiles.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "base/Allocator.h"
 #include "physics/bodies/Body.h"
 #include "physics/bodies/BodyRigid.h"

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "sound/VideoFile.h"
+#include "sound/video/VideoFile.h"
 
 static char path[256];
 

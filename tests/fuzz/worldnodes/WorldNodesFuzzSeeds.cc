@@ -11,7 +11,7 @@
 #include "base/Buffer.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "game/PropertyManager.h"
 #include "math/BoundFrustum.h"
 #include "math/Transform.h"

@@ -9,7 +9,7 @@
 #include "base/Buffer.h"
 #include "base/Log.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "game/PropertyManager.h"
 #include "math/Vec3.h"
 #include "physics/Physics.h"

@@ -12,7 +12,7 @@
 #include "../../engine/EngineFakes.h"
 #include "base/Buffer.h"
 #include "engine/Console.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "gui/Gui.h"
 #include "gui/scripts/GuiInterpreter.h"
 #include "gui/widgets/WidgetButton.h"

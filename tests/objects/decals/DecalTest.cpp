@@ -18,7 +18,7 @@
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "game/Game.h"

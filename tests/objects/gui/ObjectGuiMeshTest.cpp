@@ -8,6 +8,7 @@
 
 #include "base/Buffer.h"
 #include "base/Xml.h"
+#include "engine/Engine.h"
 #include "gui/Gui.h"
 #include "objects/gui/ObjectGuiMesh.h"
 #include "players/Player.h"
@@ -134,6 +135,11 @@ TEST_F(ObjectGuiMeshTest,TheTextureFollowsDraws) {
 	engine.editor->setPlayer(nullptr);
 }
 
+// the view the registry hands out for this player as the camera
+static EngineCamera objectGuiMesh_camera(const Player &player) {
+	return { &player.getProjection(), &player.getModelview(), &player.getIModelview(), &player.getOffset(), player.getMaterials() };
+}
+
 TEST_F(ObjectGuiMeshTest,PickRayThroughThePlayersLens) {
 	std::unique_ptr<ObjectGuiMesh> o(make());
 	o->setControlDistance(6.0f);
@@ -142,8 +148,9 @@ TEST_F(ObjectGuiMeshTest,PickRayThroughThePlayersLens) {
 	player.setWorldTransform(translate(0.0f,0.0f,5.0f));
 	// the frame renderer looks through another lens, which the ray ignores
 	render->getRenderer()->setProjection(perspective(30.0f,1.0f,0.1f,100.0f));
+	EngineCamera camera = objectGuiMesh_camera(player);
 	vec3 p0, p1;
-	EXPECT_EQ(o->getPickRay(&player,p0,p1),0) << "no window";
+	EXPECT_EQ(o->getPickRay(&camera,p0,p1),0) << "no window";
 	NULLAppWindow app;
 	test_common::logOf([&] { app.setVideoMode(800,400,0,0); });
 	engine.app = &app;
@@ -156,7 +163,7 @@ TEST_F(ObjectGuiMeshTest,PickRayThroughThePlayersLens) {
 	};
 	for(const Case &c : cases) {
 		app.setMouse(c.x,c.y);
-		ASSERT_EQ(o->getPickRay(&player,p0,p1),1) << c.x << " " << c.y;
+		ASSERT_EQ(o->getPickRay(&camera,p0,p1),1) << c.x << " " << c.y;
 		vec3 end = vec3(0.0f,0.0f,5.0f) + normalize(c.direction) * 6.0f;
 		EXPECT_NEAR((p0 - vec3(0.0f,0.0f,5.0f)).length(),0.0f,1e-5f);
 		EXPECT_NEAR((p1 - end).length(),0.0f,1e-4f) << c.x << " " << c.y << ": " << p1.x << " " << p1.y << " " << p1.z;

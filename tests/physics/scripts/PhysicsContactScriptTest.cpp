@@ -17,7 +17,7 @@
 #include "common/LogCapture.h"
 #include "world/WorldFixture.h"
 
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "game/Game.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"

@@ -15,7 +15,7 @@
 #include "world/WorldFixture.h"
 
 #include "base/Buffer.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "math/Transform.h"
 #include "physics/bodies/Body.h"
 #include "physics/bodies/BodyRigid.h"

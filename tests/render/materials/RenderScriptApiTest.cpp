@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "render/materials/RenderInterpreter.h"
 #include "render/null/NULLRender.h"
 #include "render/renderer/Visualizer.h"

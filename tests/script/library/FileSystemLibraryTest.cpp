@@ -12,7 +12,7 @@
 #include <string>
 
 #include "filesystem/FileSystem.h"
-#include "filesystem/FileSystemInterpreter.h"
+#include "filesystem/scripts/FileSystemInterpreter.h"
 #include "filesystem/FsTestUtil.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"

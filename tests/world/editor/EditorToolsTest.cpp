@@ -19,7 +19,7 @@
 #include "common/LogCapture.h"
 #include "common/PropertyLibrary.h"
 
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "image/Image.h"
 #include "math/Half.h"
 #include "math/Transform.h"

@@ -13,7 +13,7 @@
 #include "common/LogCapture.h"
 
 #include "base/Buffer.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "math/Transform.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"

@@ -1,7 +1,7 @@
 /* LightInterpreter: the Light script class and the five light node classes.
  */
 
-#include "world/lights/LightInterpreter.h"
+#include "world/scripts/LightInterpreter.h"
 #include "world/lights/Light.h"
 #include "world/lights/LightOmni.h"
 #include "world/lights/LightProb.h"
@@ -9,7 +9,7 @@
 #include "world/lights/LightSpot.h"
 #include "world/lights/LightWorld.h"
 #include "base/Log.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "image/Image.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"

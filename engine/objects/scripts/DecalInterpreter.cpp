@@ -1,13 +1,13 @@
 /* DecalInterpreter: the Decal script class and the three decal node classes.
  */
 
-#include "objects/decals/DecalInterpreter.h"
+#include "objects/scripts/DecalInterpreter.h"
 #include "objects/decals/Decal.h"
 #include "objects/decals/DecalOmni.h"
 #include "objects/decals/DecalOrtho.h"
 #include "objects/decals/DecalProj.h"
 #include "base/Log.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "render/materials/Material.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternClass.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "math/Math.h"
-#include "sound/VideoConvert.h"
+#include "sound/video/VideoConvert.h"
 
 #ifdef VELMORA_SSE
 	#include <emmintrin.h>

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "EngineFakes.h"
+#include "engine/EngineFakes.h"
 #include "common/LogCapture.h"
-#include "engine/EngineInterpreter.h"
-#include "filesystem/FileSystemInterpreter.h"
-#include "game/GameInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
+#include "filesystem/scripts/FileSystemInterpreter.h"
+#include "game/scripts/GameInterpreter.h"
 #include "gui/scripts/GuiInterpreter.h"
-#include "objects/decals/DecalInterpreter.h"
-#include "objects/ObjectInterpreter.h"
+#include "objects/scripts/DecalInterpreter.h"
+#include "objects/scripts/ObjectInterpreter.h"
 #include "physics/scripts/PhysicsInterpreter.h"
-#include "players/ControlsInterpreter.h"
-#include "players/PlayerInterpreter.h"
+#include "players/scripts/ControlsInterpreter.h"
+#include "players/scripts/PlayerInterpreter.h"
 #include "render/materials/RenderInterpreter.h"
 #include "script/EngineInterpreterBase.h"
-#include "sound/SoundInterpreter.h"
-#include "world/lights/LightInterpreter.h"
+#include "sound/scripts/SoundInterpreter.h"
+#include "world/scripts/LightInterpreter.h"
 #include "world/scripts/WorldInterpreter.h"
 
 namespace {

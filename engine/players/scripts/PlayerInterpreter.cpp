@@ -3,7 +3,7 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "game/Game.h"
 #include "objects/Object.h"
 #include "players/Controls.h"
@@ -11,7 +11,7 @@
 #include "physics/shapes/ShapeCapsule.h"
 #include "players/Player.h"
 #include "players/PlayerActor.h"
-#include "players/PlayerInterpreter.h"
+#include "players/scripts/PlayerInterpreter.h"
 #include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
 #include "script/Interpreter.h"

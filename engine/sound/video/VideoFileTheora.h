@@ -13,7 +13,7 @@
 #include <ogg/ogg.h>
 #include <theora/theora.h>
 
-#include "sound/VideoFile.h"
+#include "sound/video/VideoFile.h"
 
 class File;
 

@@ -2,15 +2,15 @@
 // frames per second, ten frames; 4:2:0, 4:4:4, and one whose Vorbis stream
 // comes first), the header errors, and the YUV to RGB conversion.
 
-#include "SoundTestUtil.h"
+#include "sound/SoundTestUtil.h"
 
 #include <math.h>
 
 #include <algorithm>
 
-#include "sound/VideoConvert.h"
-#include "sound/VideoFile.h"
-#include "sound/VideoFileTheora.h"
+#include "sound/video/VideoConvert.h"
+#include "sound/video/VideoFile.h"
+#include "sound/video/VideoFileTheora.h"
 
 using namespace soundtest;
 using test_common::logOf;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "SoundNodesUtil.h"
+#include "sound/SoundNodesUtil.h"
 #include "common/LogCapture.h"
 
 #include "base/Buffer.h"
@@ -16,7 +16,7 @@
 #include "script/bindings/ExternClass.h"
 #include "script/library/Builtins.h"
 #include "sound/AmbientSource.h"
-#include "sound/SoundInterpreter.h"
+#include "sound/scripts/SoundInterpreter.h"
 #include "sound/SoundSource.h"
 #include "world/scripts/WorldInterpreter.h"
 

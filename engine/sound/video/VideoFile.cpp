@@ -4,8 +4,8 @@
 #include <string.h>
 
 #include "base/Log.h"
-#include "sound/VideoFileTheora.h"
-#include "sound/VideoFile.h"
+#include "sound/video/VideoFileTheora.h"
+#include "sound/video/VideoFile.h"
 
 /*
  */

@@ -15,7 +15,7 @@
 #include "base/Buffer.h"
 #include "common/LogCapture.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 

@@ -17,7 +17,7 @@
 #include "base/Memory.h"
 #include "engine/App.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "gui/Gui.h"
 #include "image/Image.h"
 #include "script/Interpreter.h"

@@ -9,9 +9,9 @@
  */
 
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "game/Game.h"
-#include "game/GameInterpreter.h"
+#include "game/scripts/GameInterpreter.h"
 #include "game/Property.h"
 #include "game/PropertyManager.h"
 #include "script/Interpreter.h"

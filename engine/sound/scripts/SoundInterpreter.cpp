@@ -3,13 +3,13 @@
 
 #include "base/Log.h"
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/bindings/ExternClass.h"
 #include "script/bindings/ExternFunction.h"
 #include "sound/AmbientSource.h"
 #include "sound/Sound.h"
-#include "sound/SoundInterpreter.h"
+#include "sound/scripts/SoundInterpreter.h"
 #include "sound/SoundReverb.h"
 #include "sound/SoundSource.h"
 

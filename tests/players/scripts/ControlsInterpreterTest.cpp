@@ -10,7 +10,7 @@
 
 #include "engine/Engine.h"
 #include "players/ControlsApp.h"
-#include "players/ControlsInterpreter.h"
+#include "players/scripts/ControlsInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/library/Builtins.h"
@@ -84,7 +84,7 @@ TEST_F(ControlsInterpreterTest,BindingsAndSettings) {
 	EXPECT_EQ(run("constants"),"int: 6231");
 }
 
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "engine/App.h"
 
 namespace {

@@ -2,9 +2,9 @@
  */
 
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "players/ControlsApp.h"
-#include "players/ControlsInterpreter.h"
+#include "players/scripts/ControlsInterpreter.h"
 #include "players/ControlsJoystick.h"
 #include "players/ControlsXPad360.h"
 #include "script/Interpreter.h"

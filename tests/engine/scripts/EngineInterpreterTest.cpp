@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "EngineFakes.h"
+#include "engine/EngineFakes.h"
 #include "common/SaveFaults.h"
 #include "base/Buffer.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "script/EngineInterpreterBase.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"

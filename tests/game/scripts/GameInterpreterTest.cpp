@@ -12,7 +12,7 @@
 #include "common/PropertyLibrary.h"
 #include "engine/Engine.h"
 #include "game/Game.h"
-#include "game/GameInterpreter.h"
+#include "game/scripts/GameInterpreter.h"
 #include "game/Property.h"
 #include "game/PropertyManager.h"
 #include "script/Interpreter.h"

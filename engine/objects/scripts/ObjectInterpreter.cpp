@@ -8,7 +8,7 @@
  * object wrappers; terrain wrappers; particle wrappers; registration.
  */
 
-#include "objects/ObjectInterpreter.h"
+#include "objects/scripts/ObjectInterpreter.h"
 #include "objects/Object.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMesh.h"
@@ -31,7 +31,7 @@
 #include "terrain/Particles.h"
 #include "image/Image.h"
 #include "base/Log.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "game/Property.h"
 #include "physics/bodies/Body.h"
 #include "render/materials/Material.h"

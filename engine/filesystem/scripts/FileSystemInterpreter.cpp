@@ -7,9 +7,9 @@
  */
 
 #include "engine/Engine.h"
-#include "engine/EngineInterpreter.h"
+#include "engine/scripts/EngineInterpreter.h"
 #include "filesystem/FileSystem.h"
-#include "filesystem/FileSystemInterpreter.h"
+#include "filesystem/scripts/FileSystemInterpreter.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 #include "script/bindings/ExternFunction.h"

@@ -14,8 +14,8 @@
 #include "base/LoadBudget.h"
 #include "base/Log.h"
 #include "filesystem/File.h"
-#include "sound/VideoConvert.h"
-#include "sound/VideoFileTheora.h"
+#include "sound/video/VideoConvert.h"
+#include "sound/video/VideoFileTheora.h"
 
 enum {
 	THEORA_READ_SIZE = 4096,
