@@ -12,7 +12,7 @@
 /*
  */
 int main(int argc,char **argv) {
-	Velmora::Engine *engine = Velmora::Engine::init(0x4000,argc,argv,"Velmora Brisoma",NULL);
+	Velmora::Engine *engine = Velmora::Engine::init(0x4000,argc,argv,"Velmora Brisoma",nullptr);
 	engine->main();
 	Velmora::Engine::shutdown();
 	return 0;

@@ -219,7 +219,7 @@ void BM_CRC32_zlib(benchmark::State &state) {
 	int iterations = 0;
 	for(auto _ : state) {
 		Clock::time_point begin = Clock::now();
-		unsigned long crc = crc32(crc32(0L,Z_NULL,0),data.data(),(uInt)data.size());
+		unsigned long crc = crc32(crc32(0L,nullptr,0),data.data(),(uInt)data.size());
 		seconds += seconds_since(begin);
 		benchmark::DoNotOptimize(crc);
 		iterations++;

@@ -247,15 +247,15 @@ size_t velmora_replace(const std::string &s,const RegExp &re) {
 }
 
 struct Pcre {
-	pcre2_code *code = NULL;
-	pcre2_match_data *data = NULL;
+	pcre2_code *code = nullptr;
+	pcre2_match_data *data = nullptr;
 	Pcre(const char *pattern,int jit) {
 		int error = 0;
 		PCRE2_SIZE offset = 0;
-		code = pcre2_compile((PCRE2_SPTR)pattern,PCRE2_ZERO_TERMINATED,0,&error,&offset,NULL);
-		if(code == NULL) abort();
+		code = pcre2_compile((PCRE2_SPTR)pattern,PCRE2_ZERO_TERMINATED,0,&error,&offset,nullptr);
+		if(code == nullptr) abort();
 		if(jit && pcre2_jit_compile(code,PCRE2_JIT_COMPLETE) != 0) abort();
-		data = pcre2_match_data_create_from_pattern(code,NULL);
+		data = pcre2_match_data_create_from_pattern(code,nullptr);
 	}
 	~Pcre() {
 		pcre2_match_data_free(data);
@@ -268,7 +268,7 @@ long long pcre_search(const std::string &s,const Pcre &re,int jit) {
 	PCRE2_SIZE pos = 0;
 	uint32_t options = jit ? 0 : PCRE2_NO_JIT;
 	while(pos <= s.size()) {
-		int rc = pcre2_match(re.code,(PCRE2_SPTR)s.c_str(),s.size(),pos,options,re.data,NULL);
+		int rc = pcre2_match(re.code,(PCRE2_SPTR)s.c_str(),s.size(),pos,options,re.data,nullptr);
 		if(rc < 0) break;
 		PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(re.data);
 		count++;
@@ -284,12 +284,12 @@ size_t pcre_replace(const std::string &s,const Pcre &re,int jit) {
 	PCRE2_SIZE size = s.size() + 1;
 	char *out = (char*)malloc(size);
 	uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | (jit ? 0 : PCRE2_NO_JIT);
-	int rc = pcre2_substitute(re.code,(PCRE2_SPTR)s.c_str(),s.size(),0,options,re.data,NULL,(PCRE2_SPTR)"X",1,(PCRE2_UCHAR*)out,&size);
+	int rc = pcre2_substitute(re.code,(PCRE2_SPTR)s.c_str(),s.size(),0,options,re.data,nullptr,(PCRE2_SPTR)"X",1,(PCRE2_UCHAR*)out,&size);
 	if(rc == PCRE2_ERROR_NOMEMORY) {
 		free(out);
 		size += 1;
 		out = (char*)malloc(size);
-		rc = pcre2_substitute(re.code,(PCRE2_SPTR)s.c_str(),s.size(),0,options,re.data,NULL,(PCRE2_SPTR)"X",1,(PCRE2_UCHAR*)out,&size);
+		rc = pcre2_substitute(re.code,(PCRE2_SPTR)s.c_str(),s.size(),0,options,re.data,nullptr,(PCRE2_SPTR)"X",1,(PCRE2_UCHAR*)out,&size);
 	}
 	if(rc < 0) abort();
 	benchmark::DoNotOptimize(out);
@@ -308,7 +308,7 @@ void BM_Regex(benchmark::State &state) {
 		slice = full.substr(0,STD_SIZE);
 		subject = &slice;
 	}
-	Pcre *pcre = NULL;
+	Pcre *pcre = nullptr;
 	if(lib == LIB_PCRE || lib == LIB_PCRE_JIT) pcre = new Pcre(patterns[pattern],lib == LIB_PCRE_JIT);
 	std::regex std_re;
 	if(lib == LIB_STD) std_re = std::regex(patterns[pattern],std::regex::ECMAScript);
@@ -392,7 +392,7 @@ void BM_Preprocess_velmora(benchmark::State &state) {
 		Clock::time_point begin = Clock::now();
 		char *out = parser.preprocessor(src.c_str(),"bench.h");
 		seconds += seconds_since(begin);
-		if(out == NULL) abort();
+		if(out == nullptr) abort();
 		length = strlen(out);
 		Memory::deallocate(out);
 		iterations++;
@@ -419,7 +419,7 @@ void BM_Preprocess_cpp(benchmark::State &state) {
 	for(auto _ : state) {
 		Clock::time_point begin = Clock::now();
 		FILE *pipe = popen(command.c_str(),"r");
-		if(pipe == NULL) {
+		if(pipe == nullptr) {
 			state.SkipWithError("can't run cpp");
 			break;
 		}

@@ -69,12 +69,12 @@ struct Data {
 					content[i] = (char)('a' + ((x >> 16) % 16));
 				}
 				zip_fileinfo info = {};
-				zipOpenNewFileInZip(z, member, &info, NULL, 0, NULL, 0, NULL, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+				zipOpenNewFileInZip(z, member, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
 				zipWriteInFileInZip(z, content.data(), (unsigned)size);
 				zipCloseFileInZip(z);
 				bytes += size;
 			}
-			zipClose(z, NULL);
+			zipClose(z, nullptr);
 		}
 	}
 	~Data() {

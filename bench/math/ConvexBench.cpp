@@ -101,7 +101,7 @@ static void ConvexHull_Qhull(benchmark::State &state) {
 		qhT *qh = &qh_qh;
 		qh_zero(qh,stderr);
 		char options[] = "qhull";
-		if(qh_new_qhull(qh,3,count,coords.data(),False,options,NULL,stderr) != 0) state.SkipWithError("qhull failed");
+		if(qh_new_qhull(qh,3,count,coords.data(),False,options,nullptr,stderr) != 0) state.SkipWithError("qhull failed");
 		num_vertices = qh->num_vertices;
 		qh_freeqhull(qh,!qh_ALL);
 		int curlong,totlong;

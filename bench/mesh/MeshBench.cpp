@@ -126,11 +126,11 @@ void BM_WeldOrder_meshoptimizer(benchmark::State &state) {
 	for(auto _ : state) {
 		size_t num = soup.size();
 		std::vector<unsigned int> remap(num);
-		size_t num_vertex = meshopt_generateVertexRemap(remap.data(), NULL, num, soup.data(), num, sizeof(Mesh::Vertex));
+		size_t num_vertex = meshopt_generateVertexRemap(remap.data(), nullptr, num, soup.data(), num, sizeof(Mesh::Vertex));
 		std::vector<Mesh::Vertex> vertices(num_vertex);
 		meshopt_remapVertexBuffer(vertices.data(), soup.data(), num, sizeof(Mesh::Vertex), remap.data());
 		std::vector<unsigned int> indices(num);
-		meshopt_remapIndexBuffer(indices.data(), NULL, num, remap.data());
+		meshopt_remapIndexBuffer(indices.data(), nullptr, num, remap.data());
 		order.indices.resize(num);
 		meshopt_optimizeVertexCache(order.indices.data(), indices.data(), num, num_vertex);
 		order.num_vertex = num_vertex;

@@ -165,7 +165,7 @@ void BM_Weld_meshoptimizer(benchmark::State &state) {
 	std::vector<unsigned int> remap(copies.size());
 	size_t unique = 0;
 	for(auto _ : state) {
-		unique = meshopt_generateVertexRemap(remap.data(),NULL,copies.size(),copies.data(),copies.size(),sizeof(RenderVertex));
+		unique = meshopt_generateVertexRemap(remap.data(),nullptr,copies.size(),copies.data(),copies.size(),sizeof(RenderVertex));
 	}
 	state.counters["unique"] = (double)unique;
 	state.SetItemsProcessed(state.iterations() * (int64_t)copies.size());

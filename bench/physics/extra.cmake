@@ -4,7 +4,7 @@ find_path(VELMORA_BENCH_BULLET_INCLUDE btBulletCollisionCommon.h PATH_SUFFIXES b
 find_library(VELMORA_BENCH_BULLET_COLLISION BulletCollision)
 find_library(VELMORA_BENCH_BULLET_MATH LinearMath)
 if(VELMORA_BENCH_BULLET_INCLUDE AND VELMORA_BENCH_BULLET_COLLISION AND VELMORA_BENCH_BULLET_MATH)
-  target_include_directories(bench_${module} PRIVATE ${VELMORA_BENCH_BULLET_INCLUDE})
+  target_include_directories(bench_${module} SYSTEM PRIVATE ${VELMORA_BENCH_BULLET_INCLUDE})
   target_link_libraries(bench_${module} PRIVATE ${VELMORA_BENCH_BULLET_COLLISION} ${VELMORA_BENCH_BULLET_MATH})
   target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_BULLET=1)
 endif()

@@ -83,8 +83,8 @@ double pugixml_ns = 0.0;
 void BM_MaterialManagerLoad(benchmark::State &state) {
 	const std::string &name = path();
 	// no back end: image textures keep their names without loading files
-	engine.render_manager = 0;
-	engine.expression = 0;
+	engine.render_manager = nullptr;
+	engine.expression = nullptr;
 	FILE *saved = stdout;
 	long long shaders = 0;
 	double total = 0.0;
@@ -102,7 +102,7 @@ void BM_MaterialManagerLoad(benchmark::State &state) {
 		shaders = 0;
 		for(int i = 0; i < manager->getNumMaterials(0); i++) shaders += manager->getMaterial(0,i)->getNumShaders();
 		state.PauseTiming();
-		engine.material_manager = 0;
+		engine.material_manager = nullptr;
 		delete manager;
 		state.ResumeTiming();
 		runs++;

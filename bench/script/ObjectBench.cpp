@@ -245,13 +245,13 @@ struct Peers {
 	Peers() {
 		std::string path = "/tmp/velmora_object_bench.c";
 		FILE *file = fopen(path.c_str(),"wb");
-		if(file == NULL) {
+		if(file == nullptr) {
 			fprintf(stderr,"can't write %s\n",path.c_str());
 			exit(1);
 		}
 		fputs(engine_source,file);
 		fclose(file);
-		if(interpreter.load(path.c_str(),NULL) == 0) {
+		if(interpreter.load(path.c_str(),nullptr) == 0) {
 			fprintf(stderr,"the engine's object workloads do not load\n");
 			exit(1);
 		}

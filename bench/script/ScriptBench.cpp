@@ -138,7 +138,7 @@ std::string generated_lua_source() {
 std::string write_file(const char *name,const std::string &text) {
 	std::string path = std::string("/tmp/velmora_script_bench_") + name;
 	FILE *file = fopen(path.c_str(),"wb");
-	if(file == NULL) {
+	if(file == nullptr) {
 		fprintf(stderr,"can't write %s\n",path.c_str());
 		exit(1);
 	}
@@ -168,7 +168,7 @@ struct Engine {
 		generated = write_file("generated.c",generated_engine_source());
 	}
 	void load() {
-		if(interpreter.load(workloads.c_str(),NULL) == 0) {
+		if(interpreter.load(workloads.c_str(),nullptr) == 0) {
 			fprintf(stderr,"the engine's workloads do not load\n");
 			exit(1);
 		}
@@ -257,7 +257,7 @@ void register_benchmarks() {
 	// (empty) top-level code; Lua only compiles the chunk
 	benchmark::RegisterBenchmark("compile 5000 lines/Velmora",[](benchmark::State &state) {
 		for(auto _ : state) {
-			if(engine->compiler.load(engine->generated.c_str(),NULL) == 0) state.SkipWithError("load failed");
+			if(engine->compiler.load(engine->generated.c_str(),nullptr) == 0) state.SkipWithError("load failed");
 		}
 	})->Unit(benchmark::kMillisecond);
 	static std::string generated = generated_lua_source();

@@ -6,3 +6,6 @@ if(VELMORA_BENCH_BOOST_RTREE)
   target_compile_definitions(bench_${module} PRIVATE VELMORA_HAVE_BOOST_RTREE=1)
 endif()
 target_compile_options(bench_${module} PRIVATE -Wno-maybe-uninitialized)
+# Boost.Geometry's get<>() fills a pointer parameter with 0 at our calls
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/world/spatial/SpatialBench.cpp
+  PROPERTIES COMPILE_OPTIONS -Wno-zero-as-null-pointer-constant)

@@ -59,7 +59,7 @@ int App::dialogFile(const char *title,char *name,int size) {
  */
 void App::update() {
 	AppInterface *adapter = AppInterface::get();
-	if(adapter == NULL) return;
+	if(adapter == nullptr) return;
 	adapter->updateFps();
 	adapter->update();
 }

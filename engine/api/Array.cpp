@@ -61,7 +61,7 @@ static inline void swap_values(::Variable &a,::Variable &b) {
 /*
  */
 ArrayVector::ArrayVector() {
-	Data d = { NULL };
+	Data d = { nullptr };
 	data = make_data(d);
 }
 
@@ -86,7 +86,7 @@ ArrayVector &ArrayVector::operator=(const ArrayVector &vector) {
 /*
  */
 static EngineVector &get_vector(const EngineVector *vector,const char *name) {
-	if(vector == NULL) ::Interpreter::error("Velmora::ArrayVector::%s(): array is NULL\n",name);
+	if(vector == nullptr) ::Interpreter::error("Velmora::ArrayVector::%s(): array is NULL\n",name);
 	return *const_cast<EngineVector*>(vector);
 }
 
@@ -174,7 +174,7 @@ int ArrayVector::find(const Variable &value) const {
 /*
  */
 ArrayMap::ArrayMap() {
-	Data d = { NULL };
+	Data d = { nullptr };
 	data = make_data(d);
 }
 
@@ -199,7 +199,7 @@ ArrayMap &ArrayMap::operator=(const ArrayMap &map) {
 /*
  */
 static EngineMap &get_map(const EngineMap *map,const char *name) {
-	if(map == NULL) ::Interpreter::error("Velmora::ArrayMap::%s(): array is NULL\n",name);
+	if(map == nullptr) ::Interpreter::error("Velmora::ArrayMap::%s(): array is NULL\n",name);
 	return *const_cast<EngineMap*>(map);
 }
 
@@ -207,7 +207,7 @@ static EngineMap &get_map(const EngineMap *map,const char *name) {
  * neither is less than the other, as for insertion.
  */
 static EngineNode *find_key(const EngineMap &map,const ::Variable &key) {
-	EngineNode *candidate = NULL;
+	EngineNode *candidate = nullptr;
 	EngineNode *n = map.getRoot();
 	while(n) {
 		if(key < n->key) {
@@ -218,7 +218,7 @@ static EngineNode *find_key(const EngineMap &map,const ::Variable &key) {
 		}
 	}
 	if(candidate && !(candidate->key < key)) return candidate;
-	return NULL;
+	return nullptr;
 }
 
 /*
@@ -235,7 +235,7 @@ const Variable &ArrayMap::get(const Variable &key) const {
 	EngineMap &map = get_map(data->map,"get");
 	const ::Variable &k = key.get_variable();
 	EngineNode *n = find_key(map,k);
-	if(n == NULL) {
+	if(n == nullptr) {
 		map.append(k,::Variable(0));
 		n = find_key(map,k);
 	}

@@ -19,20 +19,20 @@ class ControlsInterface : public Controls {
 	public:
 		
 		ControlsInterface(::Controls *controls,int owned) : owned(owned), controls(controls) { }
-		virtual ~ControlsInterface() {
+		~ControlsInterface() override {
 			if(owned) delete controls;
 		}
 		
 		::Controls *getControls() const { return controls; }
 		
-		virtual void setMouseDX(float dx) { controls->setMouseDX(dx); }
-		virtual void setMouseDY(float dy) { controls->setMouseDY(dy); }
-		virtual float getMouseDX() const { return controls->getMouseDX(); }
-		virtual float getMouseDY() const { return controls->getMouseDY(); }
+		void setMouseDX(float dx) override { controls->setMouseDX(dx); }
+		void setMouseDY(float dy) override { controls->setMouseDY(dy); }
+		float getMouseDX() const override { return controls->getMouseDX(); }
+		float getMouseDY() const override { return controls->getMouseDY(); }
 		
-		virtual void setState(int state,int value) { controls->setState(state,value); }
-		virtual int getState(int state) { return controls->getState(state); }
-		virtual int clearState(int state) { return controls->clearState(state); }
+		void setState(int state,int value) override { controls->setState(state,value); }
+		int getState(int state) override { return controls->getState(state); }
+		int clearState(int state) override { return controls->clearState(state); }
 		
 	private:
 		
@@ -73,14 +73,14 @@ void Controls::release(Controls *controls) {
 /*
  */
 Controls *MakeControlsInterface(::Controls *controls) {
-	if(controls == NULL) return NULL;
+	if(controls == nullptr) return nullptr;
 	return new ControlsInterface(controls,0);
 }
 
 // a host's own subclass has no engine controls behind it
 ::Controls *GetControlsInterface(const Controls *controls) {
 	const ControlsInterface *c = dynamic_cast<const ControlsInterface*>(controls);
-	return (c) ? c->getControls() : NULL;
+	return (c) ? c->getControls() : nullptr;
 }
 
 /*

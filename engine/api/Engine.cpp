@@ -28,208 +28,208 @@ class EngineInterface : public Engine, public Singleton<EngineInterface> {
 		
 		// the new interface is the running one at once, so that the engine's
 		// start-up may already reach it
-		EngineInterface() : core(NULL) {
+		EngineInterface() : core(nullptr) {
 			object = this;
 		}
 		
 		// the engine's shut-down runs while the interface is still reachable
-		virtual ~EngineInterface() {
+		~EngineInterface() override {
 			delete core;
-			core = NULL;
-			if(object == this) object = NULL;
+			core = nullptr;
+			if(object == this) object = nullptr;
 		}
 		
 		void setEngine(::Engine *e) { core = e; }
 		
-		virtual int getWidth() {
+		int getWidth() override {
 			return (::engine.app) ? ::engine.app->getWidth() : 0;
 		}
-		virtual int getHeight() {
+		int getHeight() override {
 			return (::engine.app) ? ::engine.app->getHeight() : 0;
 		}
-		virtual int getFlags() {
+		int getFlags() override {
 			return (::engine.app) ? ::engine.app->getFlags() : 0;
 		}
 		
-		virtual void stopFps() {
+		void stopFps() override {
 			if(::engine.app) ::engine.app->stopFps();
 		}
-		virtual void startFps() {
+		void startFps() override {
 			if(::engine.app) ::engine.app->startFps();
 		}
-		virtual float getFps() {
+		float getFps() override {
 			return (::engine.app) ? ::engine.app->getFps() : 0.0f;
 		}
-		virtual float getIFps() {
+		float getIFps() override {
 			return (::engine.app) ? ::engine.app->getIFps() : 0.0f;
 		}
-		virtual float getFTime() {
+		float getFTime() override {
 			return (::engine.app) ? ::engine.app->getFTime() : 0.0f;
 		}
 		
 		// without a window there is nothing left to run
-		virtual int isDone() {
+		int isDone() override {
 			return (::engine.app) ? ::engine.app->isDone() : 1;
 		}
-		virtual void update() {
+		void update() override {
 			if(::engine.app) ::engine.app->doUpdate();
 		}
-		virtual void render() {
+		void render() override {
 			if(::engine.app) ::engine.app->doRender();
 		}
-		virtual void swap() {
+		void swap() override {
 			if(::engine.app) ::engine.app->doSwap();
 		}
-		virtual void main() {
+		void main() override {
 			if(core) core->main();
 		}
 		
-		virtual void runConsole(const char *command) {
+		void runConsole(const char *command) override {
 			if(::engine.console) ::engine.console->run(command);
 		}
 		
-		virtual int isSystem() {
+		int isSystem() override {
 			return (::engine.interpreter) ? ::engine.interpreter->isSystem() : 0;
 		}
 		
-		virtual void popSystem() {
+		void popSystem() override {
 			pop_system();
 		}
-		virtual void pushSystem() {
+		void pushSystem() override {
 			push_system();
 		}
-		virtual void setSystem(const char *name,const Variable &value) {
+		void setSystem(const char *name,const Variable &value) override {
 			set_system(name,value);
 		}
-		virtual const Variable &getSystem(const char *name) {
+		const Variable &getSystem(const char *name) override {
 			return get_system(name);
 		}
-		virtual int isSystem(const char *name,int num_args) {
+		int isSystem(const char *name,int num_args) override {
 			return is_system(name,num_args);
 		}
-		virtual const Variable &runSystem(const char *name) {
+		const Variable &runSystem(const char *name) override {
 			return run_system(name);
 		}
-		virtual const Variable &runSystem(const char *name,const Variable &a0) {
+		const Variable &runSystem(const char *name,const Variable &a0) override {
 			return run_system(name,a0);
 		}
-		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1) {
+		const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1) override {
 			return run_system(name,a0,a1);
 		}
-		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) {
+		const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) override {
 			return run_system(name,a0,a1,a2);
 		}
-		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) {
+		const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) override {
 			return run_system(name,a0,a1,a2,a3);
 		}
-		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) {
+		const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) override {
 			return run_system(name,a0,a1,a2,a3,a4);
 		}
-		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) {
+		const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) override {
 			return run_system(name,a0,a1,a2,a3,a4,a5);
 		}
-		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) {
+		const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) override {
 			return run_system(name,a0,a1,a2,a3,a4,a5,a6);
 		}
-		virtual const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) {
+		const Variable &runSystem(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) override {
 			return run_system(name,a0,a1,a2,a3,a4,a5,a6,a7);
 		}
 		
-		virtual int isWorld() {
+		int isWorld() override {
 			return (::engine.interpreter) ? ::engine.interpreter->isWorld() : 0;
 		}
-		virtual int isWorldLoaded() {
+		int isWorldLoaded() override {
 			return is_world_loaded();
 		}
-		virtual void popWorld() {
+		void popWorld() override {
 			pop_world();
 		}
-		virtual void pushWorld() {
+		void pushWorld() override {
 			push_world();
 		}
-		virtual void setWorld(const char *name,const Variable &value) {
+		void setWorld(const char *name,const Variable &value) override {
 			set_world(name,value);
 		}
-		virtual const Variable &getWorld(const char *name) {
+		const Variable &getWorld(const char *name) override {
 			return get_world(name);
 		}
-		virtual int isWorld(const char *name,int num_args) {
+		int isWorld(const char *name,int num_args) override {
 			return is_world(name,num_args);
 		}
-		virtual const Variable &runWorld(const char *name) {
+		const Variable &runWorld(const char *name) override {
 			return run_world(name);
 		}
-		virtual const Variable &runWorld(const char *name,const Variable &a0) {
+		const Variable &runWorld(const char *name,const Variable &a0) override {
 			return run_world(name,a0);
 		}
-		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1) {
+		const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1) override {
 			return run_world(name,a0,a1);
 		}
-		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) {
+		const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) override {
 			return run_world(name,a0,a1,a2);
 		}
-		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) {
+		const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) override {
 			return run_world(name,a0,a1,a2,a3);
 		}
-		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) {
+		const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) override {
 			return run_world(name,a0,a1,a2,a3,a4);
 		}
-		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) {
+		const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) override {
 			return run_world(name,a0,a1,a2,a3,a4,a5);
 		}
-		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) {
+		const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) override {
 			return run_world(name,a0,a1,a2,a3,a4,a5,a6);
 		}
-		virtual const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) {
+		const Variable &runWorld(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) override {
 			return run_world(name,a0,a1,a2,a3,a4,a5,a6,a7);
 		}
 		
-		virtual int isEditor() {
+		int isEditor() override {
 			return (::engine.interpreter) ? ::engine.interpreter->isEditor() : 0;
 		}
-		virtual int isEditorLoaded() {
+		int isEditorLoaded() override {
 			return is_editor_loaded();
 		}
-		virtual void popEditor() {
+		void popEditor() override {
 			pop_editor();
 		}
-		virtual void pushEditor() {
+		void pushEditor() override {
 			push_editor();
 		}
-		virtual void setEditor(const char *name,const Variable &value) {
+		void setEditor(const char *name,const Variable &value) override {
 			set_editor(name,value);
 		}
-		virtual const Variable &getEditor(const char *name) {
+		const Variable &getEditor(const char *name) override {
 			return get_editor(name);
 		}
-		virtual int isEditor(const char *name,int num_args) {
+		int isEditor(const char *name,int num_args) override {
 			return is_editor(name,num_args);
 		}
-		virtual const Variable &runEditor(const char *name) {
+		const Variable &runEditor(const char *name) override {
 			return run_editor(name);
 		}
-		virtual const Variable &runEditor(const char *name,const Variable &a0) {
+		const Variable &runEditor(const char *name,const Variable &a0) override {
 			return run_editor(name,a0);
 		}
-		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1) {
+		const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1) override {
 			return run_editor(name,a0,a1);
 		}
-		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) {
+		const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2) override {
 			return run_editor(name,a0,a1,a2);
 		}
-		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) {
+		const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3) override {
 			return run_editor(name,a0,a1,a2,a3);
 		}
-		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) {
+		const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4) override {
 			return run_editor(name,a0,a1,a2,a3,a4);
 		}
-		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) {
+		const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5) override {
 			return run_editor(name,a0,a1,a2,a3,a4,a5);
 		}
-		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) {
+		const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6) override {
 			return run_editor(name,a0,a1,a2,a3,a4,a5,a6);
 		}
-		virtual const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) {
+		const Variable &runEditor(const char *name,const Variable &a0,const Variable &a1,const Variable &a2,const Variable &a3,const Variable &a4,const Variable &a5,const Variable &a6,const Variable &a7) override {
 			return run_editor(name,a0,a1,a2,a3,a4,a5,a6,a7);
 		}
 		
@@ -287,7 +287,7 @@ Engine *Engine::init(int version,int argc,char **argv,const char *home_name,cons
 Engine *Engine::init(int version,App *app,int argc,char **argv,const char *home_name,const char *fs_arg) {
 	check_init(version);
 	::App *window = ::App::get();
-	if(window == NULL) ::Log::fatal("Velmora::Engine::init(): App is not initialized\n");
+	if(window == nullptr) ::Log::fatal("Velmora::Engine::init(): App is not initialized\n");
 	return create_engine([&]() {
 		return new ::Engine(window,argc,argv,home_name,fs_arg);
 	});
@@ -295,13 +295,13 @@ Engine *Engine::init(int version,App *app,int argc,char **argv,const char *home_
 
 Engine *Engine::get() {
 	EngineInterface *ret = Singleton<EngineInterface>::get();
-	if(ret == NULL) ::Log::fatal("Velmora::Engine::get(): is not initialized\n");
+	if(ret == nullptr) ::Log::fatal("Velmora::Engine::get(): is not initialized\n");
 	return ret;
 }
 
 void Engine::shutdown() {
 	EngineInterface *ret = Singleton<EngineInterface>::get();
-	if(ret == NULL) ::Log::fatal("Velmora::Engine::shutdown(): is not initialized\n");
+	if(ret == nullptr) ::Log::fatal("Velmora::Engine::shutdown(): is not initialized\n");
 	delete ret;
 	// a run that a termination signal ended keeps the status of a fatal end
 	if(EngineSignals::getQuit()) exit(1);

@@ -76,7 +76,7 @@ const char *ExternClassConstructorBase::get_args() const {
 
 /*
  */
-ExternClassBase::ExternClassBase() : adapter(NULL) {
+ExternClassBase::ExternClassBase() : adapter(nullptr) {
 	
 }
 

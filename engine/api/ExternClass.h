@@ -170,7 +170,7 @@ template <class T> class ExternList {
 		
 	public:
 		
-		ExternList() : data(NULL), num(0) { }
+		ExternList() : data(nullptr), num(0) { }
 		~ExternList() { free(data); }
 		
 		int size() const { return num; }
@@ -178,7 +178,7 @@ template <class T> class ExternList {
 		
 		void append(T *item) {
 			T **d = static_cast<T**>(realloc(data,sizeof(T*) * (num + 1)));
-			if(d == NULL) abort();
+			if(d == nullptr) abort();
 			data = d;
 			data[num++] = item;
 		}
@@ -206,9 +206,9 @@ template <class T,class... A> class ExternClassConstructor : public ExternClassC
 		
 		typedef T *(*Factory)(A...);
 		
-		ExternClassConstructor(Factory func,const char *args = NULL) : ExternClassConstructorBase((int)sizeof...(A),args), func(func) { }
+		ExternClassConstructor(Factory func,const char *args = nullptr) : ExternClassConstructorBase((int)sizeof...(A),args), func(func) { }
 		
-		virtual void *run(const Variable *args) {
+		void *run(const Variable *args) override {
 			Factory f = func;
 			return ExternApply<A...>([f](auto&&... a) -> T* { return f(std::forward<decltype(a)>(a)...); },args);
 		}
@@ -225,9 +225,9 @@ template <class T,class F,class R,class... A> class ExternClassFunction : public
 		
 	public:
 		
-		ExternClassFunction(const char *name,F func,const char *args = NULL) : ExternClassFunctionBase(name,(int)sizeof...(A),args), func(func) { }
+		ExternClassFunction(const char *name,F func,const char *args = nullptr) : ExternClassFunctionBase(name,(int)sizeof...(A),args), func(func) { }
 		
-		virtual Variable run(void *object,const Variable *args) {
+		Variable run(void *object,const Variable *args) override {
 			T *o = static_cast<T*>(object);
 			F f = func;
 			return ExternInvoke<R,A...>([o,f](auto&&... a) -> R {
@@ -251,7 +251,7 @@ template <class T> class ExternClass : public ExternClassBase {
 	public:
 		
 		ExternClass() { }
-		virtual ~ExternClass() {
+		~ExternClass() override {
 			for(int i = 0; i < constructors.size(); i++) delete constructors[i];
 			for(int i = 0; i < functions.size(); i++) delete functions[i];
 		}
@@ -261,50 +261,50 @@ template <class T> class ExternClass : public ExternClassBase {
 		void addBaseClass(ExternClassBase *base) { bases.append(base); }
 		
 		// new T(A...)
-		template <class... A> void addConstructor(const char *args = NULL) {
+		template <class... A> void addConstructor(const char *args = nullptr) {
 			addConstructor(new ExternClassConstructor<T,A...>(&ExternClassNew<T,A...>,args));
 		}
-		template <class... A> void addConstructor(T *(*func)(A...),const char *args = NULL) {
+		template <class... A> void addConstructor(T *(*func)(A...),const char *args = nullptr) {
 			addConstructor(new ExternClassConstructor<T,A...>(func,args));
 		}
 		
 		// members of T or of a native base of T, and free functions taking T* first
-		template <class B,class R,class... A> void addFunction(const char *name,R (B::*func)(A...),const char *args = NULL) {
+		template <class B,class R,class... A> void addFunction(const char *name,R (B::*func)(A...),const char *args = nullptr) {
 			static_assert(std::is_base_of<B,T>::value,"the member must belong to the class or a native base");
 			addFunction(new ExternClassFunction<T,R (B::*)(A...),R,A...>(name,func,args));
 		}
-		template <class B,class R,class... A> void addFunction(const char *name,R (B::*func)(A...) const,const char *args = NULL) {
+		template <class B,class R,class... A> void addFunction(const char *name,R (B::*func)(A...) const,const char *args = nullptr) {
 			static_assert(std::is_base_of<B,T>::value,"the member must belong to the class or a native base");
 			addFunction(new ExternClassFunction<T,R (B::*)(A...) const,R,A...>(name,func,args));
 		}
-		template <class R,class... A> void addFunction(const char *name,R (*func)(T*,A...),const char *args = NULL) {
+		template <class R,class... A> void addFunction(const char *name,R (*func)(T*,A...),const char *args = nullptr) {
 			addFunction(new ExternClassFunction<T,R (*)(T*,A...),R,A...>(name,func,args));
 		}
 		
-		virtual const std::type_info &getClassType() const { return typeid(T*); }
-		virtual const std::type_info &getConstClassType() const { return typeid(const T*); }
+		const std::type_info &getClassType() const override { return typeid(T*); }
+		const std::type_info &getConstClassType() const override { return typeid(const T*); }
 		
-		virtual int isSaveRestoreState() const { return 0; }
-		virtual void saveState(Ptr<Stream>,void*) const { }
-		virtual void *restoreState(Ptr<Stream>) const { return NULL; }
-		virtual int isSaveRestorePointer() const { return 0; }
-		virtual void savePointer(Ptr<Stream>,void*) const { }
-		virtual void *restorePointer(Ptr<Stream>) const { return NULL; }
+		int isSaveRestoreState() const override { return 0; }
+		void saveState(Ptr<Stream>,void*) const override { }
+		void *restoreState(Ptr<Stream>) const override { return nullptr; }
+		int isSaveRestorePointer() const override { return 0; }
+		void savePointer(Ptr<Stream>,void*) const override { }
+		void *restorePointer(Ptr<Stream>) const override { return nullptr; }
 		
-		virtual int getNumBases() const { return bases.size(); }
-		virtual ExternClassBase *getBase(int index) const { return bases[index]; }
+		int getNumBases() const override { return bases.size(); }
+		ExternClassBase *getBase(int index) const override { return bases[index]; }
 		
-		virtual int getNumConstructors() const { return constructors.size(); }
-		virtual int getConstructorNumArgs(int index) const { return constructors[index]->get_num_args(); }
-		virtual const char *getConstructorArgs(int index) const { return constructors[index]->get_args(); }
-		virtual void *runConstructor(int index,const Variable *args) { return constructors[index]->run(args); }
-		virtual void runDestructor(void *object) { delete static_cast<T*>(object); }
+		int getNumConstructors() const override { return constructors.size(); }
+		int getConstructorNumArgs(int index) const override { return constructors[index]->get_num_args(); }
+		const char *getConstructorArgs(int index) const override { return constructors[index]->get_args(); }
+		void *runConstructor(int index,const Variable *args) override { return constructors[index]->run(args); }
+		void runDestructor(void *object) override { delete static_cast<T*>(object); }
 		
-		virtual int getNumFunctions() const { return functions.size(); }
-		virtual const char *getFunctionName(int index) const { return functions[index]->get_name(); }
-		virtual int getFunctionNumArgs(int index) const { return functions[index]->get_num_args(); }
-		virtual const char *getFunctionArgs(int index) const { return functions[index]->get_args(); }
-		virtual Variable runFunction(void *object,int index,const Variable *args) { return functions[index]->run(object,args); }
+		int getNumFunctions() const override { return functions.size(); }
+		const char *getFunctionName(int index) const override { return functions[index]->get_name(); }
+		int getFunctionNumArgs(int index) const override { return functions[index]->get_num_args(); }
+		const char *getFunctionArgs(int index) const override { return functions[index]->get_args(); }
+		Variable runFunction(void *object,int index,const Variable *args) override { return functions[index]->run(object,args); }
 		
 	private:
 		

@@ -51,56 +51,56 @@ class ExternClassExport : public ::ExternClassObjects {
 		// empty until build(): a description's adapter is stored before its
 		// bases are looked at, so that a cycle of bases finds it
 		explicit ExternClassExport(Velmora::ExternClassBase *description);
-		virtual ~ExternClassExport();
+		~ExternClassExport() override;
 		
 		void build();
 		
-		virtual ::ExternClassBase *clone() const;
+		::ExternClassBase *clone() const override;
 		
 		// types
-		virtual TypeInfo getTypeInfo() const;
-		virtual int isBaseClass(const TypeInfo &type) const;
-		virtual ::ExternClassBase *getBaseClass(const TypeInfo &type) const;
+		TypeInfo getTypeInfo() const override;
+		int isBaseClass(const TypeInfo &type) const override;
+		::ExternClassBase *getBaseClass(const TypeInfo &type) const override;
 		
-		virtual String get_info(const char *name) const;
+		String get_info(const char *name) const override;
 		
 		// saved states
-		virtual int save_object_pointer(const ::Stream &stream,void *object) const;
-		virtual void save_constructed_objects(const ::Stream &stream,::Interpreter *interpreter) const;
-		virtual void save_objects(const ::Stream &stream,::Interpreter *interpreter) const;
-		virtual void *restore_object_pointer(const ::Stream &stream);
-		virtual void restore_constructed_objects(const ::Stream &stream,::Interpreter *interpreter);
-		virtual void restore_objects(const ::Stream &stream,::Interpreter *interpreter);
+		int save_object_pointer(const ::Stream &stream,void *object) const override;
+		void save_constructed_objects(const ::Stream &stream,::Interpreter *interpreter) const override;
+		void save_objects(const ::Stream &stream,::Interpreter *interpreter) const override;
+		void *restore_object_pointer(const ::Stream &stream) override;
+		void restore_constructed_objects(const ::Stream &stream,::Interpreter *interpreter) override;
+		void restore_objects(const ::Stream &stream,::Interpreter *interpreter) override;
 		
 		// objects, with the adapter's own messages for bad indices
-		virtual void *get_object(int object,int instance) const;
-		virtual int get_instance(int object) const;
-		virtual void remove_constructed_object(int num);
-		virtual void manage_constructed_object(int num);
-		virtual void *get_constructed_object(int num) const;
-		virtual void destructor(int object,int instance,::Interpreter *interpreter);
+		void *get_object(int object,int instance) const override;
+		int get_instance(int object) const override;
+		void remove_constructed_object(int num) override;
+		void manage_constructed_object(int num) override;
+		void *get_constructed_object(int num) const override;
+		void destructor(int object,int instance,::Interpreter *interpreter) override;
 		
 		// constructors
-		virtual int get_num_constructors() const;
-		virtual int get_constructor(int num_args) const;
-		virtual int get_constructor_num_args(int num) const;
-		virtual const String &get_constructor_args(int num) const;
-		virtual int run_constructor(int num,::Interpreter *interpreter);
+		int get_num_constructors() const override;
+		int get_constructor(int num_args) const override;
+		int get_constructor_num_args(int num) const override;
+		const String &get_constructor_args(int num) const override;
+		int run_constructor(int num,::Interpreter *interpreter) override;
 		
 		// member functions
-		virtual int get_num_functions() const;
-		virtual int is_function(const char *name) const;
-		virtual int get_function(const char *name,int num_args) const;
-		virtual const char *get_function_name(int num) const;
-		virtual int get_function_num_args(int num) const;
-		virtual const String &get_function_args(int num) const;
-		virtual void run_function(int object,int instance,int function,::Interpreter *interpreter) const;
-		virtual void run_function(int object,int instance,int function,const TypeInfo &type,::Interpreter *interpreter) const;
-		virtual void run_function(void *object,int function,::Interpreter *interpreter) const;
+		int get_num_functions() const override;
+		int is_function(const char *name) const override;
+		int get_function(const char *name,int num_args) const override;
+		const char *get_function_name(int num) const override;
+		int get_function_num_args(int num) const override;
+		const String &get_function_args(int num) const override;
+		void run_function(int object,int instance,int function,::Interpreter *interpreter) const override;
+		void run_function(int object,int instance,int function,const TypeInfo &type,::Interpreter *interpreter) const override;
+		void run_function(void *object,int function,::Interpreter *interpreter) const override;
 		
 	protected:
 		
-		virtual void delete_object(void *object);
+		void delete_object(void *object) override;
 		
 	private:
 		
@@ -145,7 +145,7 @@ void ExternClassExport::build() {
 	int num_bases = description->getNumBases();
 	for(int i = 0; i < num_bases; i++) {
 		Velmora::ExternClassBase *base = description->getBase(i);
-		if(base == NULL) {
+		if(base == nullptr) {
 			::Log::error("Velmora::ExternClassExport::build(): base class %d of \"%s\" class is NULL\n",i,get_class_name());
 			continue;
 		}
@@ -234,7 +234,7 @@ int ExternClassExport::isBaseClass(const TypeInfo &type) const {
 		::ExternClassBase *base = bases[i]->getBaseClass(type);
 		if(base) return base;
 	}
-	return NULL;
+	return nullptr;
 }
 
 String ExternClassExport::get_info(const char *name) const {
@@ -250,7 +250,7 @@ String ExternClassExport::get_info(const char *name) const {
 /*
  */
 void *ExternClassExport::get_object(int slot,int instance) const {
-	if(slot == -1) return NULL;
+	if(slot == -1) return nullptr;
 	if(slot < 0 || slot >= objects.size()) ::Interpreter::error("Velmora::ExternClassExport::get_object(): bad object %d\n",slot);
 	return ExternClassObjects::get_object(slot,instance);
 }
@@ -281,7 +281,7 @@ void *ExternClassExport::get_constructed_object(int index) const {
  */
 void ExternClassExport::destructor(int slot,int instance,::Interpreter *interpreter) {
 	void *object = get_object(slot,instance);
-	if(object == NULL) return;
+	if(object == nullptr) return;
 	if(find_constructed_object(object) == -1) ::Interpreter::error("Velmora::ExternClassExport::destructor(): object is not constructed\n");
 	ExternClassObjects::destructor(slot,instance,interpreter);
 }
@@ -324,7 +324,7 @@ const String &ExternClassExport::get_constructor_args(int num) const {
  */
 int ExternClassExport::run_constructor(int num,::Interpreter *interpreter) {
 	int num_args = constructors[num].num_args;
-	void *object = NULL;
+	void *object = nullptr;
 	try {
 		const Variable *args = Interpreter::pop_arguments(interpreter,num_args);
 		object = description->runConstructor(num,args);
@@ -333,11 +333,11 @@ int ExternClassExport::run_constructor(int num,::Interpreter *interpreter) {
 		throw;
 	}
 	Interpreter::clear_arguments(num_args);
-	if(object != NULL && find_constructed_object(object) != -1) {
+	if(object != nullptr && find_constructed_object(object) != -1) {
 		::Interpreter::error("Velmora::ExternClassExport::run_constructor(): object is already constructed\n");
 	}
 	add_constructed_object(object);
-	int slot = (object != NULL) ? find_object(object) : -1;
+	int slot = (object != nullptr) ? find_object(object) : -1;
 	if(slot != -1) return slot;
 	return add_object(object);
 }
@@ -355,7 +355,7 @@ int ExternClassExport::get_num_functions() const {
 }
 
 int ExternClassExport::is_function(const char *name) const {
-	if(name == NULL) return 0;
+	if(name == nullptr) return 0;
 	for(int i = 0; i < functions.size(); i++) {
 		if(functions[i].name == name) return 1;
 	}
@@ -364,7 +364,7 @@ int ExternClassExport::is_function(const char *name) const {
 
 // an exact count first, then a function of that name with defaults
 int ExternClassExport::get_function(const char *name,int num_args) const {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	for(int i = 0; i < functions.size(); i++) {
 		if(functions[i].num_args == num_args && functions[i].name == name) return i;
 	}
@@ -395,9 +395,9 @@ void ExternClassExport::run_function(int slot,int instance,int function,::Interp
  */
 void ExternClassExport::run_function(int slot,int instance,int function,const TypeInfo &type,::Interpreter *interpreter) const {
 	void *object = get_object(slot,instance);
-	if(object == NULL) ::Interpreter::error("Velmora::ExternClassExport::run_function(): object is NULL\n");
+	if(object == nullptr) ::Interpreter::error("Velmora::ExternClassExport::run_function(): object is NULL\n");
 	::ExternClassBase *base = getBaseClass(type);
-	if(base == NULL) {
+	if(base == nullptr) {
 		const char *name = type.name();
 		::Interpreter::error("Velmora::ExternClassExport::run_function(): can't find \"%s\" base class in \"%s\" class\n",(name) ? name : "unknown",get_class_name());
 	}
@@ -410,7 +410,7 @@ void ExternClassExport::run_function(void *object,int function,::Interpreter *in
 		bases[f.base_index]->run_function(object,f.base_function,interpreter);
 		return;
 	}
-	if(object == NULL) ::Interpreter::error("Velmora::ExternClassExport::run_function(): object is NULL\n");
+	if(object == nullptr) ::Interpreter::error("Velmora::ExternClassExport::run_function(): object is NULL\n");
 	Variable ret;
 	try {
 		const Variable *args = Interpreter::pop_arguments(interpreter,f.num_args);
@@ -470,7 +470,7 @@ void *ExternClassExport::restore_object_pointer(const ::Stream &stream) {
 	for(int i = 0; i < bases.size(); i++) {
 		if(bases[i]->has_object_pointer()) return bases[i]->restore_object_pointer(stream);
 	}
-	return NULL;
+	return nullptr;
 }
 
 /* Entries (flag 1 with the object's state, or 0), the free indices bottom
@@ -481,7 +481,7 @@ void ExternClassExport::save_constructed_objects(const ::Stream &stream,::Interp
 	int state = description->isSaveRestoreState();
 	stream.writeInt(constructed.size());
 	for(int i = 0; i < constructed.size(); i++) {
-		if(constructed[i] == NULL || state == 0) {
+		if(constructed[i] == nullptr || state == 0) {
 			stream.writeUChar(0);
 			continue;
 		}
@@ -510,11 +510,11 @@ void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Int
 	int num = read_count(stream,"Velmora::ExternClassExport");
 	for(int i = 0; i < num; i++) {
 		int flag = stream.readUChar();
-		constructed.append(NULL);
+		constructed.append(nullptr);
 		if(flag != 1 || state == 0) continue;
 		Ptr<Stream> handle = make_stream(stream);
 		void *object = description->restoreState(handle);
-		if(object == NULL) continue;
+		if(object == nullptr) continue;
 		if(constructed_map.find(object) != constructed_map.end()) {
 			::Interpreter::error("Velmora::ExternClassExport::restore_constructed_objects(): object is restored twice\n");
 		}
@@ -524,7 +524,7 @@ void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Int
 	num = read_count(stream,"Velmora::ExternClassExport");
 	for(int i = 0; i < num; i++) {
 		int index = stream.readInt();
-		if(index < 0 || index >= constructed.size() || constructed[index] != NULL) {
+		if(index < 0 || index >= constructed.size() || constructed[index] != nullptr) {
 			::Interpreter::error("Velmora::ExternClassExport::get_constructed_object(): bad object %d\n",index);
 		}
 		for(int j = 0; j < free_constructed.size(); j++) {
@@ -535,7 +535,7 @@ void ExternClassExport::restore_constructed_objects(const ::Stream &stream,::Int
 	num = read_count(stream,"Velmora::ExternClassExport");
 	for(int i = 0; i < num; i++) {
 		void *object = get_constructed_object(stream.readInt());
-		if(object != NULL) managed.append(object);
+		if(object != nullptr) managed.append(object);
 	}
 }
 
@@ -575,7 +575,7 @@ static Vector<ExternClassExport*> &get_exports() {
 /*
  */
 ExternClassExport *ExternClassBase::get_export() {
-	if(adapter == NULL) {
+	if(adapter == nullptr) {
 		adapter = new ExternClassExport(this);
 		get_exports().append(adapter);
 		adapter->build();
@@ -597,17 +597,17 @@ static Map<String,ExternClassBase*> &get_classes() {
 }
 
 void Interpreter::addExternClass(const char *name,ExternClassBase *description) {
-	if(name == NULL) ::Log::fatal("Velmora::Interpreter::addExternClass(): name is NULL\n");
-	if(description == NULL) ::Log::fatal("Velmora::Interpreter::addExternClass(): \"%s\" class is NULL\n",name);
+	if(name == nullptr) ::Log::fatal("Velmora::Interpreter::addExternClass(): name is NULL\n");
+	if(description == nullptr) ::Log::fatal("Velmora::Interpreter::addExternClass(): \"%s\" class is NULL\n",name);
 	EngineInterpreter::addExternClass(name,description->get_export());
 	get_classes().append(String(name),description);
 }
 
 ExternClassBase *Interpreter::getExternClass(const char *name) {
-	if(name == NULL) return NULL;
+	if(name == nullptr) return nullptr;
 	Map<String,ExternClassBase*> &classes = get_classes();
 	Map<String,ExternClassBase*>::Iterator it = classes.find(String(name));
-	if(it == classes.end()) return NULL;
+	if(it == classes.end()) return nullptr;
 	return it->data;
 }
 

@@ -46,7 +46,7 @@ template <class T> struct ExternArgument {
 	static_assert(std::is_class<T>::value,"unsupported argument type of an exported function");
 	static T &get(const Variable &value) {
 		T *object = static_cast<T*>(value.getExternClassObject(typeid(T*)));
-		if(object == NULL) throw "Velmora::ExternArgument::get(): object is NULL\n";
+		if(object == nullptr) throw "Velmora::ExternArgument::get(): object is NULL\n";
 		return *object;
 	}
 };
@@ -97,7 +97,7 @@ template <class T> struct ExternResult {
 	typedef typename std::remove_cv<typename std::remove_pointer<T>::type>::type Class;
 	static_assert(std::is_class<Class>::value,"unsupported result type of an exported function");
 	static Variable make(T value) {
-		if(value == NULL) return Variable();
+		if(value == nullptr) return Variable();
 		return Variable(typeid(Class*),const_cast<Class*>(value),0,0);
 	}
 };
@@ -127,7 +127,7 @@ VELMORA_API_EXTERN_RESULT(Variable,value)
 // a null text reads as the integer 0, the script's null string
 template <> struct ExternResult<const char*> {
 	static Variable make(const char *value) {
-		if(value == NULL) return Variable();
+		if(value == nullptr) return Variable();
 		return Variable(value);
 	}
 };

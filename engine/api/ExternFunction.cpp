@@ -34,21 +34,21 @@ class ExternFunctionExport : public ::ExternFunctionBase {
 	public:
 		
 		explicit ExternFunctionExport(Velmora::ExternFunctionBase *function) : num_args(function->get_num_args()), args(function->get_args()), function(function) { }
-		virtual ~ExternFunctionExport() { }
+		~ExternFunctionExport() override { }
 		
 		// the host object may have changed its description since
-		virtual ::ExternFunctionBase *clone() const {
+		::ExternFunctionBase *clone() const override {
 			return new ExternFunctionExport(function);
 		}
 		
-		virtual int get_num_args() const { return num_args; }
-		virtual const String &get_args() const { return args; }
+		int get_num_args() const override { return num_args; }
+		const String &get_args() const override { return args; }
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("unknown %s(unknown);\n",name);
 		}
 		
-		virtual void run(::Interpreter *interpreter) const {
+		void run(::Interpreter *interpreter) const override {
 			Variable ret;
 			try {
 				Variable *arguments = Interpreter::pop_arguments(interpreter,num_args);
@@ -130,17 +130,17 @@ ExternFunctionExport *ExternFunctionBase::get_export() {
  * enters the script host's list: the interpreters decide about conflicts.
  */
 void Interpreter::addExternFunction(const char *name,ExternFunctionBase *function) {
-	if(name == NULL) ::Log::fatal("Velmora::Interpreter::addExternFunction(): name is NULL\n");
-	if(function == NULL) ::Log::fatal("Velmora::Interpreter::addExternFunction(): \"%s\" function is NULL\n",name);
+	if(name == nullptr) ::Log::fatal("Velmora::Interpreter::addExternFunction(): name is NULL\n");
+	if(function == nullptr) ::Log::fatal("Velmora::Interpreter::addExternFunction(): \"%s\" function is NULL\n",name);
 	EngineInterpreter::addExternFunction(name,function->get_export());
 	get_functions().append(String(name),function);
 }
 
 ExternFunctionBase *Interpreter::getExternFunction(const char *name) {
-	if(name == NULL) return NULL;
+	if(name == nullptr) return nullptr;
 	Map<String,ExternFunctionBase*> &functions = get_functions();
 	Map<String,ExternFunctionBase*>::Iterator it = functions.find(String(name));
-	if(it == functions.end()) return NULL;
+	if(it == functions.end()) return nullptr;
 	return it->data;
 }
 

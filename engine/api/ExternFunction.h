@@ -66,9 +66,9 @@ template <class R,class... A> class ExternFunction : public ExternFunctionBase {
 		
 		typedef R (*Function)(A...);
 		
-		ExternFunction(Function func,const char *args = NULL) : ExternFunctionBase((int)sizeof...(A),args), func(func) { }
+		ExternFunction(Function func,const char *args = nullptr) : ExternFunctionBase((int)sizeof...(A),args), func(func) { }
 		
-		virtual Variable run(const Variable *args) {
+		Variable run(const Variable *args) override {
 			return ExternInvoke<R,A...>(func,args);
 		}
 		
@@ -83,9 +83,9 @@ template <class C,class M,class R,class... A> class ExternObjectFunction : publi
 		
 	public:
 		
-		ExternObjectFunction(C *object,M func,const char *args = NULL) : ExternFunctionBase((int)sizeof...(A),args), object(object), func(func) { }
+		ExternObjectFunction(C *object,M func,const char *args = nullptr) : ExternFunctionBase((int)sizeof...(A),args), object(object), func(func) { }
 		
-		virtual Variable run(const Variable *args) {
+		Variable run(const Variable *args) override {
 			C *o = object;
 			M f = func;
 			return ExternInvoke<R,A...>([o,f](auto&&... a) -> R { return (o->*f)(std::forward<decltype(a)>(a)...); },args);
@@ -99,15 +99,15 @@ template <class C,class M,class R,class... A> class ExternObjectFunction : publi
 
 /* The factories give a new binding owned by the caller.
  */
-template <class R,class... A> ExternFunctionBase *MakeExternFunction(R (*func)(A...),const char *args = NULL) {
+template <class R,class... A> ExternFunctionBase *MakeExternFunction(R (*func)(A...),const char *args = nullptr) {
 	return new ExternFunction<R,A...>(func,args);
 }
 
-template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...),const char *args = NULL) {
+template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...),const char *args = nullptr) {
 	return new ExternObjectFunction<C,R (C::*)(A...),R,A...>(object,func,args);
 }
 
-template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...) const,const char *args = NULL) {
+template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...) const,const char *args = nullptr) {
 	return new ExternObjectFunction<C,R (C::*)(A...) const,R,A...>(object,func,args);
 }
 

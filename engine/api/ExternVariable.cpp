@@ -31,29 +31,29 @@ class ExternVariableExport : public ::ExternVariableBase {
 	public:
 		
 		explicit ExternVariableExport(Velmora::ExternVariableBase *variable) : variable(variable) { }
-		virtual ~ExternVariableExport() { }
+		~ExternVariableExport() override { }
 		
-		virtual ::ExternVariableBase *clone() const {
+		::ExternVariableBase *clone() const override {
 			return new ExternVariableExport(variable);
 		}
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("unknown %s;\n",name);
 		}
 		
-		virtual void push(::Interpreter *interpreter) const {
+		void push(::Interpreter *interpreter) const override {
 			Variable value = variable->getValue();
 			interpreter->pushStack(value.get_variable());
 		}
 		
 		// the index on top of the stack becomes the element at it
-		virtual void push_element(::Interpreter *interpreter) const {
+		void push_element(::Interpreter *interpreter) const override {
 			Variable value = variable->getValue();
 			::Variable *top = interpreter->topStack();
 			value.get_variable().getElement(*top,*top);
 		}
 		
-		virtual void push_swizzle(::Interpreter *interpreter,int swizzle) const {
+		void push_swizzle(::Interpreter *interpreter,int swizzle) const override {
 			Variable value = variable->getValue();
 			::Variable *slot = interpreter->pushStack();
 			value.get_variable().getSwizzle(*slot,swizzle);
@@ -116,17 +116,17 @@ ExternVariableExport *ExternVariableBase::get_export() {
 /*
  */
 void Interpreter::addExternVariable(const char *name,ExternVariableBase *variable) {
-	if(name == NULL) ::Log::fatal("Velmora::Interpreter::addExternVariable(): name is NULL\n");
-	if(variable == NULL) ::Log::fatal("Velmora::Interpreter::addExternVariable(): \"%s\" variable is NULL\n",name);
+	if(name == nullptr) ::Log::fatal("Velmora::Interpreter::addExternVariable(): name is NULL\n");
+	if(variable == nullptr) ::Log::fatal("Velmora::Interpreter::addExternVariable(): \"%s\" variable is NULL\n",name);
 	EngineInterpreter::addExternVariable(name,variable->get_export());
 	get_variables().append(String(name),variable);
 }
 
 ExternVariableBase *Interpreter::getExternVariable(const char *name) {
-	if(name == NULL) return NULL;
+	if(name == nullptr) return nullptr;
 	Map<String,ExternVariableBase*> &variables = get_variables();
 	Map<String,ExternVariableBase*>::Iterator it = variables.find(String(name));
-	if(it == variables.end()) return NULL;
+	if(it == variables.end()) return nullptr;
 	return it->data;
 }
 

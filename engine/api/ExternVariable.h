@@ -51,7 +51,7 @@ template <class T> class ExternVariable : public ExternVariableBase {
 		
 		explicit ExternVariable(const T *variable) : variable(variable) { }
 		
-		virtual Variable getValue() {
+		Variable getValue() override {
 			return ExternResult<typename ExternStrip<T>::Type>::make(*variable);
 		}
 		

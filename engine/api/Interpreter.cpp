@@ -28,12 +28,12 @@ static Variable arguments[Interpreter::MAX_ARGS];
 /*
  */
 void Interpreter::addExternLibrary(const char *name) {
-	if(name == NULL) ::Log::fatal("Velmora::Interpreter::addExternLibrary(): name is NULL\n");
+	if(name == nullptr) ::Log::fatal("Velmora::Interpreter::addExternLibrary(): name is NULL\n");
 	EngineInterpreter::addExternLibrary(name);
 }
 
 void Interpreter::addExternDefine(const char *name) {
-	if(name == NULL) ::Log::fatal("Velmora::Interpreter::addExternDefine(): name is NULL\n");
+	if(name == nullptr) ::Log::fatal("Velmora::Interpreter::addExternDefine(): name is NULL\n");
 	EngineInterpreter::addExternDefine(name);
 }
 
@@ -48,14 +48,14 @@ void Interpreter::addExternDefine(const char *name) {
 ArrayVector Interpreter::getArrayVector(const Variable &id) {
 	if(id.getType() != VARIABLE_INT) ::Interpreter::error("Velmora::Interpreter::getArrayVector(): unknown variable type\n");
 	::Interpreter *interpreter = ::Interpreter::get();
-	if(interpreter == NULL) ::Interpreter::error("Velmora::Interpreter::getArrayVector(): interpreter is NULL\n");
+	if(interpreter == nullptr) ::Interpreter::error("Velmora::Interpreter::getArrayVector(): interpreter is NULL\n");
 	return ArrayVector(&interpreter->getArrayVector(id.get_variable().getInt()));
 }
 
 ArrayMap Interpreter::getArrayMap(const Variable &id) {
 	if(id.getType() != VARIABLE_INT) ::Interpreter::error("Velmora::Interpreter::getArrayMap(): unknown variable type\n");
 	::Interpreter *interpreter = ::Interpreter::get();
-	if(interpreter == NULL) ::Interpreter::error("Velmora::Interpreter::getArrayMap(): interpreter is NULL\n");
+	if(interpreter == nullptr) ::Interpreter::error("Velmora::Interpreter::getArrayMap(): interpreter is NULL\n");
 	return ArrayMap(&interpreter->getArrayMap(id.get_variable().getInt()));
 }
 

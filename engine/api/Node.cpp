@@ -66,7 +66,7 @@ int NodeInterface::getNumChilds() const { return node->getNumChilds(); }
 int NodeInterface::findChild(const char *name) const { return node->findChild(name); }
 // a number outside the children gives null rather than a read past them
 Node *NodeInterface::getChild(int num) const {
-	if(num < 0 || num >= node->getNumChilds()) return NULL;
+	if(num < 0 || num >= node->getNumChilds()) return nullptr;
 	return MakeNodeInterface(node->getChild(num));
 }
 
@@ -80,24 +80,24 @@ mat4 NodeInterface::getWorldTransform() const { return public_mat4(node->getWorl
 mat4 NodeInterface::getIWorldTransform() const { return public_mat4(node->getIWorldTransform()); }
 
 int NodeInterface::saveState(Ptr<Buffer> buffer) const {
-	if(buffer.get() == NULL) return 0;
+	if(buffer.get() == nullptr) return 0;
 	return node->saveState(*buffer->getInterface());
 }
 
 int NodeInterface::restoreState(Ptr<Buffer> buffer) {
-	if(buffer.get() == NULL) return 0;
+	if(buffer.get() == nullptr) return 0;
 	return node->restoreState(*buffer->getInterface());
 }
 
 /*
  */
 Node *MakeNodeInterface(::Node *node) {
-	if(node == NULL) return NULL;
+	if(node == nullptr) return nullptr;
 	return new NodeInterface(node);
 }
 
 ::Node *GetNodeInterface(const Node *node) {
-	if(node == NULL) return NULL;
+	if(node == nullptr) return nullptr;
 	return node->getInterface();
 }
 

@@ -82,43 +82,43 @@ class VELMORA_API NodeInterface : public virtual Node {
 	public:
 		
 		explicit NodeInterface(::Node *node);
-		virtual ~NodeInterface();
+		~NodeInterface() override;
 		
-		virtual ::Node *getInterface() const;
+		::Node *getInterface() const override;
 		
-		virtual int getID() const;
-		virtual int getType() const;
-		virtual const char *getTypeName() const;
+		int getID() const override;
+		int getType() const override;
+		const char *getTypeName() const override;
 		
-		virtual void setEnabled(int enable);
-		virtual int isEnabled() const;
+		void setEnabled(int enable) override;
+		int isEnabled() const override;
 		
-		virtual void setName(const char *name);
-		virtual const char *getName() const;
+		void setName(const char *name) override;
+		const char *getName() const override;
 		
-		virtual void setParent(Node *parent);
-		virtual void setWorldParent(Node *parent);
-		virtual Node *getParent() const;
-		virtual void addChild(Node *node);
-		virtual void removeChild(Node *node);
-		virtual void addWorldChild(Node *node);
-		virtual void removeWorldChild(Node *node);
-		virtual int isChild(const Node *node) const;
-		virtual int getNumChilds() const;
-		virtual int findChild(const char *name) const;
-		virtual Node *getChild(int num) const;
+		void setParent(Node *parent) override;
+		void setWorldParent(Node *parent) override;
+		Node *getParent() const override;
+		void addChild(Node *node) override;
+		void removeChild(Node *node) override;
+		void addWorldChild(Node *node) override;
+		void removeWorldChild(Node *node) override;
+		int isChild(const Node *node) const override;
+		int getNumChilds() const override;
+		int findChild(const char *name) const override;
+		Node *getChild(int num) const override;
 		
-		virtual void setProperty(const char *name);
-		virtual const char *getPropertyName() const;
+		void setProperty(const char *name) override;
+		const char *getPropertyName() const override;
 		
-		virtual void setTransform(const mat4 &transform);
-		virtual mat4 getTransform() const;
-		virtual void setWorldTransform(const mat4 &transform);
-		virtual mat4 getWorldTransform() const;
-		virtual mat4 getIWorldTransform() const;
+		void setTransform(const mat4 &transform) override;
+		mat4 getTransform() const override;
+		void setWorldTransform(const mat4 &transform) override;
+		mat4 getWorldTransform() const override;
+		mat4 getIWorldTransform() const override;
 		
-		virtual int saveState(Ptr<Buffer> buffer) const;
-		virtual int restoreState(Ptr<Buffer> buffer);
+		int saveState(Ptr<Buffer> buffer) const override;
+		int restoreState(Ptr<Buffer> buffer) override;
 		
 	private:
 		

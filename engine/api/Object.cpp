@@ -51,7 +51,7 @@ Object::~Object() {
 
 Object *Object::create_object(Node *node) {
 	::Node *n = engine_node(node);
-	if(n == NULL || n->isObject() == 0) return NULL;
+	if(n == nullptr || n->isObject() == 0) return nullptr;
 	return new ObjectInterface(static_cast<::Object*>(n));
 }
 
@@ -72,7 +72,7 @@ ObjectInterface::~ObjectInterface() {
 int ObjectInterface::getNumSurfaces() const { return object->getNumSurfaces(); }
 int ObjectInterface::findSurface(const char *name) const { return object->findSurface(name); }
 const char *ObjectInterface::getSurfaceName(int surface) const {
-	if(surface < 0 || surface >= object->getNumSurfaces()) return NULL;
+	if(surface < 0 || surface >= object->getNumSurfaces()) return nullptr;
 	return object->getSurfaceName(surface);
 }
 
@@ -95,7 +95,7 @@ ObjectMeshSkinned::~ObjectMeshSkinned() {
 
 ObjectMeshSkinned *ObjectMeshSkinned::create_object(Node *node) {
 	::Node *n = engine_node(node);
-	if(n == NULL || n->getType() != ::Node::OBJECT_MESH_SKINNED) return NULL;
+	if(n == nullptr || n->getType() != ::Node::OBJECT_MESH_SKINNED) return nullptr;
 	return new ObjectMeshSkinnedInterface(static_cast<::ObjectMeshSkinned*>(n));
 }
 
@@ -148,7 +148,7 @@ int ObjectMeshSkinnedInterface::getFrameTo() const { return skinned->getFrameTo(
 
 int ObjectMeshSkinnedInterface::getNumBones() const { return skinned->getNumBones(); }
 int ObjectMeshSkinnedInterface::findBone(const char *name) const { return skinned->findBone(name); }
-const char *ObjectMeshSkinnedInterface::getBoneName(int bone) const { return is_bone(bone) ? skinned->getBoneName(bone) : NULL; }
+const char *ObjectMeshSkinnedInterface::getBoneName(int bone) const { return is_bone(bone) ? skinned->getBoneName(bone) : nullptr; }
 int ObjectMeshSkinnedInterface::getBoneParent(int bone) const { return is_bone(bone) ? skinned->getBoneParent(bone) : -1; }
 int ObjectMeshSkinnedInterface::getNumBoneChilds(int bone) const { return is_bone(bone) ? skinned->getNumBoneChilds(bone) : 0; }
 int ObjectMeshSkinnedInterface::getBoneChild(int bone,int child) const {
@@ -177,7 +177,7 @@ ObjectMeshDynamic::~ObjectMeshDynamic() {
 
 ObjectMeshDynamic *ObjectMeshDynamic::create_object(Node *node) {
 	::Node *n = engine_node(node);
-	if(n == NULL || n->getType() != ::Node::OBJECT_MESH_DYNAMIC) return NULL;
+	if(n == nullptr || n->getType() != ::Node::OBJECT_MESH_DYNAMIC) return nullptr;
 	return new ObjectMeshDynamicInterface(static_cast<::ObjectMeshDynamic*>(n));
 }
 

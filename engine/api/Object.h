@@ -27,7 +27,7 @@ class VELMORA_API Object : public virtual Node {
 		
 	public:
 		
-		virtual ~Object();
+		~Object() override;
 		
 		// a new wrapper when the node is an object, else null
 		static Object *create_object(Node *node);
@@ -52,7 +52,7 @@ class VELMORA_API ObjectMeshSkinned : public virtual Object {
 		
 	public:
 		
-		virtual ~ObjectMeshSkinned();
+		~ObjectMeshSkinned() override;
 		
 		// a new wrapper when the node is a skinned mesh object, else null
 		static ObjectMeshSkinned *create_object(Node *node);
@@ -109,7 +109,7 @@ class VELMORA_API ObjectMeshDynamic : public virtual Object {
 		
 	public:
 		
-		virtual ~ObjectMeshDynamic();
+		~ObjectMeshDynamic() override;
 		
 		// a new wrapper when the node is a dynamic mesh object, else null
 		static ObjectMeshDynamic *create_object(Node *node);
@@ -162,18 +162,18 @@ class VELMORA_API ObjectInterface : public NodeInterface, public virtual Object 
 	public:
 		
 		explicit ObjectInterface(::Object *object);
-		virtual ~ObjectInterface();
+		~ObjectInterface() override;
 		
-		virtual int getNumSurfaces() const;
-		virtual int findSurface(const char *name) const;
-		virtual const char *getSurfaceName(int surface) const;
+		int getNumSurfaces() const override;
+		int findSurface(const char *name) const override;
+		const char *getSurfaceName(int surface) const override;
 		
-		virtual void setMaterial(const char *name,int surface);
-		virtual const char *getMaterialName(int surface) const;
-		virtual void setProperty(const char *name,int surface);
-		virtual const char *getPropertyName(int surface) const;
-		virtual void setProperty(const char *name) { NodeInterface::setProperty(name); }
-		virtual const char *getPropertyName() const { return NodeInterface::getPropertyName(); }
+		void setMaterial(const char *name,int surface) override;
+		const char *getMaterialName(int surface) const override;
+		void setProperty(const char *name,int surface) override;
+		const char *getPropertyName(int surface) const override;
+		void setProperty(const char *name) override { NodeInterface::setProperty(name); }
+		const char *getPropertyName() const override { return NodeInterface::getPropertyName(); }
 		
 	private:
 		
@@ -187,50 +187,50 @@ class VELMORA_API ObjectMeshSkinnedInterface : public ObjectInterface, public Ob
 	public:
 		
 		explicit ObjectMeshSkinnedInterface(::ObjectMeshSkinned *skinned);
-		virtual ~ObjectMeshSkinnedInterface();
+		~ObjectMeshSkinnedInterface() override;
 		
-		virtual int addLayer();
-		virtual void removeLayer(int layer);
-		virtual void setNumLayers(int num);
-		virtual int getNumLayers() const;
-		virtual void setLayer(int layer);
-		virtual int getLayer() const;
-		virtual void setWeight(float weight);
-		virtual float getWeight() const;
+		int addLayer() override;
+		void removeLayer(int layer) override;
+		void setNumLayers(int num) override;
+		int getNumLayers() const override;
+		void setLayer(int layer) override;
+		int getLayer() const override;
+		void setWeight(float weight) override;
+		float getWeight() const override;
 		
-		virtual int addBuffer();
-		virtual void removeBuffer(int buffer);
-		virtual void setNumBuffers(int num);
-		virtual int getNumBuffers() const;
-		virtual void setBuffer(int buffer,int layer);
-		virtual void getBuffer(int buffer,int layer);
-		virtual void clearBuffer(int buffer);
-		virtual void copyBuffer(int dest,int src);
-		virtual void inverseBuffer(int dest,int src);
-		virtual void lerpBuffer(int dest,int src0,int src1,float weight);
-		virtual void mulBuffer(int dest,int src0,int src1,float weight);
+		int addBuffer() override;
+		void removeBuffer(int buffer) override;
+		void setNumBuffers(int num) override;
+		int getNumBuffers() const override;
+		void setBuffer(int buffer,int layer) override;
+		void getBuffer(int buffer,int layer) override;
+		void clearBuffer(int buffer) override;
+		void copyBuffer(int dest,int src) override;
+		void inverseBuffer(int dest,int src) override;
+		void lerpBuffer(int dest,int src0,int src1,float weight) override;
+		void mulBuffer(int dest,int src0,int src1,float weight) override;
 		
-		virtual int setAnimation(const char *name);
-		virtual const char *getAnimation() const;
-		virtual int getNumFrames() const;
-		virtual void setFrame(float time,int from,int to);
-		virtual float getFrameTime() const;
-		virtual int getFrameFrom() const;
-		virtual int getFrameTo() const;
+		int setAnimation(const char *name) override;
+		const char *getAnimation() const override;
+		int getNumFrames() const override;
+		void setFrame(float time,int from,int to) override;
+		float getFrameTime() const override;
+		int getFrameFrom() const override;
+		int getFrameTo() const override;
 		
-		virtual int getNumBones() const;
-		virtual int findBone(const char *name) const;
-		virtual const char *getBoneName(int bone) const;
-		virtual int getBoneParent(int bone) const;
-		virtual int getNumBoneChilds(int bone) const;
-		virtual int getBoneChild(int bone,int child) const;
-		virtual void setBoneTransform(int bone,const mat4 &transform);
-		virtual mat4 getBoneTransform(int bone) const;
-		virtual void setWorldBoneTransform(int bone,const mat4 &transform);
-		virtual mat4 getWorldBoneTransform(int bone) const;
-		virtual void setFrameBoneTransform(int bone,const mat4 &transform);
-		virtual mat4 getFrameBoneTransform(int bone) const;
-		virtual int isFrameBoneTransform(int bone) const;
+		int getNumBones() const override;
+		int findBone(const char *name) const override;
+		const char *getBoneName(int bone) const override;
+		int getBoneParent(int bone) const override;
+		int getNumBoneChilds(int bone) const override;
+		int getBoneChild(int bone,int child) const override;
+		void setBoneTransform(int bone,const mat4 &transform) override;
+		mat4 getBoneTransform(int bone) const override;
+		void setWorldBoneTransform(int bone,const mat4 &transform) override;
+		mat4 getWorldBoneTransform(int bone) const override;
+		void setFrameBoneTransform(int bone,const mat4 &transform) override;
+		mat4 getFrameBoneTransform(int bone) const override;
+		int isFrameBoneTransform(int bone) const override;
 		
 	private:
 		
@@ -246,45 +246,45 @@ class VELMORA_API ObjectMeshDynamicInterface : public ObjectInterface, public Ob
 	public:
 		
 		explicit ObjectMeshDynamicInterface(::ObjectMeshDynamic *dynamic);
-		virtual ~ObjectMeshDynamicInterface();
+		~ObjectMeshDynamicInterface() override;
 		
-		virtual int load(const char *name);
-		virtual int save(const char *name) const;
+		int load(const char *name) override;
+		int save(const char *name) const override;
 		
-		virtual void clearSurfaces();
-		virtual void updateSurfaces();
-		virtual int addSurface(const char *name);
-		virtual int getSurfaceBegin(int surface) const;
-		virtual int getSurfaceEnd(int surface) const;
+		void clearSurfaces() override;
+		void updateSurfaces() override;
+		int addSurface(const char *name) override;
+		int getSurfaceBegin(int surface) const override;
+		int getSurfaceEnd(int surface) const override;
 		
-		virtual void clearVertex();
-		virtual int getNumVertex() const;
-		virtual void addVertex(const vec3 &vertex);
-		virtual void setVertex(int num,const vec3 &vertex);
-		virtual vec3 getVertex(int num) const;
-		virtual void addTexCoord(const vec4 &texcoord);
-		virtual void setTexCoord(int num,const vec4 &texcoord);
-		virtual vec4 getTexCoord(int num) const;
-		virtual void addNormal(const vec3 &normal);
-		virtual void setNormal(int num,const vec3 &normal);
-		virtual vec3 getNormal(int num) const;
+		void clearVertex() override;
+		int getNumVertex() const override;
+		void addVertex(const vec3 &vertex) override;
+		void setVertex(int num,const vec3 &vertex) override;
+		vec3 getVertex(int num) const override;
+		void addTexCoord(const vec4 &texcoord) override;
+		void setTexCoord(int num,const vec4 &texcoord) override;
+		vec4 getTexCoord(int num) const override;
+		void addNormal(const vec3 &normal) override;
+		void setNormal(int num,const vec3 &normal) override;
+		vec3 getNormal(int num) const override;
 		
-		virtual void clearIndices();
-		virtual int getNumIndices() const;
-		virtual void addIndex(unsigned short index);
-		virtual void setIndex(int num,unsigned short index);
-		virtual int getIndex(int num) const;
+		void clearIndices() override;
+		int getNumIndices() const override;
+		void addIndex(unsigned short index) override;
+		void setIndex(int num,unsigned short index) override;
+		int getIndex(int num) const override;
 		
-		virtual void addFan(int num);
-		virtual void addStrip(int num);
-		virtual void addQuads(int num);
-		virtual void addTriangles(int num);
+		void addFan(int num) override;
+		void addStrip(int num) override;
+		void addQuads(int num) override;
+		void addTriangles(int num) override;
 		
-		virtual void updateBounds();
-		virtual void updateNormals();
-		virtual void updateTangents();
-		virtual void updateIndices();
-		virtual void flush();
+		void updateBounds() override;
+		void updateNormals() override;
+		void updateTangents() override;
+		void updateIndices() override;
+		void flush() override;
 		
 	private:
 		

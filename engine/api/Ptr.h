@@ -24,14 +24,14 @@ template <class T> class Ptr {
 		
 	public:
 		
-		Ptr() : object(NULL), counter(NULL) { }
+		Ptr() : object(nullptr), counter(nullptr) { }
 		
 		// takes over the object: the last copy of the handle releases it
-		explicit Ptr(T *object) : object(NULL), counter(NULL) {
+		explicit Ptr(T *object) : object(nullptr), counter(nullptr) {
 			set(object);
 		}
 		
-		Ptr(const Ptr &ptr) : object(NULL), counter(NULL) {
+		Ptr(const Ptr &ptr) : object(nullptr), counter(nullptr) {
 			copy(ptr);
 		}
 		
@@ -55,9 +55,9 @@ template <class T> class Ptr {
 		void clear() {
 			T *o = object;
 			int *c = counter;
-			object = NULL;
-			counter = NULL;
-			if(c != NULL && --(*c) == 0) {
+			object = nullptr;
+			counter = nullptr;
+			if(c != nullptr && --(*c) == 0) {
 				Memory::deallocate(c,sizeof(int));
 				T::release(o);
 			}
@@ -68,7 +68,7 @@ template <class T> class Ptr {
 		T &operator*() const { return *object; }
 		
 		// the number of handles sharing the object, 0 for an empty handle
-		int getCounter() const { return (counter != NULL) ? *counter : 0; }
+		int getCounter() const { return (counter != nullptr) ? *counter : 0; }
 		
 		int operator==(const Ptr &ptr) const { return (object == ptr.object); }
 		int operator!=(const Ptr &ptr) const { return (object != ptr.object); }
@@ -76,7 +76,7 @@ template <class T> class Ptr {
 	private:
 		
 		void set(T *o) {
-			if(o == NULL) return;
+			if(o == nullptr) return;
 			counter = static_cast<int*>(Memory::allocate(sizeof(int)));
 			*counter = 1;
 			object = o;
@@ -85,7 +85,7 @@ template <class T> class Ptr {
 		void copy(const Ptr &ptr) {
 			object = ptr.object;
 			counter = ptr.counter;
-			if(counter != NULL) (*counter)++;
+			if(counter != nullptr) (*counter)++;
 		}
 		
 		T *object;

@@ -44,7 +44,7 @@ Target system_target = {
 	// the system script lives from start-up to shut-down, but a host may
 	// call these functions outside that span
 	"Velmora::Interpreter::check_system(): system is not loaded\n",
-	0, { NULL },
+	0, { nullptr },
 };
 
 Target world_target = {
@@ -52,7 +52,7 @@ Target world_target = {
 	"Velmora::Engine::pushWorld(): world interpreter overflow\n",
 	"Velmora::Engine::popWorld(): world interpreter underflow\n",
 	"Velmora::Interpreter::check_world(): world is not loaded\n",
-	0, { NULL },
+	0, { nullptr },
 };
 
 Target editor_target = {
@@ -60,19 +60,19 @@ Target editor_target = {
 	"Velmora::Engine::pushEditor(): editor interpreter overflow\n",
 	"Velmora::Engine::popEditor(): editor interpreter underflow\n",
 	"Velmora::Interpreter::check_editor(): editor is not loaded\n",
-	0, { NULL },
+	0, { nullptr },
 };
 
 /* The target's interpreter, or null when its script does not exist.
  */
 ::Interpreter *find_interpreter(const Target &target) {
 	EngineInterpreter *host = target.host();
-	return (host) ? host->getInterpreter() : NULL;
+	return (host) ? host->getInterpreter() : nullptr;
 }
 
 ::Interpreter *check(const Target &target) {
 	::Interpreter *interpreter = find_interpreter(target);
-	if(interpreter == NULL) ::Interpreter::error("%s",target.not_loaded);
+	if(interpreter == nullptr) ::Interpreter::error("%s",target.not_loaded);
 	return interpreter;
 }
 
@@ -131,7 +131,7 @@ const Variable &run(Target &target,const char *name,int count,const Variable *co
 		if(count == 0) {
 			ret = interpreter->runFunction(name);
 		} else {
-			const ::Variable *v[MAX_ARGS] = { NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL };
+			const ::Variable *v[MAX_ARGS] = { nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
 			for(int i = 0; i < count; i++) v[i] = &args[i]->get_variable();
 			ret = interpreter->runFunction(name,count,types[count],v[0],v[1],v[2],v[3],v[4],v[5],v[6],v[7]);
 		}
@@ -187,7 +187,7 @@ int is_function(Target &target,const char *name,int num_args) {
  */
 #define VELMORA_SCRIPT_CALLS(NAME,TARGET) \
 const Variable &run_ ## NAME(const char *name) { \
-	return run(TARGET,name,0,NULL); \
+	return run(TARGET,name,0,nullptr); \
 } \
 const Variable &run_ ## NAME(const char *name,const Variable &a0) { \
 	const Variable *args[] = { &a0 }; \
@@ -249,11 +249,11 @@ VELMORA_SCRIPT_CALLS(editor,editor_target)
 /*
  */
 int is_world_loaded() {
-	return (find_interpreter(world_target) != NULL);
+	return (find_interpreter(world_target) != nullptr);
 }
 
 int is_editor_loaded() {
-	return (find_interpreter(editor_target) != NULL);
+	return (find_interpreter(editor_target) != nullptr);
 }
 
 } /* namespace Velmora */

@@ -19,9 +19,9 @@ namespace Velmora {
  */
 class ClosedStream : public ::Stream {
 	public:
-		virtual int isOpened() const { return 0; }
-		virtual int read(void*,unsigned int,unsigned int) const { return 0; }
-		virtual int write(const void*,unsigned int,unsigned int) const { return 0; }
+		int isOpened() const override { return 0; }
+		int read(void*,unsigned int,unsigned int) const override { return 0; }
+		int write(const void*,unsigned int,unsigned int) const override { return 0; }
 };
 
 static const ClosedStream closed_stream;
@@ -49,78 +49,78 @@ class StreamInterface : public virtual Stream {
 	public:
 		
 		explicit StreamInterface(::Stream *stream) : stream(stream) { }
-		virtual ~StreamInterface() { }
+		~StreamInterface() override { }
 		
-		virtual ::Stream *getInterface() const { return stream; }
+		::Stream *getInterface() const override { return stream; }
 		
-		virtual int isOpened() const { return stream->isOpened(); }
+		int isOpened() const override { return stream->isOpened(); }
 		
-		virtual int read(void *data,int size) const {
-			if(data == NULL || size <= 0) return 0;
+		int read(void *data,int size) const override {
+			if(data == nullptr || size <= 0) return 0;
 			return get()->read(data,1,(unsigned int)size);
 		}
-		virtual int write(const void *data,int size) const {
-			if(data == NULL || size <= 0) return 0;
+		int write(const void *data,int size) const override {
+			if(data == nullptr || size <= 0) return 0;
 			return get()->write(data,1,(unsigned int)size);
 		}
 		
-		virtual char readChar() const { return get()->readChar(); }
-		virtual int writeChar(char value) const { return get()->writeChar(value); }
-		virtual unsigned char readUChar() const { return get()->readUChar(); }
-		virtual int writeUChar(unsigned char value) const { return get()->writeUChar(value); }
-		virtual short readShort() const { return get()->readShort(); }
-		virtual int writeShort(short value) const { return get()->writeShort(value); }
-		virtual int readShortArray(short *values,int count) const { return get()->readShortArray(values,count); }
-		virtual int writeShortArray(const short *values,int count) const { return get()->writeShortArray(values,count); }
-		virtual unsigned short readUShort() const { return get()->readUShort(); }
-		virtual int writeUShort(unsigned short value) const { return get()->writeUShort(value); }
-		virtual int readUShortArray(unsigned short *values,int count) const { return get()->readUShortArray(values,count); }
-		virtual int writeUShortArray(const unsigned short *values,int count) const { return get()->writeUShortArray(values,count); }
-		virtual int readInt() const { return get()->readInt(); }
-		virtual int writeInt(int value) const { return get()->writeInt(value); }
-		virtual int readIntArray(int *values,int count) const { return get()->readIntArray(values,count); }
-		virtual int writeIntArray(const int *values,int count) const { return get()->writeIntArray(values,count); }
-		virtual unsigned int readUInt() const { return get()->readUInt(); }
-		virtual int writeUInt(unsigned int value) const { return get()->writeUInt(value); }
-		virtual int readUIntArray(unsigned int *values,int count) const { return get()->readUIntArray(values,count); }
-		virtual int writeUIntArray(const unsigned int *values,int count) const { return get()->writeUIntArray(values,count); }
-		virtual float readFloat() const { return get()->readFloat(); }
-		virtual int writeFloat(float value) const { return get()->writeFloat(value); }
-		virtual int readFloatArray(float *values,int count) const { return get()->readFloatArray(values,count); }
-		virtual int writeFloatArray(const float *values,int count) const { return get()->writeFloatArray(values,count); }
-		virtual double readDouble() const { return get()->readDouble(); }
-		virtual int writeDouble(double value) const { return get()->writeDouble(value); }
-		virtual int readDoubleArray(double *values,int count) const { return get()->readDoubleArray(values,count); }
-		virtual int writeDoubleArray(const double *values,int count) const { return get()->writeDoubleArray(values,count); }
+		char readChar() const override { return get()->readChar(); }
+		int writeChar(char value) const override { return get()->writeChar(value); }
+		unsigned char readUChar() const override { return get()->readUChar(); }
+		int writeUChar(unsigned char value) const override { return get()->writeUChar(value); }
+		short readShort() const override { return get()->readShort(); }
+		int writeShort(short value) const override { return get()->writeShort(value); }
+		int readShortArray(short *values,int count) const override { return get()->readShortArray(values,count); }
+		int writeShortArray(const short *values,int count) const override { return get()->writeShortArray(values,count); }
+		unsigned short readUShort() const override { return get()->readUShort(); }
+		int writeUShort(unsigned short value) const override { return get()->writeUShort(value); }
+		int readUShortArray(unsigned short *values,int count) const override { return get()->readUShortArray(values,count); }
+		int writeUShortArray(const unsigned short *values,int count) const override { return get()->writeUShortArray(values,count); }
+		int readInt() const override { return get()->readInt(); }
+		int writeInt(int value) const override { return get()->writeInt(value); }
+		int readIntArray(int *values,int count) const override { return get()->readIntArray(values,count); }
+		int writeIntArray(const int *values,int count) const override { return get()->writeIntArray(values,count); }
+		unsigned int readUInt() const override { return get()->readUInt(); }
+		int writeUInt(unsigned int value) const override { return get()->writeUInt(value); }
+		int readUIntArray(unsigned int *values,int count) const override { return get()->readUIntArray(values,count); }
+		int writeUIntArray(const unsigned int *values,int count) const override { return get()->writeUIntArray(values,count); }
+		float readFloat() const override { return get()->readFloat(); }
+		int writeFloat(float value) const override { return get()->writeFloat(value); }
+		int readFloatArray(float *values,int count) const override { return get()->readFloatArray(values,count); }
+		int writeFloatArray(const float *values,int count) const override { return get()->writeFloatArray(values,count); }
+		double readDouble() const override { return get()->readDouble(); }
+		int writeDouble(double value) const override { return get()->writeDouble(value); }
+		int readDoubleArray(double *values,int count) const override { return get()->readDoubleArray(values,count); }
+		int writeDoubleArray(const double *values,int count) const override { return get()->writeDoubleArray(values,count); }
 		
-		virtual vec3 readVec3() const {
+		vec3 readVec3() const override {
 			vec3 ret;
 			read_floats(get(),&ret.x,3);
 			return ret;
 		}
-		virtual int writeVec3(const vec3 &value) const { return get()->writeFloatArray(&value.x,3); }
-		virtual vec4 readVec4() const {
+		int writeVec3(const vec3 &value) const override { return get()->writeFloatArray(&value.x,3); }
+		vec4 readVec4() const override {
 			vec4 ret;
 			read_floats(get(),&ret.x,4);
 			return ret;
 		}
-		virtual int writeVec4(const vec4 &value) const { return get()->writeFloatArray(&value.x,4); }
-		virtual mat4 readMat4() const {
+		int writeVec4(const vec4 &value) const override { return get()->writeFloatArray(&value.x,4); }
+		mat4 readMat4() const override {
 			mat4 ret;
 			read_floats(get(),ret.mat,16);
 			return ret;
 		}
-		virtual int writeMat4(const mat4 &value) const { return get()->writeFloatArray(value.mat,16); }
-		virtual quat readQuat() const {
+		int writeMat4(const mat4 &value) const override { return get()->writeFloatArray(value.mat,16); }
+		quat readQuat() const override {
 			quat ret;
 			read_floats(get(),&ret.x,4);
 			return ret;
 		}
-		virtual int writeQuat(const quat &value) const { return get()->writeFloatArray(&value.x,4); }
+		int writeQuat(const quat &value) const override { return get()->writeFloatArray(&value.x,4); }
 		
-		virtual const char *readString() const { return get()->readString(); }
-		virtual int readString(char *str,int size) const { return get()->readString(str,size); }
-		virtual int writeString(const char *str) const { return get()->writeString(str); }
+		const char *readString() const override { return get()->readString(); }
+		int readString(char *str,int size) const override { return get()->readString(str,size); }
+		int writeString(const char *str) const override { return get()->writeString(str); }
 		
 	protected:
 		
@@ -150,21 +150,21 @@ class FileInterface : public StreamInterface, public File {
 	public:
 		
 		explicit FileInterface(::File *file) : StreamInterface(file), file(file) { }
-		virtual ~FileInterface() {
+		~FileInterface() override {
 			delete file;
 		}
 		
-		virtual int open(const char *name,const char *mode) { return file->open(name,mode); }
-		virtual int close() { return file->close(); }
-		virtual const char *getName() const { return (file->isOpened()) ? file->getName() : NULL; }
-		virtual int getSize() const { return (file->isOpened()) ? file->getSize() : 0; }
-		virtual int eof() const { return (file->isOpened()) ? file->eof() : 1; }
-		virtual int getc() const { return (file->isOpened()) ? file->getc() : -1; }
-		virtual int seekSet(int offset) const { return (file->isOpened()) ? file->seekSet(offset) : 0; }
-		virtual int seekEnd(int offset) const { return (file->isOpened()) ? file->seekEnd(offset) : 0; }
-		virtual int seekCur(int offset) const { return (file->isOpened()) ? file->seekCur(offset) : 0; }
-		virtual int tell() const { return (file->isOpened()) ? file->tell() : -1; }
-		virtual int flush() const { return (file->isOpened()) ? file->flush() : 0; }
+		int open(const char *name,const char *mode) override { return file->open(name,mode); }
+		int close() override { return file->close(); }
+		const char *getName() const override { return (file->isOpened()) ? file->getName() : nullptr; }
+		int getSize() const override { return (file->isOpened()) ? file->getSize() : 0; }
+		int eof() const override { return (file->isOpened()) ? file->eof() : 1; }
+		int getc() const override { return (file->isOpened()) ? file->getc() : -1; }
+		int seekSet(int offset) const override { return (file->isOpened()) ? file->seekSet(offset) : 0; }
+		int seekEnd(int offset) const override { return (file->isOpened()) ? file->seekEnd(offset) : 0; }
+		int seekCur(int offset) const override { return (file->isOpened()) ? file->seekCur(offset) : 0; }
+		int tell() const override { return (file->isOpened()) ? file->tell() : -1; }
+		int flush() const override { return (file->isOpened()) ? file->flush() : 0; }
 		
 	private:
 		
@@ -184,23 +184,23 @@ class BufferInterface : public StreamInterface, public Buffer {
 	public:
 		
 		explicit BufferInterface(::Buffer *buffer) : StreamInterface(buffer), buffer(buffer) { }
-		virtual ~BufferInterface() {
+		~BufferInterface() override {
 			delete buffer;
 		}
 		
-		virtual void resize(int size) { buffer->resize(size); }
-		virtual void allocate(int size) { buffer->allocate(size); }
-		virtual void reserve(int size) { buffer->reserve(size); }
-		virtual void clear() { buffer->clear(); }
-		virtual int getSize() const { return buffer->getSize(); }
-		virtual unsigned char *getData() const { return buffer->getData(); }
-		virtual int eof() const { return buffer->eof(); }
-		virtual int getc() const { return buffer->getc(); }
-		virtual int seekSet(int offset) const { return buffer->seekSet(offset); }
-		virtual int seekEnd(int offset) const { return buffer->seekEnd(offset); }
-		virtual int seekCur(int offset) const { return buffer->seekCur(offset); }
-		virtual int tell() const { return buffer->tell(); }
-		virtual int flush() const { return buffer->flush(); }
+		void resize(int size) override { buffer->resize(size); }
+		void allocate(int size) override { buffer->allocate(size); }
+		void reserve(int size) override { buffer->reserve(size); }
+		void clear() override { buffer->clear(); }
+		int getSize() const override { return buffer->getSize(); }
+		unsigned char *getData() const override { return buffer->getData(); }
+		int eof() const override { return buffer->eof(); }
+		int getc() const override { return buffer->getc(); }
+		int seekSet(int offset) const override { return buffer->seekSet(offset); }
+		int seekEnd(int offset) const override { return buffer->seekEnd(offset); }
+		int seekCur(int offset) const override { return buffer->seekCur(offset); }
+		int tell() const override { return buffer->tell(); }
+		int flush() const override { return buffer->flush(); }
 		
 	private:
 		
@@ -250,12 +250,12 @@ void Buffer::release(Buffer *buffer) {
 /*
  */
 Stream *MakeStreamInterface(::Stream *stream) {
-	if(stream == NULL) return NULL;
+	if(stream == nullptr) return nullptr;
 	return new StreamInterface(stream);
 }
 
 ::Stream *GetStreamInterface(const Stream *stream) {
-	if(stream == NULL) return NULL;
+	if(stream == nullptr) return nullptr;
 	return stream->getInterface();
 }
 

@@ -111,7 +111,7 @@ class VELMORA_API File : public virtual Stream {
 		
 	public:
 		
-		virtual ~File();
+		~File() override;
 		
 		// a new closed file
 		static File *create_file();
@@ -137,7 +137,7 @@ class VELMORA_API Buffer : public virtual Stream {
 		
 	public:
 		
-		virtual ~Buffer();
+		~Buffer() override;
 		
 		// a new empty buffer
 		static Buffer *create_buffer();

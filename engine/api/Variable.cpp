@@ -273,7 +273,7 @@ static int get_public_kind(const std::type_info &type) {
 }
 
 static int get_public_kind(const char *class_name) {
-	if(class_name == NULL) return PUBLIC_NONE;
+	if(class_name == nullptr) return PUBLIC_NONE;
 	if(strcmp(class_name,"Node") == 0) return PUBLIC_NODE;
 	if(strcmp(class_name,"Image") == 0) return PUBLIC_IMAGE;
 	if(strcmp(class_name,"Stream") == 0) return PUBLIC_STREAM;
@@ -309,14 +309,14 @@ static void *make_public_object(int kind,void *object) {
 /*
  */
 void Variable::setExternClassObject(const std::type_info &type,void *object,int append,int manage) {
-	if(::Interpreter::get() == NULL) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
+	if(::Interpreter::get() == nullptr) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
 	int kind = get_public_kind(type);
 	if(kind == PUBLIC_NONE) variable->setExternClassObject(TypeInfo(type),object,append,manage);
 	else variable->setExternClassObject(TypeInfo(get_engine_type(kind)),get_engine_object(kind,object),append,manage);
 }
 
 void Variable::setExternClassObject(const char *class_name,void *object,int append,int manage) {
-	if(::Interpreter::get() == NULL) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
+	if(::Interpreter::get() == nullptr) ::Interpreter::error("Variable::setExternClassObject(): interpreter is NULL\n");
 	variable->setExternClassObject(class_name,get_engine_object(get_public_kind(class_name),object),append,manage);
 }
 

@@ -119,14 +119,14 @@ template <class Type,int Num> class Allocator {
 /*
  */
 template <class Type,int Num> Mutex Allocator<Type,Num>::mutex;
-template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Type,Num>::chunks = 0;
+template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Type,Num>::chunks = nullptr;
 template <class Type,int Num> int Allocator<Type,Num>::num_chunks = 0;
 template <class Type,int Num> int Allocator<Type,Num>::num_allocations = 0;
 template <class Type,int Num> int Allocator<Type,Num>::full_below = 0;
 template <class Type,int Num> GranuleIndex Allocator<Type,Num>::index;
 template <class Type,int Num> int Allocator<Type,Num>::indexed = 0;
-template <class Type,int Num> uint64_t *Allocator<Type,Num>::with_room = 0;
-template <class Type,int Num> uint64_t *Allocator<Type,Num>::words_with_room = 0;
+template <class Type,int Num> uint64_t *Allocator<Type,Num>::with_room = nullptr;
+template <class Type,int Num> uint64_t *Allocator<Type,Num>::words_with_room = nullptr;
 
 /*
  */
@@ -157,7 +157,7 @@ template <class Type,int Num> inline void *Allocator<Type,Num>::operator new(siz
 
 template <class Type,int Num> inline void Allocator<Type,Num>::operator delete(void *ptr) {
 	
-	if(ptr == 0) return;
+	if(ptr == nullptr) return;
 	
 	unsigned char *slot = (unsigned char*)ptr;
 	
@@ -191,7 +191,7 @@ template <class Type,int Num> inline void Allocator<Type,Num>::operator delete(v
  */
 template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Type,Num>::find_room() {
 	
-	Chunk *chunk = 0;
+	Chunk *chunk = nullptr;
 	if(with_room) {
 		int num_words = (num_chunks + 63) >> 6;
 		int w = full_below >> 6;
@@ -215,7 +215,7 @@ template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Typ
 	}
 	
 	// the record array grows by exactly one record
-	if(chunk == 0) {
+	if(chunk == nullptr) {
 		Chunk *new_chunks = (Chunk*)Memory::allocate(sizeof(Chunk) * (num_chunks + 1));
 		for(int i = 0; i < num_chunks; i++) {
 			new_chunks[i] = chunks[i];
@@ -271,8 +271,8 @@ template <class Type,int Num> typename Allocator<Type,Num>::Chunk *Allocator<Typ
 			} else {
 				free(with_room);
 				free(words_with_room);
-				with_room = 0;
-				words_with_room = 0;
+				with_room = nullptr;
+				words_with_room = nullptr;
 			}
 		}
 	}
@@ -286,15 +286,15 @@ template <class Type,int Num> void Allocator<Type,Num>::release_all() {
 		Memory::deallocate(chunks[j].start,sizeof(Type) * Num);
 	}
 	Memory::deallocate(chunks,sizeof(Chunk) * num_chunks);
-	chunks = 0;
+	chunks = nullptr;
 	num_chunks = 0;
 	full_below = 0;
 	index.shutdown();
 	indexed = 0;
 	free(with_room);
 	free(words_with_room);
-	with_room = 0;
-	words_with_room = 0;
+	with_room = nullptr;
+	words_with_room = nullptr;
 }
 
 /*
@@ -319,7 +319,7 @@ template <class Type,int Num> inline int Allocator<Type,Num>::find_chunk(const u
 		return -1;
 	}
 	const GranuleIndex::Entry *entry = index.find(slot);
-	if(entry == 0) return -1;
+	if(entry == nullptr) return -1;
 	// both candidates are read and chosen without a branch: which of the two
 	// holds a slot is a coin toss where chunks share granules
 	int i0 = (int)entry->refs[0] - 1;

@@ -43,7 +43,7 @@ namespace {
 Buffer::Buffer() : data(new BufferData()) {
 	data->size = 0;
 	data->capacity = 0;
-	data->data = NULL;
+	data->data = nullptr;
 	data->position = 0;
 }
 

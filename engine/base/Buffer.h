@@ -18,14 +18,14 @@ class Buffer : public Stream {
 	public:
 		
 		Buffer();
-		virtual ~Buffer();
+		~Buffer() override;
 		
 		// exchanges the contents of the two buffers
 		Buffer &operator=(Buffer &buffer);
 		
-		virtual int isOpened() const;
-		virtual int read(void *data,unsigned int size,unsigned int count) const;
-		virtual int write(const void *data,unsigned int size,unsigned int count) const;
+		int isOpened() const override;
+		int read(void *data,unsigned int size,unsigned int count) const override;
+		int write(const void *data,unsigned int size,unsigned int count) const override;
 		
 		int eof() const;
 		int getc() const;

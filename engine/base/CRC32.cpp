@@ -173,12 +173,12 @@ unsigned int CRC32::calculate(const void *data,int size) {
 /*
  */
 unsigned int CRC32::update_generic(unsigned int value,const void *data,int size) {
-	if(data == NULL || size <= 0) return value;
+	if(data == nullptr || size <= 0) return value;
 	return update_table(value,(const unsigned char*)data,(size_t)size);
 }
 
 unsigned int CRC32::update_simd(unsigned int value,const void *data,int size) {
-	if(data == NULL || size <= 0) return value;
+	if(data == nullptr || size <= 0) return value;
 	if((size_t)size >= CLMUL_MIN_SIZE && has_clmul()) return update_clmul(value,(const unsigned char*)data,(size_t)size);
 	return update_table(value,(const unsigned char*)data,(size_t)size);
 }

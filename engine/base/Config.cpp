@@ -54,7 +54,7 @@ int read_int(const char *s,const char *item) {
  */
 Config::Config(const char *n) : kept(0) {
 	name = n;
-	if(load(n) || n == NULL || Dir::isFile(n) == 0) return;
+	if(load(n) || n == nullptr || Dir::isFile(n) == 0) return;
 	// a file that can't be read still holds the user's settings: it is set
 	// aside before the defaults are saved under its name, never written over
 	String aside = n;
@@ -86,7 +86,7 @@ void Config::setName(const char *n) {
 /*
  */
 int Config::load(const char *n) {
-	if(n == NULL) n = "";
+	if(n == nullptr) n = "";
 	Xml xml;
 	if(xml.load(n) == 0) {
 		Log::error("Config::load(): can't open \"%s\" file\n",n);
@@ -127,7 +127,7 @@ int Config::load(const char *n) {
  * quotes and angle brackets in a name through a save and a load.
  */
 int Config::save(const char *n) const {
-	if(n == NULL) n = "";
+	if(n == nullptr) n = "";
 	Xml xml("config");
 	xml.setArg("version","1.00");
 	for(Map<String,Item>::Iterator it = items.begin(); it != items.end(); ++it) {
@@ -148,7 +148,7 @@ int Config::save(const char *n) const {
 /*
  */
 int Config::isExist(const char *n) const {
-	if(n == NULL) return 0;
+	if(n == nullptr) return 0;
 	return (items.find(n) != items.end());
 }
 
@@ -171,16 +171,16 @@ Config::Item *Config::get_item(const char *n) {
 }
 
 const Config::Item *Config::find_item(const char *n,int type) const {
-	if(n == NULL) return NULL;
+	if(n == nullptr) return nullptr;
 	Map<String,Item>::Iterator it = items.find(n);
-	if(it == items.end() || it->data.type != type) return NULL;
+	if(it == items.end() || it->data.type != type) return nullptr;
 	return &it->data;
 }
 
 /*
  */
 void Config::setBool(const char *n,int value) {
-	if(n == NULL) return;
+	if(n == nullptr) return;
 	Item *item = get_item(n);
 	item->type = TYPE_BOOL;
 	item->bool_value = value;
@@ -188,7 +188,7 @@ void Config::setBool(const char *n,int value) {
 
 int Config::getBool(const char *n) const {
 	const Item *item = find_item(n,TYPE_BOOL);
-	if(item == NULL) {
+	if(item == nullptr) {
 		Log::error("Config::getBool(): can't find \"%s\" bool item in config\n",n ? n : "");
 		return 0;
 	}
@@ -196,7 +196,7 @@ int Config::getBool(const char *n) const {
 }
 
 void Config::setInt(const char *n,int value) {
-	if(n == NULL) return;
+	if(n == nullptr) return;
 	Item *item = get_item(n);
 	item->type = TYPE_INT;
 	item->int_value = value;
@@ -204,7 +204,7 @@ void Config::setInt(const char *n,int value) {
 
 int Config::getInt(const char *n) const {
 	const Item *item = find_item(n,TYPE_INT);
-	if(item == NULL) {
+	if(item == nullptr) {
 		Log::error("Config::getInt(): can't find \"%s\" int item in config\n",n ? n : "");
 		return 0;
 	}
@@ -212,7 +212,7 @@ int Config::getInt(const char *n) const {
 }
 
 void Config::setFloat(const char *n,float value) {
-	if(n == NULL) return;
+	if(n == nullptr) return;
 	// infinities and NaN have no text form that reads back
 	unsigned int bits;
 	memcpy(&bits,&value,sizeof(bits));
@@ -227,7 +227,7 @@ void Config::setFloat(const char *n,float value) {
 
 float Config::getFloat(const char *n) const {
 	const Item *item = find_item(n,TYPE_FLOAT);
-	if(item == NULL) {
+	if(item == nullptr) {
 		Log::error("Config::getFloat(): can't find \"%s\" float item in config\n",n ? n : "");
 		return 0.0f;
 	}
@@ -235,7 +235,7 @@ float Config::getFloat(const char *n) const {
 }
 
 void Config::setString(const char *n,const char *value) {
-	if(n == NULL) return;
+	if(n == nullptr) return;
 	Item *item = get_item(n);
 	item->type = TYPE_STRING;
 	item->string_value = value;
@@ -243,7 +243,7 @@ void Config::setString(const char *n,const char *value) {
 
 const char *Config::getString(const char *n) const {
 	const Item *item = find_item(n,TYPE_STRING);
-	if(item == NULL) {
+	if(item == nullptr) {
 		Log::error("Config::getString(): can't find \"%s\" string item in config\n",n ? n : "");
 		return "";
 	}

@@ -55,7 +55,7 @@ static void dir_free(char **&array,int &num) {
 		Memory::deallocate(array[i]);
 	}
 	if(array) Memory::deallocate(array);
-	array = NULL;
+	array = nullptr;
 	num = 0;
 }
 
@@ -108,11 +108,11 @@ void Dir::add_file(const char *path) {
  */
 int Dir::open(const char *path) {
 	DIR *dir = opendir(path);
-	if(dir == NULL) return 0;
+	if(dir == nullptr) return 0;
 	
 	char buf[DIR_PATH_SIZE + 1];
 	struct dirent *entry;
-	while((entry = readdir(dir)) != NULL) {
+	while((entry = readdir(dir)) != nullptr) {
 		const char *name = entry->d_name;
 		if(strcmp(name,".") == 0 || strcmp(name,"..") == 0) continue;
 		snprintf(buf,DIR_PATH_SIZE,"%s%s",path,name);
@@ -137,7 +137,7 @@ int Dir::open(const char *path) {
 
 int Dir::close() {
 	if(data->name) Memory::deallocate(data->name);
-	data->name = NULL;
+	data->name = nullptr;
 	dir_free(data->dirs,data->num_dirs);
 	dir_free(data->files,data->num_files);
 	return 1;
@@ -146,7 +146,7 @@ int Dir::close() {
 /*
  */
 int Dir::isOpened() const {
-	return (data->name != NULL);
+	return (data->name != nullptr);
 }
 
 const char *Dir::getName() const {
@@ -233,7 +233,7 @@ int Dir::chdir(const char *path) {
  */
 static void dir_getenv(char *buf,int size,const char *name) {
 	const char *value = getenv(name);
-	if(value == NULL) value = "";
+	if(value == nullptr) value = "";
 	strncpy(buf,value,size - 1);
 	buf[size - 1] = '\0';
 }

@@ -32,7 +32,7 @@ template <class Type> class FactoryCreatorBase {
 			if((unsigned int)type < Factory<Type>::NUM_CREATORS) Factory<Type>::creators[type] = this;
 		}
 		virtual ~FactoryCreatorBase() {
-			if((unsigned int)type < Factory<Type>::NUM_CREATORS && Factory<Type>::creators[type] == this) Factory<Type>::creators[type] = 0;
+			if((unsigned int)type < Factory<Type>::NUM_CREATORS && Factory<Type>::creators[type] == this) Factory<Type>::creators[type] = nullptr;
 		}
 		int getType() const { return type; }
 		virtual Type *create() const = 0;
@@ -45,7 +45,7 @@ template <class Type> class FactoryCreatorBase {
 template <class Type,class Class> class FactoryCreator : public FactoryCreatorBase<Type> {
 	public:
 		explicit FactoryCreator(int type) : FactoryCreatorBase<Type>(type) { }
-		virtual Type *create() const { return new Class(); }
+		Type *create() const override { return new Class(); }
 };
 
 #endif /* __VELMORA_FACTORY_H__ */

@@ -8,7 +8,7 @@
 /*
  */
 void GranuleIndex::init(unsigned int s) {
-	entries = 0;
+	entries = nullptr;
 	capacity = 0;
 	num_entries = 0;
 	shift = 0;
@@ -17,7 +17,7 @@ void GranuleIndex::init(unsigned int s) {
 
 void GranuleIndex::shutdown() {
 	free(entries);
-	entries = 0;
+	entries = nullptr;
 	capacity = 0;
 	num_entries = 0;
 }
@@ -28,7 +28,7 @@ int GranuleIndex::grow() {
 	
 	size_t new_capacity = capacity ? capacity * 2 : 256;
 	Entry *new_entries = (Entry*)calloc(new_capacity,sizeof(Entry));
-	if(new_entries == 0) return 0;
+	if(new_entries == nullptr) return 0;
 	
 	Entry *old_entries = entries;
 	size_t old_capacity = capacity;
@@ -97,7 +97,7 @@ void GranuleIndex::remove(const void *start,const void *end,unsigned int ref) {
 	uintptr_t last = ((uintptr_t)end - 1) >> granule_shift;
 	for(uintptr_t granule = first; granule <= last; granule++) {
 		Entry *entry = find_entry(granule);
-		if(entry == 0) continue;
+		if(entry == nullptr) continue;
 		if(entry->refs[0] == ref) entry->refs[0] = 0;
 		else if(entry->refs[1] == ref) entry->refs[1] = 0;
 		if(entry->refs[0] == 0 && entry->refs[1] == 0) erase((size_t)(entry - entries));
@@ -109,7 +109,7 @@ void GranuleIndex::move(const void *start,const void *end,unsigned int from,unsi
 	uintptr_t last = ((uintptr_t)end - 1) >> granule_shift;
 	for(uintptr_t granule = first; granule <= last; granule++) {
 		Entry *entry = find_entry(granule);
-		if(entry == 0) continue;
+		if(entry == nullptr) continue;
 		if(entry->refs[0] == from) entry->refs[0] = to;
 		else if(entry->refs[1] == from) entry->refs[1] = to;
 	}

@@ -50,12 +50,12 @@ class GranuleIndex {
 		inline size_t slot(uintptr_t granule) const { return (size_t)((granule * 0x9e3779b97f4a7c15ull) >> shift); }
 		
 		inline Entry *find_entry(uintptr_t granule) const {
-			if(capacity == 0) return 0;
+			if(capacity == 0) return nullptr;
 			size_t mask = capacity - 1;
 			for(size_t i = slot(granule);; i = (i + 1) & mask) {
 				Entry *entry = &entries[i];
 				if(entry->granule == granule) return entry;
-				if(entry->granule == 0) return 0;
+				if(entry->granule == 0) return nullptr;
 			}
 		}
 		int grow();

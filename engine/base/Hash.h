@@ -51,18 +51,18 @@ template <class T,class Index = int> class Hash {
 				int index;
 		};
 		
-		Hash() : count(0), capacity(0), items(0), storage(0), free_count(0), free_capacity(0), free_items(0), free_storage(0) { }
+		Hash() : count(0), capacity(0), items(nullptr), storage(nullptr), free_count(0), free_capacity(0), free_items(nullptr), free_storage(nullptr) { }
 		~Hash() {
 			delete [] storage;
 			delete [] free_storage;
 			count = 0;
 			capacity = 0;
-			items = 0;
-			storage = 0;
+			items = nullptr;
+			storage = nullptr;
 			free_count = 0;
 			free_capacity = 0;
-			free_items = 0;
-			free_storage = 0;
+			free_items = nullptr;
+			free_storage = nullptr;
 		}
 		
 		// returns the value's index, or -1 when an index of this width can not count further

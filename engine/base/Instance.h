@@ -35,7 +35,7 @@ template <class Type> class Instance {
 			typename Map<int,Type*>::Iterator it = instances_id.find(id);
 			if(it != instances_id.end() && it->data == instance) instances_id.remove(it);
 			instances.remove(instance);
-			last_id_node = 0;
+			last_id_node = nullptr;
 			num_removed++;
 		}
 		
@@ -43,7 +43,7 @@ template <class Type> class Instance {
 		
 		// a requested id always wins
 		void set_id(int new_id) {
-			last_id_node = 0;
+			last_id_node = nullptr;
 			if(id != new_id) {
 				typename Map<int,Type*>::Iterator it = instances_id.find(new_id);
 				if(it != instances_id.end()) {
@@ -95,7 +95,7 @@ template <class Type> class Instance {
 		
 		static Type *get_instance(int id) {
 			typename Map<int,Type*>::Iterator it = instances_id.find(id);
-			if(it == instances_id.end()) return 0;
+			if(it == instances_id.end()) return nullptr;
 			return it->data;
 		}
 		static int is_instance(const Type *object) {
@@ -132,6 +132,6 @@ template <class Type> Set<Type*> Instance<Type>::instances;
 template <class Type> Map<int,Type*> Instance<Type>::instances_id;
 template <class Type> int Instance<Type>::last_id = 0;
 template <class Type> unsigned long long Instance<Type>::num_removed = 0;
-template <class Type> typename Map<int,Type*>::Node *Instance<Type>::last_id_node = 0;
+template <class Type> typename Map<int,Type*>::Node *Instance<Type>::last_id_node = nullptr;
 
 #endif /* __VELMORA_INSTANCE_H__ */

@@ -37,7 +37,7 @@ template <class M,class T> class LibraryManager {
 		int is_valid(int library) const { return library >= 0 && library < libraries.size(); }
 		
 		const char *get_library_name(int library) const {
-			if(is_valid(library) == 0) return 0;
+			if(is_valid(library) == 0) return nullptr;
 			return libraries[library]->name.get();
 		}
 		int is_library_editable(int library) const {
@@ -45,7 +45,7 @@ template <class M,class T> class LibraryManager {
 			return libraries[library]->editable;
 		}
 		int find_library(const char *name) const {
-			if(name == 0) return -1;
+			if(name == nullptr) return -1;
 			for(int i = 0; i < libraries.size(); i++) {
 				if(libraries[i]->name == name) return i;
 			}
@@ -57,28 +57,28 @@ template <class M,class T> class LibraryManager {
 			return libraries[library]->items.size();
 		}
 		T *get_item(int library,int num) const {
-			if(is_valid(library) == 0 || num < 0 || num >= libraries[library]->items.size()) return 0;
+			if(is_valid(library) == 0 || num < 0 || num >= libraries[library]->items.size()) return nullptr;
 			return libraries[library]->items[num];
 		}
 		const char *get_item_name(int library,int num) const {
 			T *item = get_item(library,num);
-			return (item) ? item->getName() : 0;
+			return (item) ? item->getName() : nullptr;
 		}
 		T *find_item(const char *name) const {
-			if(name == 0) return 0;
+			if(name == nullptr) return nullptr;
 			typename Map<String,T*>::Iterator it = index.find(String(name));
-			if(it == index.end()) return 0;
+			if(it == index.end()) return nullptr;
 			return it->data;
 		}
 		int find_item_library(const T *item) const {
-			if(item == 0) return -1;
+			if(item == nullptr) return -1;
 			for(int i = 0; i < libraries.size(); i++) {
 				if(find_library_item(i,item) != -1) return i;
 			}
 			return -1;
 		}
 		int find_library_item(int library,const T *item) const {
-			if(is_valid(library) == 0 || item == 0) return -1;
+			if(is_valid(library) == 0 || item == nullptr) return -1;
 			const Vector<T*> &items = libraries[library]->items;
 			for(int i = 0; i < items.size(); i++) {
 				if(items[i] == item) return i;
@@ -120,7 +120,7 @@ template <class M,class T> class LibraryManager {
 		}
 		
 		const char *get_world_library_name(int num) const {
-			if(num < 0 || num >= world_libraries.size()) return 0;
+			if(num < 0 || num >= world_libraries.size()) return nullptr;
 			return world_libraries[num].get();
 		}
 		

@@ -50,7 +50,7 @@ enum {
 	LOG_FATAL,
 };
 
-static FILE *log_file = NULL;
+static FILE *log_file = nullptr;
 static Mutex log_mutex;
 
 // the echoes the layers above attached, in order; a fixed table: the
@@ -115,7 +115,7 @@ static __thread int log_inside = 0;
 static void log_vformat(char *dest,size_t size,const char *format,va_list args) {
 	size_t length = 0;
 	dest[0] = '\0';
-	if(format == NULL) return;
+	if(format == nullptr) return;
 	
 	auto append = [&](const char *s,size_t n) {
 		if(length + n > size - 1) n = size - 1 - length;
@@ -183,7 +183,7 @@ static void log_write(const char *s) {
 }
 
 static void log_write_time() {
-	time_t t = time(NULL);
+	time_t t = time(nullptr);
 	struct tm tm;
 	memset(&tm,0,sizeof(tm));
 	localtime_r(&t,&tm);
@@ -274,7 +274,7 @@ static void log_numbered_name(char *dest,size_t size,const char *path,int number
 	const char *slash = strrchr(path,'/');
 	const char *base = (slash) ? slash + 1 : path;
 	const char *dot = strrchr(base,'.');
-	if(dot == NULL || dot == base) dot = path + strlen(path);
+	if(dot == nullptr || dot == base) dot = path + strlen(path);
 	snprintf(dest,size,"%.*s.%d%s",(int)(dot - path),path,number,dot);
 }
 
@@ -287,7 +287,7 @@ static FILE *log_claim(const char *path,char *name,size_t size) {
 	for(int i = 0; i < 100; i++) {
 		if(i) log_numbered_name(name,size,path,i);
 		int fd = open(name,O_WRONLY | O_CREAT | O_CLOEXEC,0666);
-		if(fd < 0) return NULL;
+		if(fd < 0) return nullptr;
 		// a device or a pipe is written where it is, by every copy
 		struct stat st;
 		int plain = (fstat(fd,&st) == 0 && S_ISREG(st.st_mode));
@@ -296,11 +296,11 @@ static FILE *log_claim(const char *path,char *name,size_t size) {
 			continue;
 		}
 		// a file system without locks keeps the name unclaimed, as before
-		FILE *file = (plain == 0 || ftruncate(fd,0) == 0) ? fdopen(fd,"wb") : NULL;
-		if(file == NULL) close(fd);
+		FILE *file = (plain == 0 || ftruncate(fd,0) == 0) ? fdopen(fd,"wb") : nullptr;
+		if(file == nullptr) close(fd);
 		return file;
 	}
-	return NULL;
+	return nullptr;
 }
 
 static long long log_now() {
@@ -331,7 +331,7 @@ static int log_same(const LogPast &a,const LogPast &b) {
 }
 
 static const LogText *log_text_of(const LogPast &past) {
-	if(past.slot < 0 || log_texts[past.slot].generation != past.generation || log_texts[past.slot].level < 0) return NULL;
+	if(past.slot < 0 || log_texts[past.slot].generation != past.generation || log_texts[past.slot].level < 0) return nullptr;
 	return &log_texts[past.slot];
 }
 
@@ -463,13 +463,13 @@ static int log_repeat(int level,const char *text) {
 /* The shutdown entry shares its closing div with the page's closing tags.
  */
 static void log_close_file() {
-	if(log_file == NULL) return;
+	if(log_file == nullptr) return;
 	log_write("<div class=\"m\">");
 	log_write_text("Shutdown\n");
 	log_write("</div>\n</body></html>\n");
 	fflush(log_file);
 	fclose(log_file);
-	log_file = NULL;
+	log_file = nullptr;
 }
 
 /******************************************************************************\
@@ -516,7 +516,7 @@ static void log_entry(int level,const char *format,va_list args) {
 /*
  */
 int Log::init(const char *path) {
-	if(path == NULL) return 0;
+	if(path == nullptr) return 0;
 	
 	char name[4096];
 	if(strlen(path) + 16 > sizeof(name)) return 0;
@@ -529,7 +529,7 @@ int Log::init(const char *path) {
 	log_close_file();
 	
 	log_file = log_claim(path,name,sizeof(name));
-	if(log_file == NULL) return 0;
+	if(log_file == nullptr) return 0;
 	
 	log_write("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n");
 	log_write("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n");

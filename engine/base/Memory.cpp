@@ -16,7 +16,7 @@
 
 /*
  */
-static Allocator *allocator = 0;
+static Allocator *allocator = nullptr;
 static int enabled = 0;
 
 /* Each thread gets a cache of fixed blocks and small medium chunks at its
@@ -26,7 +26,7 @@ static int enabled = 0;
  */
 static pthread_key_t cache_key;
 static int cache_key_made = 0;
-static thread_local AllocatorCache *thread_cache __attribute__((tls_model("initial-exec"))) = 0;
+static thread_local AllocatorCache *thread_cache __attribute__((tls_model("initial-exec"))) = nullptr;
 #define CACHE_OFF ((AllocatorCache*)1)
 
 static void destroy_cache(void *data) {
@@ -37,13 +37,13 @@ static void destroy_cache(void *data) {
 static inline AllocatorCache *get_cache() {
 	AllocatorCache *cache = thread_cache;
 	if(__builtin_expect((uintptr_t)cache > 1,1)) return cache;
-	if(cache == CACHE_OFF || cache_key_made == 0) return 0;
+	if(cache == CACHE_OFF || cache_key_made == 0) return nullptr;
 	thread_cache = CACHE_OFF;
 	cache = allocator->createCache();
-	if(cache == 0) return 0;
+	if(cache == nullptr) return nullptr;
 	if(pthread_setspecific(cache_key,cache) != 0) {
 		allocator->destroyCache(cache);
-		return 0;
+		return nullptr;
 	}
 	thread_cache = cache;
 	return cache;
@@ -52,16 +52,16 @@ static inline AllocatorCache *get_cache() {
 // the cache of this thread if it has one
 static inline AllocatorCache *find_cache() {
 	AllocatorCache *cache = thread_cache;
-	return ((uintptr_t)cache > 1) ? cache : 0;
+	return ((uintptr_t)cache > 1) ? cache : nullptr;
 }
 
 /*
  */
 int Memory::init() {
 	// never destroyed: blocks from the pools may be released at any later time
-	if(allocator == 0) {
+	if(allocator == nullptr) {
 		void *data = systemAllocate(sizeof(Allocator));
-		if(data == 0) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)sizeof(Allocator));
+		if(data == nullptr) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)sizeof(Allocator));
 		allocator = new(data) Allocator();
 		cache_key_made = (pthread_key_create(&cache_key,destroy_cache) == 0);
 	}
@@ -77,7 +77,7 @@ int Memory::shutdown() {
 /*
  */
 void *Memory::allocate(unsigned int size) {
-	if(size == 0) return 0;
+	if(size == 0) return nullptr;
 	if(enabled) {
 		if(size <= Allocator::MAX_FIXED) {
 			AllocatorCache *cache = get_cache();
@@ -96,7 +96,7 @@ void *Memory::allocate(unsigned int size) {
 }
 
 void Memory::deallocate(void *ptr) {
-	if(ptr == 0) return;
+	if(ptr == nullptr) return;
 	if(allocator) {
 		AllocatorCache *cache = find_cache();
 		if(cache) {
@@ -113,7 +113,7 @@ void Memory::deallocate(void *ptr) {
 // a size of another class takes the checked path, which refuses the block;
 // a size above the fixed classes is not looked at
 void Memory::deallocate(void *ptr,unsigned int size) {
-	if(ptr == 0) return;
+	if(ptr == nullptr) return;
 	if(allocator) {
 		AllocatorCache *cache = find_cache();
 		if(cache) {
@@ -141,17 +141,17 @@ void Memory::systemDeallocate(void *ptr) {
 /*
  */
 int Memory::getMemoryUsage() {
-	if(allocator == 0) return 0;
+	if(allocator == nullptr) return 0;
 	return allocator->getMemoryUsage();
 }
 
 int Memory::getNumAllocations() {
-	if(allocator == 0) return 0;
+	if(allocator == nullptr) return 0;
 	return allocator->getNumAllocations();
 }
 
 int Memory::getNumFrameAllocations() {
-	if(allocator == 0) return 0;
+	if(allocator == nullptr) return 0;
 	return allocator->getNumFrameAllocations();
 }
 

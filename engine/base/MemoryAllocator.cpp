@@ -39,7 +39,7 @@ namespace {
 // the fatal path logs and exits, and whatever it or the exit handlers allocate
 // must not find the lock still taken. Two accesses per call: the initial-exec
 // model makes each a single load or store instead of a call into the loader.
-thread_local AllocatorMutex *held_mutex __attribute__((tls_model("initial-exec"))) = 0;
+thread_local AllocatorMutex *held_mutex __attribute__((tls_model("initial-exec"))) = nullptr;
 
 class AllocatorLock {
 	public:
@@ -48,7 +48,7 @@ class AllocatorLock {
 			held_mutex = &mutex;
 		}
 		~AllocatorLock() {
-			held_mutex = 0;
+			held_mutex = nullptr;
 			mutex.unlock();
 		}
 	private:
@@ -61,7 +61,7 @@ class AllocatorLock {
 inline void release_lock() {
 	AllocatorMutex *mutex = held_mutex;
 	if(mutex) {
-		held_mutex = 0;
+		held_mutex = nullptr;
 		mutex->unlock();
 	}
 }
@@ -80,7 +80,7 @@ template <class Item,class Holds> Item *owner_search(Item *items,int count,int s
 		if(down >= 0 && down < count && holds(items[down])) return &items[down];
 		if(up >= 0 && up < count && holds(items[up])) return &items[up];
 	}
-	return 0;
+	return nullptr;
 }
 
 } /* namespace */
@@ -110,7 +110,7 @@ int AllocatorMutex::lock_slow() {
 			sched_yield();
 		} else {
 			struct timespec delay = { 0, 50000 };
-			nanosleep(&delay,NULL);
+			nanosleep(&delay,nullptr);
 		}
 		if(__atomic_load_n(&state,__ATOMIC_RELAXED) != 0) continue;
 		int expected = 0;
@@ -133,7 +133,7 @@ void *SystemAllocator::allocate(unsigned int length) {
 	}
 	
 	unsigned char *data = (unsigned char*)Memory::systemAllocate(length + OVERHEAD);
-	if(data == 0) {
+	if(data == nullptr) {
 		release_lock();
 		Log::fatal("SystemAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)(length + OVERHEAD));
 	}
@@ -232,7 +232,7 @@ inline void end_cached_ranges() {
 
 unsigned char *spare_take(unsigned int size,unsigned int length,const void *owner) {
 	int number = spare_class(size);
-	if(number < 0 || __atomic_load_n(&spare_blocks.head[number],__ATOMIC_RELAXED) == 0) return 0;
+	if(number < 0 || __atomic_load_n(&spare_blocks.head[number],__ATOMIC_RELAXED) == nullptr) return nullptr;
 	spare_lock();
 	SpareBlock *block = spare_blocks.head[number];
 	if(block && block->length == length) {
@@ -240,7 +240,7 @@ unsigned char *spare_take(unsigned int size,unsigned int length,const void *owne
 		spare_blocks.count[number]--;
 		if(block->owner != owner) end_cached_ranges();
 	} else {
-		block = 0;
+		block = nullptr;
 	}
 	spare_unlock();
 	return (unsigned char*)block;
@@ -257,7 +257,7 @@ void spare_give(unsigned char *data,unsigned int size,unsigned int length,const 
 			block->length = length;
 			spare_blocks.head[number] = block;
 			spare_blocks.count[number]++;
-			data = 0;
+			data = nullptr;
 		}
 		spare_unlock();
 	}
@@ -273,8 +273,8 @@ void FixedChunk::init(unsigned int size,unsigned char num,const void *owner) {
 	
 	unsigned int length = size * num + 16;
 	data = spare_take(size,length,owner);
-	if(data == 0) data = (unsigned char*)Memory::systemAllocate(length);
-	if(data == 0) {
+	if(data == nullptr) data = (unsigned char*)Memory::systemAllocate(length);
+	if(data == nullptr) {
 		release_lock();
 		Log::fatal("FixedChunk::init(): can't allocate %u bytes\n",(unsigned int)length);
 	}
@@ -309,16 +309,16 @@ void FixedChunk::deallocate(void *ptr,unsigned int size) {
 
 void FixedChunk::release(unsigned int size,unsigned char num,const void *owner) {
 	spare_give(data,size,size * num + 16,owner);
-	data = 0;
+	data = nullptr;
 }
 
 void FixedChunk::shutdown(unsigned char num) {
 	if(num_free != num) return;
 	end_cached_ranges();
 	Memory::systemDeallocate(data);
-	data = 0;
-	start = 0;
-	end = 0;
+	data = nullptr;
+	start = nullptr;
+	end = nullptr;
 	num_free = 0;
 }
 
@@ -339,7 +339,7 @@ void FixedIndex::shutdown() {
 
 FixedChunk *FixedIndex::find(const void *ptr,int &number) const {
 	const GranuleIndex::Entry *entry = granules.find(ptr);
-	if(entry == 0) return 0;
+	if(entry == nullptr) return nullptr;
 	for(int i = 0; i < 2; i++) {
 		unsigned int ref = entry->refs[i];
 		if(ref == 0) continue;
@@ -349,7 +349,7 @@ FixedChunk *FixedIndex::find(const void *ptr,int &number) const {
 			return chunk;
 		}
 	}
-	return 0;
+	return nullptr;
 }
 
 void FixedIndex::insert(const FixedChunk &chunk,int number,int record) {
@@ -382,11 +382,11 @@ void FixedAllocator::init(unsigned int s,unsigned char n,FixedIndex *i,int nb) {
 	number = (unsigned char)nb;
 	capacity = 0;
 	num_chunks = 0;
-	chunks = 0;
-	allocate_chunk = 0;
-	deallocate_chunk = 0;
+	chunks = nullptr;
+	allocate_chunk = nullptr;
+	deallocate_chunk = nullptr;
 	index = i;
-	usable = 0;
+	usable = nullptr;
 }
 
 int FixedAllocator::find_usable() const {
@@ -420,18 +420,18 @@ void FixedAllocator::grow_records() {
 	int new_capacity = num_chunks * 2 + 1;
 	size_t length = sizeof(FixedChunk) * new_capacity;
 	FixedChunk *new_chunks = (FixedChunk*)realloc(chunks,length);
-	if(new_chunks == 0) {
+	if(new_chunks == nullptr) {
 		release_lock();
 		Log::fatal("FixedAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)length);
 	}
 	chunks = new_chunks;
-	allocate_chunk = 0;
-	deallocate_chunk = 0;
+	allocate_chunk = nullptr;
+	deallocate_chunk = nullptr;
 	
 	int num_summary = get_summary_words(new_capacity);
 	int num_words = get_record_words(new_capacity);
 	unsigned long long *new_usable = (unsigned long long*)calloc(num_summary + num_words,sizeof(unsigned long long));
-	if(new_usable == 0) {
+	if(new_usable == nullptr) {
 		release_lock();
 		Log::fatal("FixedAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)(sizeof(unsigned long long) * (num_summary + num_words)));
 	}
@@ -452,7 +452,7 @@ void *FixedAllocator::allocate() {
 	
 	FixedChunk *chunk = allocate_chunk;
 	
-	if(chunk == 0 || chunk->num_free == 0) {
+	if(chunk == nullptr || chunk->num_free == 0) {
 		
 		// the first record in array order with a free block
 		int record = find_usable();
@@ -477,15 +477,15 @@ void *FixedAllocator::allocate() {
 }
 
 void FixedAllocator::deallocate(void *ptr) {
-	FixedChunk *chunk = 0;
+	FixedChunk *chunk = nullptr;
 	if(deallocate_chunk && deallocate_chunk->isAllocator(ptr)) {
 		chunk = deallocate_chunk;
 	} else {
 		int owner = -1;
 		chunk = index->find(ptr,owner);
-		if(owner != number) chunk = 0;
+		if(owner != number) chunk = nullptr;
 	}
-	if(chunk == 0) {
+	if(chunk == nullptr) {
 		release_lock();
 		Log::fatal("FixedAllocator::deallocate(): bad pointer\n");
 	}
@@ -516,8 +516,8 @@ void FixedAllocator::remove_chunk(FixedChunk *chunk) {
 	}
 	clear_usable(last);
 	num_chunks--;
-	allocate_chunk = 0;
-	deallocate_chunk = 0;
+	allocate_chunk = nullptr;
+	deallocate_chunk = nullptr;
 }
 
 size_t FixedAllocator::getMemoryUsage() const {
@@ -533,7 +533,7 @@ int FixedAllocator::getNumFreeBlocks() const {
 }
 
 int FixedAllocator::checkIndex() const {
-	if(capacity == 0) return (num_chunks == 0 && usable == 0);
+	if(capacity == 0) return (num_chunks == 0 && usable == nullptr);
 	int num_summary = get_summary_words(capacity);
 	const unsigned long long *words = usable + num_summary;
 	for(int i = 0; i < get_record_words(capacity); i++) {
@@ -562,12 +562,12 @@ void FixedAllocator::shutdown() {
 	}
 	free(chunks);
 	free(usable);
-	chunks = 0;
-	usable = 0;
+	chunks = nullptr;
+	usable = nullptr;
 	capacity = 0;
 	num_chunks = 0;
-	allocate_chunk = 0;
-	deallocate_chunk = 0;
+	allocate_chunk = nullptr;
+	deallocate_chunk = nullptr;
 }
 
 /******************************************************************************\
@@ -616,7 +616,7 @@ void *HeapChunk::allocate(unsigned int n,HeapChunk *&cache) {
 		size = n;
 		cache = rest;
 	} else {
-		cache = 0;
+		cache = nullptr;
 	}
 	
 	set_state(ALLOCATED);
@@ -697,7 +697,7 @@ static_assert(sizeof(void*) != 8 || sizeof(HeapPool) == 40,"the pool record size
 void HeapPool::init(unsigned int size) {
 	
 	data = (unsigned char*)Memory::systemAllocate(size + 16);
-	if(data == 0) {
+	if(data == nullptr) {
 		release_lock();
 		Log::fatal("HeapPool::init(): can't allocate %u bytes\n",(unsigned int)(size + 16));
 	}
@@ -706,7 +706,7 @@ void HeapPool::init(unsigned int size) {
 	unsigned int leaves = 1;
 	while(leaves < regions) leaves <<= 1;
 	index = (unsigned long long*)calloc((size_t)leaves * 2,sizeof(unsigned long long));
-	if(index == 0) {
+	if(index == nullptr) {
 		release_lock();
 		Log::fatal("HeapPool::init(): can't allocate %u bytes\n",(unsigned int)(sizeof(unsigned long long) * leaves * 2));
 	}
@@ -715,8 +715,8 @@ void HeapPool::init(unsigned int size) {
 	begin = align16(data);
 	end = begin + size;
 	HeapChunk *first = getFirstChunk();
-	first->init(size,0,0);
-	cache = 0;
+	first->init(size,nullptr,nullptr);
+	cache = nullptr;
 	index_insert(first);
 }
 
@@ -786,7 +786,7 @@ int HeapPool::checkIndex() const {
 		unsigned long long right = index[node * 2 + 1];
 		if(index[node] != ((left > right) ? left : right)) return 0;
 	}
-	return (chunk == 0);
+	return (chunk == nullptr);
 }
 
 void *HeapPool::allocate(unsigned int size) {
@@ -799,10 +799,10 @@ void *HeapPool::allocate(unsigned int size) {
 	// chunk joins the others first
 	if(cache) {
 		index_insert(cache);
-		cache = 0;
+		cache = nullptr;
 	}
 	unsigned long long best = index[1];
-	if((best >> 32) < size) return 0;
+	if((best >> 32) < size) return nullptr;
 	
 	HeapChunk *chunk = (HeapChunk*)(begin + (unsigned int)~(unsigned int)best);
 	unsigned int region = get_region(chunk);
@@ -862,14 +862,14 @@ unsigned int HeapPool::deallocate(void *ptr) {
 }
 
 void HeapPool::shutdown() {
-	if(data == 0 || isFree() == 0) return;
+	if(data == nullptr || isFree() == 0) return;
 	Memory::systemDeallocate(data);
 	free(index);
-	data = 0;
-	begin = 0;
-	end = 0;
-	index = 0;
-	cache = 0;
+	data = nullptr;
+	begin = nullptr;
+	end = nullptr;
+	index = nullptr;
+	cache = nullptr;
 }
 
 /******************************************************************************\
@@ -882,15 +882,15 @@ void HeapAllocator::init(unsigned int s) {
 	size = s;
 	capacity = 0;
 	num_pools = 0;
-	pools = 0;
-	allocate_pool = 0;
-	deallocate_pool = 0;
+	pools = nullptr;
+	allocate_pool = nullptr;
+	deallocate_pool = nullptr;
 }
 
 void *HeapAllocator::allocate(unsigned int s) {
 	
 	unsigned int n = s + HeapChunk::OVERHEAD;
-	if(n < s || n > size) return 0;
+	if(n < s || n > size) return nullptr;
 	
 	if(allocate_pool) {
 		void *ptr = allocate_pool->allocate(n);
@@ -912,14 +912,14 @@ void *HeapAllocator::allocate(unsigned int s) {
 		int new_capacity = num_pools * 2 + 1;
 		size_t length = sizeof(HeapPool) * new_capacity;
 		HeapPool *new_pools = (HeapPool*)realloc(pools,length);
-		if(new_pools == 0) {
+		if(new_pools == nullptr) {
 			release_lock();
 			Log::fatal("HeapAllocator::allocate(): can't allocate %u bytes\n",(unsigned int)length);
 		}
 		pools = new_pools;
 		capacity = new_capacity;
-		allocate_pool = 0;
-		deallocate_pool = 0;
+		allocate_pool = nullptr;
+		deallocate_pool = nullptr;
 	}
 	
 	HeapPool *pool = &pools[num_pools];
@@ -939,7 +939,7 @@ HeapPool *HeapAllocator::find_pool(const void *ptr) {
 unsigned int HeapAllocator::deallocate(void *ptr) {
 	
 	HeapPool *pool = find_pool(ptr);
-	if(pool == 0 || (unsigned char*)ptr < pool->getBegin() + HeapChunk::HEADER) {
+	if(pool == nullptr || (unsigned char*)ptr < pool->getBegin() + HeapChunk::HEADER) {
 		release_lock();
 		Log::fatal("HeapAllocator::deallocate(): bad pointer\n");
 	}
@@ -967,11 +967,11 @@ void HeapAllocator::shutdown() {
 		pools[i].shutdown();
 	}
 	free(pools);
-	pools = 0;
+	pools = nullptr;
 	capacity = 0;
 	num_pools = 0;
-	allocate_pool = 0;
-	deallocate_pool = 0;
+	allocate_pool = nullptr;
+	deallocate_pool = nullptr;
 }
 
 /******************************************************************************\
@@ -987,17 +987,17 @@ Allocator::Allocator() {
 	num_fixed = NUM_FIXED;
 	size_t length = sizeof(FixedAllocator) * num_fixed;
 	fixed = (FixedAllocator*)Memory::systemAllocate((unsigned int)length);
-	if(fixed == 0) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)length);
+	if(fixed == nullptr) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)length);
 	
 	// one address index for all classes, so that a release finds its class and chunk at once
 	FixedIndex *index = (FixedIndex*)Memory::systemAllocate((unsigned int)sizeof(FixedIndex));
-	if(index == 0) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)sizeof(FixedIndex));
+	if(index == nullptr) Log::fatal("Allocator::Allocator(): can't allocate %u bytes\n",(unsigned int)sizeof(FixedIndex));
 	index->init(fixed);
 	
 	for(int i = 0; i < num_fixed; i++) {
 		fixed[i].init(1u << (i + 2),FIXED_BLOCKS,index,i);
 	}
-	deallocate_fixed = 0;
+	deallocate_fixed = nullptr;
 	
 	medium.init(POOL_SIZE);
 	large.init(POOL_SIZE);
@@ -1015,7 +1015,7 @@ Allocator::~Allocator() {
 	index->shutdown();
 	Memory::systemDeallocate(index);
 	Memory::systemDeallocate(fixed);
-	fixed = 0;
+	fixed = nullptr;
 	medium.shutdown();
 	large.shutdown();
 }
@@ -1035,10 +1035,10 @@ template <class Type> inline Type counter_get(const Type &counter) {
 }
 
 // the caches of all allocators, changed under the lock of each one's allocator
-AllocatorCache *cache_list = 0;
+AllocatorCache *cache_list = nullptr;
 
 inline int has_caches() {
-	return (__atomic_load_n(&cache_list,__ATOMIC_ACQUIRE) != 0);
+	return (__atomic_load_n(&cache_list,__ATOMIC_ACQUIRE) != nullptr);
 }
 
 } /* namespace */
@@ -1047,7 +1047,7 @@ inline int has_caches() {
  */
 void *Allocator::allocate(unsigned int size) {
 	
-	void *ptr = 0;
+	void *ptr = nullptr;
 	if(size <= MAX_LARGE) {
 		AllocatorLock lock(mutex);
 		if(size <= MAX_FIXED) ptr = fixed_allocate(size);
@@ -1056,8 +1056,8 @@ void *Allocator::allocate(unsigned int size) {
 	}
 	
 	// the C library has a lock of its own: a large block need not hold up the pools
-	if(ptr == 0) ptr = SystemAllocator::allocate(size);
-	if(ptr == 0) Log::fatal("Allocator::allocate(): can't allocate %u bytes\n",(unsigned int)size);
+	if(ptr == nullptr) ptr = SystemAllocator::allocate(size);
+	if(ptr == nullptr) Log::fatal("Allocator::allocate(): can't allocate %u bytes\n",(unsigned int)size);
 	
 	return ptr;
 }
@@ -1100,7 +1100,7 @@ int Allocator::get_fixed_allocator(unsigned int size) const {
 
 void *Allocator::fixed_allocate(unsigned int size) {
 	int num = get_fixed_allocator(size);
-	if(num == -1) return 0;
+	if(num == -1) return nullptr;
 	FixedAllocator &allocator = fixed[num];
 	counter_add(memory_usage,allocator.getSize());
 	counter_add(num_allocations,1);
@@ -1137,11 +1137,11 @@ int Allocator::fixed_deallocate(void *ptr) {
 	// the chunks of the last release and allocation of the release class, then
 	// the index, which yields class and chunk together
 	FixedAllocator *allocator = deallocate_fixed;
-	FixedChunk *chunk = allocator ? allocator->findCachedChunk(ptr) : 0;
-	if(chunk == 0) {
+	FixedChunk *chunk = allocator ? allocator->findCachedChunk(ptr) : nullptr;
+	if(chunk == nullptr) {
 		int owner = -1;
 		chunk = fixed->getIndex()->find(ptr,owner);
-		if(chunk == 0) return 0;
+		if(chunk == nullptr) return 0;
 		allocator = &fixed[owner];
 	}
 	deallocate_fixed = allocator;
@@ -1158,7 +1158,7 @@ int Allocator::fixed_deallocate(void *ptr,unsigned int size) {
 	if(num == -1) return 0;
 	FixedAllocator &allocator = fixed[num];
 	FixedChunk *chunk = allocator.findChunk(ptr);
-	if(chunk == 0) return 0;
+	if(chunk == nullptr) return 0;
 	allocator.deallocate(ptr,chunk);
 	counter_add(memory_usage,0u - allocator.getSize());
 	counter_add(num_allocations,-1);
@@ -1247,8 +1247,8 @@ void *Allocator::refill(AllocatorCache *cache,int number) {
 	AllocatorLock lock(mutex);
 	FixedAllocator &allocator = fixed[number];
 	// a new chunk may move the records: only the range of the last one is kept
-	const unsigned char *start = 0;
-	const unsigned char *end = 0;
+	const unsigned char *start = nullptr;
+	const unsigned char *end = nullptr;
 	auto take = [&]() -> void* {
 		void *ptr = allocator.allocate();
 		if(ptr < start || ptr >= end) {
@@ -1350,13 +1350,13 @@ int AllocatorCache::deallocateHeap(void *ptr) {
 
 // a medium request that the cache could not serve
 void *Allocator::allocate(AllocatorCache *cache,unsigned int size) {
-	void *ptr = 0;
+	void *ptr = nullptr;
 	{
 		AllocatorLock lock(mutex);
 		ptr = medium_allocate(size);
 		if(cache->num_pools != medium.getNumPools()) learn_pools(cache);
 	}
-	if(ptr == 0) ptr = SystemAllocator::allocate(size);
+	if(ptr == nullptr) ptr = SystemAllocator::allocate(size);
 	return ptr;
 }
 
@@ -1377,7 +1377,7 @@ void Allocator::release_run(AllocatorCache *cache,void *ptr) {
 
 AllocatorCache *Allocator::createCache() {
 	AllocatorCache *cache = (AllocatorCache*)calloc(1,sizeof(AllocatorCache));
-	if(cache == 0) return 0;
+	if(cache == nullptr) return nullptr;
 	cache->allocator = this;
 	AllocatorLock lock(mutex);
 	cache->next = cache_list;
@@ -1443,7 +1443,7 @@ int Allocator::deallocate(AllocatorCache *cache,void *ptr) {
  */
 class Allocator::Text {
 	public:
-		Text() : data(0), length(0), capacity(0) { }
+		Text() : data(nullptr), length(0), capacity(0) { }
 		~Text() { free(data); }
 		
 		VELMORA_PRINTF(2,3) void printf(const char *format,...) {
@@ -1458,7 +1458,7 @@ class Allocator::Text {
 			if(length + size + 1 > capacity) {
 				size_t new_capacity = (length + size + 1) * 2;
 				char *new_data = (char*)realloc(data,new_capacity);
-				if(new_data == 0) return;
+				if(new_data == nullptr) return;
 				data = new_data;
 				capacity = new_capacity;
 			}

@@ -101,13 +101,13 @@ class FixedChunk {
 	public:
 		
 		// owner tells the allocators apart in the store of spare chunk blocks
-		void init(unsigned int size,unsigned char num,const void *owner = 0);
+		void init(unsigned int size,unsigned char num,const void *owner = nullptr);
 		void *allocate(unsigned int size);
 		void deallocate(void *ptr,unsigned int size);
 		inline int isAllocator(const void *ptr) const { return (ptr >= start && ptr < end); }
 		void shutdown(unsigned char num);
 		// an emptied chunk's block, kept for a later chunk or given back
-		void release(unsigned int size,unsigned char num,const void *owner = 0);
+		void release(unsigned int size,unsigned char num,const void *owner = nullptr);
 		
 		inline unsigned char *getStart() const { return start; }
 		inline unsigned char *getEnd() const { return end; }
@@ -182,7 +182,7 @@ class FixedAllocator {
 		void *allocate();
 		void deallocate(void *ptr);
 		void deallocate(void *ptr,FixedChunk *chunk);
-		inline int isAllocator(const void *ptr) const { return (findChunk(ptr) != 0); }
+		inline int isAllocator(const void *ptr) const { return (findChunk(ptr) != nullptr); }
 		size_t getMemoryUsage() const;
 		
 		// the chunk holding the block: the allocation chunk, the release chunk, then the index
@@ -191,12 +191,12 @@ class FixedAllocator {
 			if(deallocate_chunk && deallocate_chunk->isAllocator(ptr)) return deallocate_chunk;
 			int owner = -1;
 			FixedChunk *chunk = index->find(ptr,owner);
-			return (owner == number) ? chunk : 0;
+			return (owner == number) ? chunk : nullptr;
 		}
 		inline FixedChunk *findCachedChunk(const void *ptr) const {
 			if(deallocate_chunk && deallocate_chunk->isAllocator(ptr)) return deallocate_chunk;
 			if(allocate_chunk && allocate_chunk->isAllocator(ptr)) return allocate_chunk;
-			return 0;
+			return nullptr;
 		}
 		void shutdown();
 		
@@ -282,8 +282,8 @@ class HeapChunk {
 		inline unsigned int getSize() const { return size; }
 		inline int isAllocated() const { return (get_state() == ALLOCATED); }
 		inline int isCached() const { return (get_state() == CACHED); }
-		inline HeapChunk *getPrev() const { unsigned int p = get_prev(); return p ? (HeapChunk*)((unsigned char*)this - p) : 0; }
-		inline HeapChunk *getNext() const { return next ? (HeapChunk*)((unsigned char*)this + next) : 0; }
+		inline HeapChunk *getPrev() const { unsigned int p = get_prev(); return p ? (HeapChunk*)((unsigned char*)this - p) : nullptr; }
+		inline HeapChunk *getNext() const { return next ? (HeapChunk*)((unsigned char*)this + next) : nullptr; }
 		inline void *getData() const { return (unsigned char*)this + HEADER; }
 		static inline HeapChunk *getChunk(const void *data) { return (HeapChunk*)((unsigned char*)data - HEADER); }
 		
@@ -484,7 +484,7 @@ class AllocatorCache {
 			unsigned int n = ((size + 15) & ~15u) + HeapChunk::OVERHEAD;
 			int bin = heap_bin(n - 1) + 1;
 			int count = heap_counts[bin];
-			if(count == 0) return 0;
+			if(count == 0) return nullptr;
 			HeapChunk *chunk = heap_chunks[bin][count - 1];
 			heap_counts[bin] = count - 1;
 			heap_bytes -= chunk->getSize();

@@ -89,7 +89,7 @@ inline void clear_array_count(void *ptr,size_t size) {
 }
 
 inline void engine_deallocate(void *ptr,std::align_val_t align) {
-	if(ptr == 0) return;
+	if(ptr == nullptr) return;
 	if((size_t)align <= 16) Memory::deallocate(ptr);
 	else Memory::deallocate(((void**)ptr)[-1]);
 }

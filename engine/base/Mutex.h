@@ -10,7 +10,7 @@
 
 class Mutex {
 	public:
-		Mutex() { pthread_mutex_init(&mutex,NULL); }
+		Mutex() { pthread_mutex_init(&mutex,nullptr); }
 		~Mutex() { pthread_mutex_destroy(&mutex); }
 		
 		// the POSIX results are passed through: 0 on success

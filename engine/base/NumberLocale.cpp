@@ -10,8 +10,8 @@
  * once and needs no freeing.
  */
 locale_t NumberLocale::switch_thread() {
-	static const locale_t c = newlocale(LC_ALL_MASK,"C",(locale_t)0);
-	if(c == (locale_t)0) return (locale_t)0;
+	static const locale_t c = newlocale(LC_ALL_MASK,"C",(locale_t)nullptr);
+	if(c == (locale_t)nullptr) return (locale_t)nullptr;
 	return uselocale(c);
 }
 

@@ -19,16 +19,16 @@
 class NumberLocale {
 	public:
 		// switches the calling thread now, or, given 0, at the first enter()
-		explicit NumberLocale(int now = 1) : saved((locale_t)0) {
+		explicit NumberLocale(int now = 1) : saved((locale_t)nullptr) {
 			if(now) enter();
 		}
 		~NumberLocale() {
-			if(saved != (locale_t)0) uselocale(saved);
+			if(saved != (locale_t)nullptr) uselocale(saved);
 		}
 		
 		// switches the calling thread unless it is already switched
 		void enter() {
-			if(saved == (locale_t)0) saved = switch_thread();
+			if(saved == (locale_t)nullptr) saved = switch_thread();
 		}
 		
 		// the C library's calls of the same names, each inside a NumberLocale

@@ -77,14 +77,14 @@ void Parser::set_define(const char *name,const char *value) {
 
 const Parser::Define *Parser::find_define(const char *name) const {
 	unsigned char first = (unsigned char)name[0];
-	if((define_firsts[first >> 5] & (1u << (first & 31))) == 0) return NULL;
+	if((define_firsts[first >> 5] & (1u << (first & 31))) == 0) return nullptr;
 	Map<String,Define>::Iterator it = defines.find(name);
-	if(it == defines.end()) return NULL;
+	if(it == defines.end()) return nullptr;
 	return &it->data;
 }
 
 void Parser::setDefine(const char *name,const char *value,const char *arguments) {
-	if(name == NULL) return;
+	if(name == nullptr) return;
 	Define define;
 	define.name = name;
 	define.value = (value) ? value : "";
@@ -114,7 +114,7 @@ void Parser::setDefine(const char *name,const char *value,const char *arguments)
 }
 
 void Parser::setDefines(const char *list) {
-	if(list == NULL) return;
+	if(list == nullptr) return;
 	try {
 		const char *s = list;
 		for(;;) {
@@ -122,7 +122,7 @@ void Parser::setDefines(const char *list) {
 			if(*s == '\0') break;
 			String name;
 			s += readName(s,name);
-			setDefine(name.get(),NULL,NULL);
+			setDefine(name.get(),nullptr,nullptr);
 			s += skipSpaces(s);
 			if(*s == '\0') break;
 			s += expectSymbol(s,',');
@@ -133,13 +133,13 @@ void Parser::setDefines(const char *list) {
 }
 
 void Parser::removeDefine(const char *name) {
-	if(name == NULL) return;
+	if(name == nullptr) return;
 	Map<String,Define>::Iterator it = defines.find(name);
 	if(it != defines.end()) defines.remove(it);
 }
 
 int Parser::isDefined(const char *name) const {
-	if(name == NULL) return 0;
+	if(name == nullptr) return 0;
 	return (defines.find(name) != defines.end());
 }
 
@@ -184,7 +184,7 @@ void Parser::clearSources() {
 
 const char *Parser::getSourceName(int offset) const {
 	int source = find_source(sources,offset);
-	if(source < 0) return NULL;
+	if(source < 0) return nullptr;
 	return sources[source].name.get();
 }
 
@@ -196,7 +196,7 @@ int Parser::getSourceLine(int offset) const {
 
 String Parser::getSource(const char *text,int offset) const {
 	int source = find_source(sources,offset);
-	if(source < 0 || text == NULL) return String();
+	if(source < 0 || text == nullptr) return String();
 	const Vector<int> &lines = sources[source].lines;
 	int line = find_line(lines,offset);
 	String ret;
@@ -327,7 +327,7 @@ int Parser::readBlock(const char *text,String &out,char open,char close) const {
 }
 
 int Parser::skipBlock(const char *text,char open,char close) const {
-	return read_block<0>(text,NULL,open,close);
+	return read_block<0>(text,nullptr,open,close);
 }
 
 /*
@@ -470,7 +470,7 @@ int Parser::readFloat(const char *text,float &value) const {
 	if(*word == '+' || *word == '-') word++;
 	if(strcmp(word,"inf") && strcmp(word,"INF") && strcmp(word,"nan") && strcmp(word,"NAN")) {
 		for(int i = 0; i < token.size(); i++) {
-			if(strchr(".-+0123456789fFeE",token[i]) == NULL) error("Parser::readFloat(): unknown symbol '%c' in \"%s\" string\n",token[i],token.get());
+			if(strchr(".-+0123456789fFeE",token[i]) == nullptr) error("Parser::readFloat(): unknown symbol '%c' in \"%s\" string\n",token[i],token.get());
 		}
 	}
 	value = String::atof(token.get());
@@ -490,7 +490,7 @@ int Parser::readInt(const char *text,int &value) const {
 	int ret = readToken(text,token);
 	if(token.size() == 0) error("Parser::readInt(): can't read token\n");
 	for(int i = 0; i < token.size(); i++) {
-		if(strchr("-+0123456789",token[i]) == NULL) error("Parser::readInt(): unknown symbol '%c' in \"%s\" string\n",token[i],token.get());
+		if(strchr("-+0123456789",token[i]) == nullptr) error("Parser::readInt(): unknown symbol '%c' in \"%s\" string\n",token[i],token.get());
 	}
 	value = String::atoi(token.get());
 	return ret;

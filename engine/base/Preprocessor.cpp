@@ -92,7 +92,7 @@ namespace {
 
 class TextBuffer {
 	public:
-		TextBuffer() : data(NULL), size(0), capacity(0) { }
+		TextBuffer() : data(nullptr), size(0), capacity(0) { }
 		~TextBuffer() { if(data) Memory::deallocate(data); }
 		
 		inline int getSize() const { return size; }
@@ -140,7 +140,7 @@ class TextBuffer {
 		char *release() {
 			terminate();
 			char *ret = data;
-			data = NULL;
+			data = nullptr;
 			size = 0;
 			capacity = 0;
 			return ret;
@@ -172,7 +172,7 @@ enum { WORD_PLAIN = -2 };
  */
 struct Parser::Context {
 	
-	Context() : name(NULL), src(NULL), next_line(1), active(1) { }
+	Context() : name(nullptr), src(nullptr), next_line(1), active(1) { }
 	
 	// entries of the cleaned text up to offset become offsets of the output
 	inline void sync(int offset) {
@@ -300,7 +300,7 @@ char *Parser::load(const char *name) {
 	FileAccess::Reader *file = FileAccess::openFile(name);
 	if(file == nullptr) {
 		Log::error("Parser::load(): can't open \"%s\" file\n",(name) ? name : "");
-		return NULL;
+		return nullptr;
 	}
 	// an included file joins the load of its includer, and counts once
 	LoadBudget::Scope budget(name);
@@ -321,8 +321,8 @@ char *Parser::load(const char *name) {
 	}
 	delete file;
 	
-	if(isDefined("NDEBUG") == 0) set_define("NDEBUG",NULL);
-	if(isDefined("_LINUX") == 0) set_define("_LINUX",NULL);
+	if(isDefined("NDEBUG") == 0) set_define("NDEBUG",nullptr);
+	if(isDefined("_LINUX") == 0) set_define("_LINUX",nullptr);
 	
 	return preprocessor(buffer.terminate(),name);
 }
@@ -330,8 +330,8 @@ char *Parser::load(const char *name) {
 /*
  */
 char *Parser::preprocessor(const char *text,const char *name) {
-	if(text == NULL) text = "";
-	if(name == NULL) name = "";
+	if(text == nullptr) text = "";
+	if(name == nullptr) name = "";
 	
 	// a text given in memory was read by the caller
 	LoadBudget::Scope budget(name);
@@ -414,7 +414,7 @@ char *Parser::preprocessor(const char *text,const char *name) {
 			// a delimiter ends the current word: a macro name is expanded before the
 			// delimiter's line entry is placed, so that the entry follows the expansion
 			if(word_begin != -1 && is_delimiter((unsigned char)c) && c != '#' && (c != '\'' || constant_length(src + i) == 0)) {
-				const Define *define = (word_begin == WORD_PLAIN) ? NULL : find_define(out.terminate() + word_begin);
+				const Define *define = (word_begin == WORD_PLAIN) ? nullptr : find_define(out.terminate() + word_begin);
 				word_begin = -1;
 				if(define) {
 					String name = define->name;
@@ -514,7 +514,7 @@ char *Parser::preprocessor(const char *text,const char *name) {
 		
 	} catch(const char *message) {
 		log_failure(message,name);
-		return NULL;
+		return nullptr;
 	}
 	
 	sources[source].lines = context.out_lines;
@@ -582,7 +582,7 @@ void Parser::parse_directive(Context &context) {
 			function = 1;
 		}
 		a += skipSpaces(a);
-		if(context.active) setDefine(name.get(),a,(function) ? parameters.get() : NULL);
+		if(context.active) setDefine(name.get(),a,(function) ? parameters.get() : nullptr);
 	} else if(!strcmp(d,"undef")) {
 		String name;
 		a += readName(a,name);
@@ -604,7 +604,7 @@ void Parser::parse_directive(Context &context) {
 			include_depth++;
 			char *text = load(file.get());
 			include_depth--;
-			if(text == NULL) error("Parser::preprocessor(): can't include \"%s\" file\n",file.get());
+			if(text == nullptr) error("Parser::preprocessor(): can't include \"%s\" file\n",file.get());
 			int length = (int)strlen(text);
 			if(LoadBudget::spend(length) == 0) {
 				Memory::deallocate(text);
@@ -738,7 +738,7 @@ String Parser::expand_define(const Define &define,const char *text,int &consumed
 	}
 	Vector<String> expanded;
 	for(int i = 0; i < arguments.size(); i++) {
-		expanded.append(rescan(arguments[i].get(),NULL,depth));
+		expanded.append(rescan(arguments[i].get(),nullptr,depth));
 	}
 	
 	// parameters of the value are replaced by their arguments
@@ -822,7 +822,7 @@ String Parser::rescan(const char *text,const String *self,int depth) const {
 			name.clear();
 			name.append(text + i,j - i);
 			const Define *define = find_define(name.get());
-			if(define && (self == NULL || *self != name)) {
+			if(define && (self == nullptr || *self != name)) {
 				int consumed = 0;
 				String expansion = expand_define(*define,text + j,consumed,depth + 1);
 				spend_text(expansion.size() + PARSER_EXPANSION_COST,define->name.get());

@@ -277,7 +277,7 @@ struct Compiler {
 		int new_size = program->code_size * 2;
 		while(new_size < program->code_used + size) new_size *= 2;
 		unsigned char *code = (unsigned char*)realloc(program->code,new_size);
-		if(code == NULL) throw "Out of memory";
+		if(code == nullptr) throw "Out of memory";
 		program->code = code;
 		program->code_size = new_size;
 	}
@@ -418,7 +418,7 @@ struct Compiler {
 		int nullable = 0;
 		if(op != OP_OPTIONAL) {
 			unsigned char empty = 0;
-			walk_program(program->code,program->code_used,item,program->code_used,WALK_NULLABLE,NULL,&empty);
+			walk_program(program->code,program->code_used,item,program->code_used,WALK_NULLABLE,nullptr,&empty);
 			nullable = (empty != 0);
 		}
 		int loop = RE_NO_LOOP;
@@ -625,9 +625,9 @@ struct Compiler {
 
 const char *re_compile_pattern(const char *pattern,int length,re_program *program) {
 	if(tables_built == 0) build_tables();
-	if(program->code == NULL || program->code_size <= 0) {
+	if(program->code == nullptr || program->code_size <= 0) {
 		unsigned char *code = (unsigned char*)realloc(program->code,256);
-		if(code == NULL) return "Out of memory";
+		if(code == nullptr) return "Out of memory";
 		program->code = code;
 		program->code_size = 256;
 	}
@@ -636,14 +636,14 @@ const char *re_compile_pattern(const char *pattern,int length,re_program *progra
 	program->empty_match = 0;
 	program->has_groups = 0;
 	program->anchor = 0;
-	if(pattern == NULL) length = 0;
+	if(pattern == nullptr) length = 0;
 	if(length < 0) length = (int)strlen(pattern);
 	Compiler *compiler = (Compiler*)malloc(sizeof(Compiler));
-	if(compiler == NULL) return "Out of memory";
+	if(compiler == nullptr) return "Out of memory";
 	compiler->program = program;
 	compiler->pattern = (const unsigned char*)pattern;
 	compiler->length = length;
-	const char *ret = NULL;
+	const char *ret = nullptr;
 	try {
 		compiler->compile();
 	} catch(const char *message) {
@@ -690,7 +690,7 @@ static int walk_program(const unsigned char *code,int code_used,int begin,int st
 	if(work_size > 64) work = (int*)malloc(sizeof(int) * work_size);
 	if(seen_size > (int)sizeof(local_seen)) seen = (unsigned char*)malloc(seen_size);
 	int ret = 0;
-	if(work == NULL || seen == NULL) {
+	if(work == nullptr || seen == nullptr) {
 		// without memory assume the worst: any byte, possibly empty
 		if(map) memset(map,1,256);
 		*empty = 1;
@@ -808,7 +808,7 @@ done:
 static int first_chars_walk(re_program *program,char *map) {
 	memset(map,0,256);
 	unsigned char empty = 0;
-	if(program->code == NULL || program->code_used <= RE_HEADER_SIZE) {
+	if(program->code == nullptr || program->code_used <= RE_HEADER_SIZE) {
 		program->empty_match = 0;
 		program->anchor = 0;
 		return 0;
@@ -828,7 +828,7 @@ static int first_chars_walk(re_program *program,char *map) {
 }
 
 int re_compile_fastmap(re_program *program) {
-	if(program->first_chars == NULL || program->first_chars_ready) return 0;
+	if(program->first_chars == nullptr || program->first_chars_ready) return 0;
 	first_chars_walk(program,program->first_chars);
 	program->first_chars_ready = 1;
 	return 1;
@@ -947,7 +947,7 @@ struct Matcher {
 		if(num_failures == failures_size) {
 			if(failures != local_failures) return 0;
 			Failure *f = (Failure*)malloc(sizeof(Failure) * RE_HEAP_FAILURES);
-			if(f == NULL) return 0;
+			if(f == nullptr) return 0;
 			memcpy(f,failures,sizeof(Failure) * num_failures);
 			failures = f;
 			failures_size = RE_HEAP_FAILURES;
@@ -964,7 +964,7 @@ struct Matcher {
 			if(trail_size >= RE_MAX_TRAIL) return 0;
 			int size = trail_size * 2;
 			TrailEntry *t = (TrailEntry*)malloc(sizeof(TrailEntry) * size);
-			if(t == NULL) return 0;
+			if(t == nullptr) return 0;
 			memcpy(t,trail,sizeof(TrailEntry) * num_trail);
 			if(trail != local_trail) free(trail);
 			trail = t;
@@ -1191,7 +1191,7 @@ template <int TRANSLATE> int Matcher::run(re_program *program,const unsigned cha
 } // namespace
 
 static int match_contiguous(re_program *program,const unsigned char *text,int size,int pos,re_marks *marks) {
-	if(program->code == NULL || program->code_used <= RE_HEADER_SIZE) return -1;
+	if(program->code == nullptr || program->code_used <= RE_HEADER_SIZE) return -1;
 	if(pos < 0 || pos > size) return -1;
 	Matcher matcher;
 	matcher.reset(program);
@@ -1202,13 +1202,13 @@ static int match_contiguous(re_program *program,const unsigned char *text,int si
 /* Two texts are matched as one: joined in a temporary copy up to stop.
  */
 static const unsigned char *join_texts(const char *text1,int size1,const char *text2,int size2,int stop,unsigned char **buffer) {
-	*buffer = NULL;
+	*buffer = nullptr;
 	if(size1 < 0) size1 = 0;
 	if(size2 < 0) size2 = 0;
 	if(stop <= size1 || size2 == 0) return (const unsigned char*)text1;
 	if(size1 == 0) return (const unsigned char*)text2;
 	unsigned char *joined = (unsigned char*)malloc(stop + 1);
-	if(joined == NULL) return NULL;
+	if(joined == nullptr) return nullptr;
 	memcpy(joined,text1,size1);
 	memcpy(joined + size1,text2,stop - size1);
 	joined[stop] = 0;
@@ -1225,9 +1225,9 @@ int re_match_2(re_program *program,const char *text1,int size1,const char *text2
 	if(size2 < 0) size2 = 0;
 	if(stop > size1 + size2) stop = size1 + size2;
 	if(stop < 0 || pos < 0 || pos > stop) return -1;
-	unsigned char *buffer = NULL;
+	unsigned char *buffer = nullptr;
 	const unsigned char *text = join_texts(text1,size1,text2,size2,stop,&buffer);
-	if(text == NULL && stop > 0) return -2;
+	if(text == nullptr && stop > 0) return -2;
 	int ret = match_contiguous(program,text,stop,pos,marks);
 	free(buffer);
 	return ret;
@@ -1240,14 +1240,14 @@ int re_match_2(re_program *program,const char *text1,int size1,const char *text2
 \******************************************************************************/
 
 static int search_contiguous(re_program *program,const unsigned char *text,int size,int start,int range,re_marks *marks) {
-	if(program->code == NULL || program->code_used <= RE_HEADER_SIZE) return -1;
+	if(program->code == nullptr || program->code_used <= RE_HEADER_SIZE) return -1;
 	if(start < 0 || start > size) return -1;
 	if(start + range > size) range = size - start;
 	if(start + range < 0) range = -start;
 	
 	char local_map[256];
 	const char *map = program->first_chars;
-	if(map == NULL) {
+	if(map == nullptr) {
 		first_chars_walk(program,local_map);
 		map = local_map;
 	} else if(program->first_chars_ready == 0) {
@@ -1267,7 +1267,7 @@ static int search_contiguous(re_program *program,const unsigned char *text,int s
 	
 	// a match that can begin with one byte only is found with memchr
 	int single = -1;
-	if(tr == NULL && empty != 1 && anchor == 0 && program->code[2] == RE_SINGLE_BYTE) single = program->code[3];
+	if(tr == nullptr && empty != 1 && anchor == 0 && program->code[2] == RE_SINGLE_BYTE) single = program->code[3];
 	
 	Matcher matcher;
 	matcher.reset(program);
@@ -1278,7 +1278,7 @@ static int search_contiguous(re_program *program,const unsigned char *text,int s
 		if(dir > 0 && empty != 1 && anchor == 0) {
 			if(single >= 0) {
 				int end = (last < size) ? last : size;
-				const void *found = (pos < end) ? memchr(text + pos,single,end - pos) : NULL;
+				const void *found = (pos < end) ? memchr(text + pos,single,end - pos) : nullptr;
 				if(found) pos = (int)((const unsigned char*)found - text);
 				else if(pos < end) pos = end;
 			} else if(tr) {
@@ -1321,9 +1321,9 @@ int re_search_2(re_program *program,const char *text1,int size1,const char *text
 	if(size1 < 0) size1 = 0;
 	if(size2 < 0) size2 = 0;
 	int size = size1 + size2;
-	unsigned char *buffer = NULL;
+	unsigned char *buffer = nullptr;
 	const unsigned char *text = join_texts(text1,size1,text2,size2,size,&buffer);
-	if(text == NULL && size > 0) return -2;
+	if(text == nullptr && size > 0) return -2;
 	int ret = search_contiguous(program,text,size,start,range,marks);
 	free(buffer);
 	return ret;
@@ -1340,9 +1340,9 @@ static char comp_first_chars[256];
 static int comp_compiled = 0;
 
 const char *re_comp(const char *pattern) {
-	if(pattern == NULL || pattern[0] == 0) {
+	if(pattern == nullptr || pattern[0] == 0) {
 		// an empty pattern reuses the previous one
-		if(comp_compiled) return NULL;
+		if(comp_compiled) return nullptr;
 		return "No previous regular expression";
 	}
 	comp_program.first_chars = comp_first_chars;
@@ -1351,13 +1351,13 @@ const char *re_comp(const char *pattern) {
 	if(message) return message;
 	re_compile_fastmap(&comp_program);
 	comp_compiled = 1;
-	return NULL;
+	return nullptr;
 }
 
 int re_exec(const char *text) {
-	if(comp_compiled == 0 || text == NULL) return 0;
+	if(comp_compiled == 0 || text == nullptr) return 0;
 	int size = (int)strlen(text);
-	return re_search(&comp_program,text,size,0,size,NULL) >= 0;
+	return re_search(&comp_program,text,size,0,size,nullptr) >= 0;
 }
 
 /******************************************************************************\
@@ -1428,11 +1428,11 @@ RegExp::~RegExp() {
 int RegExp::compile(const char *pattern) const {
 	data->compiled = 0;
 	data->groups.clear();
-	if(pattern == NULL) return 0;
+	if(pattern == nullptr) return 0;
 	re_set_syntax(REGEXP_SYNTAX);
 	String copy = pattern;
 	data->program.first_chars = data->first_chars;
-	data->program.translation = NULL;
+	data->program.translation = nullptr;
 	const char *message = re_compile_pattern(copy.get(),copy.size(),&data->program);
 	if(message) {
 		Log::error("RegExp::compile(): can't compile \"%s\" pattern \"%s\"\n",pattern,message);
@@ -1451,7 +1451,7 @@ int RegExp::isCompiled() const {
  */
 int RegExp::match(const char *text) const {
 	if(data->compiled == 0) return 0;
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	int size = (int)strlen(text);
 	char *copy = data->copy_text(text,size);
 	int ret = re_match(&data->program,copy,size,0,&data->marks);
@@ -1465,7 +1465,7 @@ int RegExp::match(const char *text) const {
 int RegExp::search(const char *text) const {
 	if(data->compiled == 0) return 0;
 	data->groups.clear();
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	int size = (int)strlen(text);
 	char *copy = data->copy_text(text,size);
 	re_marks &marks = data->marks;
@@ -1496,9 +1496,9 @@ const char *RegExp::getGroup(int num) const {
 /*
  */
 String RegExp::replace(const char *text,const char *replacement) const {
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	if(data->compiled == 0) return String(text);
-	if(replacement == NULL) replacement = "";
+	if(replacement == nullptr) replacement = "";
 	int size = (int)strlen(text);
 	// nothing here writes what the text may share (the stored groups stay), so
 	// the search reads it in place; the result usually stays within the text's

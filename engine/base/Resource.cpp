@@ -32,10 +32,10 @@ static int resource_decode(char c) {
 /*
  */
 char *Resource::save(const char *name,const unsigned char *data,int size) {
-	if(name == NULL) name = "";
-	if(size < 0 || (size > 0 && data == NULL)) {
+	if(name == nullptr) name = "";
+	if(size < 0 || (size > 0 && data == nullptr)) {
 		Log::error("Resource::save(): can't compress data\n");
-		return NULL;
+		return nullptr;
 	}
 	
 	uLongf packed_size = compressBound((uLong)size);
@@ -44,7 +44,7 @@ char *Resource::save(const char *name,const unsigned char *data,int size) {
 	if(compress(packed,&packed_size,size ? data : &empty,(uLong)size) != Z_OK || packed_size > 0x7fffffff) {
 		Log::error("Resource::save(): can't compress data\n");
 		Memory::deallocate(packed);
-		return NULL;
+		return nullptr;
 	}
 	
 	// head, then per line a comma, a line break, two quotes and 160 characters
@@ -90,21 +90,21 @@ char *Resource::save(const char *name,const unsigned char *data,int size) {
  */
 unsigned char *Resource::load(const char **lines,int &size) {
 	size = 0;
-	if(lines == NULL) {
+	if(lines == nullptr) {
 		Log::error("Resource::load(): resource is NULL\n");
-		return NULL;
+		return nullptr;
 	}
 	int packed_size = 0;
 	int unpacked_size = 0;
-	if(lines[0] == NULL || sscanf(lines[0],"%d %d",&packed_size,&unpacked_size) != 2) {
+	if(lines[0] == nullptr || sscanf(lines[0],"%d %d",&packed_size,&unpacked_size) != 2) {
 		Log::error("Resource::load(): can't get resource size\n");
-		return NULL;
+		return nullptr;
 	}
 	// the sizes are outside input: refuse what no zlib stream can give
 	if(packed_size < 0 || unpacked_size < 0 || packed_size > 0x3fffffff ||
 		(long long)unpacked_size > (long long)packed_size * RESOURCE_MAX_RATIO + 64) {
 		Log::error("Resource::load(): can't uncompress resource\n");
-		return NULL;
+		return nullptr;
 	}
 	
 	// the result first, with one spare byte that tells a longer stream apart
@@ -114,7 +114,7 @@ unsigned char *Resource::load(const char **lines,int &size) {
 	
 	// decode until the compressed size is reached; the array ends at a null line
 	int done = 0;
-	for(int i = 1; done < packed_size && lines[i] != NULL; i++) {
+	for(int i = 1; done < packed_size && lines[i] != nullptr; i++) {
 		const char *s = lines[i];
 		while(done < packed_size && s[0] && s[1] && s[2] && s[3]) {
 			int c0 = resource_decode(s[0]);
@@ -134,7 +134,7 @@ unsigned char *Resource::load(const char **lines,int &size) {
 	if(done != packed_size || uncompress(ret,&unpacked,packed,(uLong)packed_size) != Z_OK || unpacked != (uLongf)unpacked_size) {
 		Log::error("Resource::load(): can't uncompress resource\n");
 		Memory::deallocate(ret);
-		return NULL;
+		return nullptr;
 	}
 	size = unpacked_size;
 	return ret;

@@ -32,6 +32,6 @@ template <class Type> class Singleton {
 		Singleton &operator=(const Singleton&) = delete;
 };
 
-template <class Type> Type *Singleton<Type>::object = NULL;
+template <class Type> Type *Singleton<Type>::object = nullptr;
 
 #endif /* __VELMORA_SINGLETON_H__ */

@@ -62,7 +62,7 @@ int socket_is_reserved_invalid(const char *host) {
 /* The first IPv4 address of a host name or dotted address; 0 when none.
  */
 int socket_resolve(const char *host,struct in_addr &address) {
-	if(host == NULL || host[0] == '\0') return 0;
+	if(host == nullptr || host[0] == '\0') return 0;
 	if(socket_is_reserved_invalid(host)) return 0;
 	
 	// the reentrant form of the classic lookup: the same answer, no shared
@@ -74,22 +74,22 @@ int socket_resolve(const char *host,struct in_addr &address) {
 	unsigned int size = sizeof(small);
 	int ret = 0;
 	for(;;) {
-		struct hostent *result = NULL;
+		struct hostent *result = nullptr;
 		int error = 0;
 		int status = gethostbyname_r(host,&entry,buffer,size,&result,&error);
 		if(status == ERANGE && size < SOCKET_MAX_LOOKUP) {
 			if(buffer != small) Memory::deallocate(buffer);
 			size *= 2;
 			buffer = (char*)Memory::allocate(size);
-			if(buffer == NULL) {
+			if(buffer == nullptr) {
 				buffer = small;
 				break;
 			}
 			continue;
 		}
-		if(status != 0 || result == NULL) break;
+		if(status != 0 || result == nullptr) break;
 		if(result->h_addrtype != AF_INET || result->h_length != (int)sizeof(address)) break;
-		if(result->h_addr_list == NULL || result->h_addr_list[0] == NULL) break;
+		if(result->h_addr_list == nullptr || result->h_addr_list[0] == nullptr) break;
 		memcpy(&address,result->h_addr_list[0],sizeof(address));
 		ret = 1;
 		break;
@@ -116,7 +116,7 @@ Socket::Socket(Socket &socket) : Stream(), data(socket_make()) {
 
 Socket::~Socket() {
 	Memory::deallocate(data);
-	data = NULL;
+	data = nullptr;
 }
 
 /*
@@ -273,7 +273,7 @@ int Socket::getPort() const {
  */
 int Socket::read(void *ptr,unsigned int size,unsigned int count) const {
 	// a zero element size has no whole elements to count
-	if(size == 0 || count == 0 || ptr == NULL) return 0;
+	if(size == 0 || count == 0 || ptr == nullptr) return 0;
 	if(data->descriptor == -1) return 0;
 	
 	unsigned long long total = (unsigned long long)size * count;
@@ -292,7 +292,7 @@ int Socket::read(void *ptr,unsigned int size,unsigned int count) const {
 }
 
 int Socket::write(const void *ptr,unsigned int size,unsigned int count) const {
-	if(size == 0 || count == 0 || ptr == NULL) return 0;
+	if(size == 0 || count == 0 || ptr == nullptr) return 0;
 	if(data->descriptor == -1) return 0;
 	
 	unsigned long long total = (unsigned long long)size * count;

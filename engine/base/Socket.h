@@ -22,7 +22,7 @@ class Socket : public Stream {
 		Socket();
 		// takes over the connection; other is left closed
 		Socket(Socket &socket);
-		virtual ~Socket();
+		~Socket() override;
 		
 		// exchanges the connections of the two sockets
 		Socket &operator=(Socket &socket);
@@ -43,15 +43,15 @@ class Socket : public Stream {
 		
 		int close();
 		
-		virtual int isOpened() const;
+		int isOpened() const override;
 		
 		// dotted decimal text in a buffer shared by the process
 		const char *getHost() const;
 		int getPort() const;
 		
 		// whole elements transferred; an element size of 0 is refused
-		virtual int read(void *data,unsigned int size,unsigned int count) const;
-		virtual int write(const void *data,unsigned int size,unsigned int count) const;
+		int read(void *data,unsigned int size,unsigned int count) const override;
+		int write(const void *data,unsigned int size,unsigned int count) const override;
 		
 	private:
 		

@@ -12,14 +12,14 @@
 template <class T> class Stack {
 	public:
 		
-		explicit Stack(int size) : top_(0), capacity(size > 0 ? size : 0), items(0) {
+		explicit Stack(int size) : top_(0), capacity(size > 0 ? size : 0), items(nullptr) {
 			if(capacity > 0) items = new T[capacity];
 		}
 		~Stack() {
 			delete [] items;
 			top_ = 0;
 			capacity = 0;
-			items = 0;
+			items = nullptr;
 		}
 		
 		// a push beyond the capacity is dropped rather than written past the storage

@@ -126,7 +126,7 @@ VELMORA_STREAM_ORDER(Double,double)
 /*
  */
 int Stream::writeString(const char *str) const {
-	if(str == NULL) str = "";
+	if(str == nullptr) str = "";
 	size_t length = strlen(str) + 1;
 	if(length > 0x7fffffffu) return 0;
 	int size = (int)length;
@@ -139,7 +139,7 @@ int Stream::writeString(const char *str) const {
  * leaves the stream just after it, and a failed read leaves an empty string.
  */
 int Stream::readString(char *str,int size) const {
-	if(str == NULL || size < 1) return 0;
+	if(str == nullptr || size < 1) return 0;
 	str[0] = '\0';
 	int length = 0;
 	if(read(&length,sizeof(int),1) != 1) return 0;
@@ -165,7 +165,7 @@ const char *Stream::readString() const {
 /*
  */
 int Stream::readLine(char *str,int size) const {
-	if(str == NULL || size < 1) return 0;
+	if(str == nullptr || size < 1) return 0;
 	int length = 0;
 	unsigned char c;
 	while(length < size - 1) {
@@ -188,7 +188,7 @@ const char *Stream::readLine() const {
  * than the buffer ends there and its rest stays in the stream.
  */
 int Stream::readToken(char *str,int size) const {
-	if(str == NULL || size <= 0) return 0;
+	if(str == nullptr || size <= 0) return 0;
 	str[0] = '\0';
 	unsigned char c;
 	do {
@@ -227,7 +227,7 @@ const char *Stream::readToken() const {
 /*
  */
 int Stream::puts(const char *str) const {
-	if(str == NULL) return 0;
+	if(str == nullptr) return 0;
 	size_t length = strlen(str);
 	if(length == 0) return 1;
 	if(length > 0x7fffffffu) return 0;

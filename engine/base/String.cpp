@@ -125,7 +125,7 @@ void String::allocate(int size) {
  */
 String &String::operator=(const char *s) {
 	if(s == data) return *this;
-	if(s == NULL) {
+	if(s == nullptr) {
 		clear();
 		return *this;
 	}
@@ -169,7 +169,7 @@ void String::append(char c) {
 }
 
 void String::append(const char *s,int len) {
-	if(s == NULL) return;
+	if(s == nullptr) return;
 	if(len == -1) len = (int)strlen(s);
 	// the common case: other text at the end, into room that is there
 	if(len > 0 && (unsigned int)len < (capacity & CAPACITY_MASK) - (unsigned int)length && (s < data || s > data + length)) {
@@ -191,7 +191,7 @@ void String::append(int pos,char c) {
 }
 
 void String::append(int pos,const char *s,int len) {
-	if(s == NULL) return;
+	if(s == nullptr) return;
 	if(len == -1) len = (int)strlen(s);
 	do_append(pos,s,len);
 }
@@ -304,7 +304,7 @@ int String::find(char c) const {
 }
 
 int String::find(const char *s) const {
-	if(s == NULL) return -1;
+	if(s == nullptr) return -1;
 	size_t len = strlen(s);
 	for(int i = 0; i < length; i++) {
 		if(strncmp(data + i,s,len) == 0) return i;
@@ -324,7 +324,7 @@ int String::rfind(char c) const {
 }
 
 int String::rfind(const char *s) const {
-	if(s == NULL) return -1;
+	if(s == nullptr) return -1;
 	size_t len = strlen(s);
 	for(int i = length - 1; i >= 0; i--) {
 		if(strncmp(data + i,s,len) == 0) return i;
@@ -360,22 +360,22 @@ StringStack String::upper(const char *s) {
 
 /*
  */
-int operator==(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) == 0; }
-int operator==(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) == 0; }
+int operator==(const String &s0,const char *s1) { return s1 != nullptr && strcmp(s0.get(),s1) == 0; }
+int operator==(const char *s0,const String &s1) { return s0 != nullptr && strcmp(s0,s1.get()) == 0; }
 int operator!=(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) != 0; }
-int operator!=(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) != 0; }
-int operator!=(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) != 0; }
-int operator<(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) < 0; }
-int operator<(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) < 0; }
+int operator!=(const String &s0,const char *s1) { return s1 != nullptr && strcmp(s0.get(),s1) != 0; }
+int operator!=(const char *s0,const String &s1) { return s0 != nullptr && strcmp(s0,s1.get()) != 0; }
+int operator<(const String &s0,const char *s1) { return s1 != nullptr && strcmp(s0.get(),s1) < 0; }
+int operator<(const char *s0,const String &s1) { return s0 != nullptr && strcmp(s0,s1.get()) < 0; }
 int operator>(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) > 0; }
-int operator>(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) > 0; }
-int operator>(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) > 0; }
+int operator>(const String &s0,const char *s1) { return s1 != nullptr && strcmp(s0.get(),s1) > 0; }
+int operator>(const char *s0,const String &s1) { return s0 != nullptr && strcmp(s0,s1.get()) > 0; }
 int operator<=(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) <= 0; }
-int operator<=(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) <= 0; }
-int operator<=(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) <= 0; }
+int operator<=(const String &s0,const char *s1) { return s1 != nullptr && strcmp(s0.get(),s1) <= 0; }
+int operator<=(const char *s0,const String &s1) { return s0 != nullptr && strcmp(s0,s1.get()) <= 0; }
 int operator>=(const String &s0,const String &s1) { return strcmp(s0.get(),s1.get()) >= 0; }
-int operator>=(const String &s0,const char *s1) { return s1 != NULL && strcmp(s0.get(),s1) >= 0; }
-int operator>=(const char *s0,const String &s1) { return s0 != NULL && strcmp(s0,s1.get()) >= 0; }
+int operator>=(const String &s0,const char *s1) { return s1 != nullptr && strcmp(s0.get(),s1) >= 0; }
+int operator>=(const char *s0,const String &s1) { return s0 != nullptr && strcmp(s0,s1.get()) >= 0; }
 
 /*
  */
@@ -421,7 +421,7 @@ int String::printf(const char *format,...) {
 
 int String::vprintf(const char *format,va_list args) {
 	clear();
-	if(format == NULL) return 0;
+	if(format == nullptr) return 0;
 	char conversion[MAX_CONVERSION + 4];
 	char scratch[SCRATCH_SIZE];
 	// the thread switches to the C locale once, at the first float
@@ -500,7 +500,7 @@ int String::scanf(const char *format,...) {
 }
 
 int String::vscanf(const char *format,va_list args) {
-	if(format == NULL || length == 0) return 0;
+	if(format == nullptr || length == 0) return 0;
 	int ret = 0;
 	const char *f = format;
 	const char *t = data;
@@ -525,7 +525,7 @@ int String::vscanf(const char *format,va_list args) {
 				ret++;
 				continue;
 			}
-			if(strchr("dDiIxXfFgGeEsS",c) == NULL) break;
+			if(strchr("dDiIxXfFgGeEsS",c) == nullptr) break;
 			// the token ends at white space, at the format byte after the conversion or at the end
 			char end = *f;
 			int len = 0;
@@ -570,7 +570,7 @@ int String::vscanf(const char *format,va_list args) {
  * overflowing.
  */
 int String::atoi(const char *s) {
-	if(s == NULL) return 0;
+	if(s == nullptr) return 0;
 	while(*s == ' ' || *s == '\t') s++;
 	int sign = 1;
 	if(*s == '+') s++;
@@ -618,7 +618,7 @@ static int atof_word(const char *s,const char *word) {
  * keeps its value instead of turning into infinity times zero.
  */
 float String::atof(const char *s) {
-	if(s == NULL) return 0.0f;
+	if(s == nullptr) return 0.0f;
 	while(*s == ' ' || *s == '\t') s++;
 	long double sign = 1.0L;
 	if(*s == '+') s++;
@@ -680,7 +680,7 @@ float String::atof(const char *s) {
  */
 StringStack String::substr(const char *s,int pos,int len) {
 	StringStack ret;
-	if(s == NULL) s = "";
+	if(s == nullptr) s = "";
 	long long size = (long long)strlen(s);
 	long long count = (len == -1) ? size - pos : len;
 	if(count <= 0) return ret;
@@ -701,18 +701,18 @@ StringStack String::substr(const char *s,int pos,int len) {
 
 StringStack String::dirname(const char *path) {
 	StringStack ret;
-	if(path == NULL) return ret;
+	if(path == nullptr) return ret;
 	const char *slash = strrchr(path,'/');
-	if(slash == NULL) slash = strrchr(path,'\\');
-	if(slash != NULL) ret.append(path,(int)(slash - path) + 1);
+	if(slash == nullptr) slash = strrchr(path,'\\');
+	if(slash != nullptr) ret.append(path,(int)(slash - path) + 1);
 	return ret;
 }
 
 StringStack String::basename(const char *path) {
-	if(path == NULL) return StringStack();
+	if(path == nullptr) return StringStack();
 	const char *slash = strrchr(path,'/');
-	if(slash == NULL) slash = strrchr(path,'\\');
-	if(slash != NULL) return StringStack(slash + 1);
+	if(slash == nullptr) slash = strrchr(path,'\\');
+	if(slash != nullptr) return StringStack(slash + 1);
 	return StringStack(path);
 }
 
@@ -721,7 +721,7 @@ StringStack String::basename(const char *path) {
  */
 StringStack String::pathname(const char *path) {
 	StringStack ret;
-	if(path == NULL) return ret;
+	if(path == nullptr) return ret;
 	const char *s = path;
 	while(*s) {
 		if(*s == '/' && ret.size() > 0 && ret[ret.size() - 1] == '/') {
@@ -750,7 +750,7 @@ StringStack String::pathname(const char *path) {
 			continue;
 		}
 		const char *slash = strchr(s,'/');
-		if(slash == NULL) break;
+		if(slash == nullptr) break;
 		ret.append(s,(int)(slash - s) + 1);
 		s = slash + 1;
 	}
@@ -764,7 +764,7 @@ StringStack String::absname(const char *path,const char *name) {
 }
 
 StringStack String::relname(const char *base,const char *path) {
-	if(base == NULL || path == NULL) return StringStack(path);
+	if(base == nullptr || path == nullptr) return StringStack(path);
 	// both paths are cut at the same place: the last '/' of their common prefix,
 	// so "a/bc/x" against "a/b/y" keeps "b/" instead of taking it for shared
 	int cut = -1;
@@ -781,13 +781,13 @@ StringStack String::relname(const char *base,const char *path) {
 }
 
 StringStack String::extension(const char *name,const char *ext) {
-	if(name == NULL) name = "";
-	if(ext == NULL) ext = "";
+	if(name == nullptr) name = "";
+	if(ext == nullptr) ext = "";
 	const char *dot = strrchr(name,'.');
 	const char *slash = strrchr(name,'/');
 	const char *backslash = strrchr(name,'\\');
-	if(dot != NULL && ((slash != NULL && dot < slash) || (backslash != NULL && dot < backslash))) dot = NULL;
-	if(dot != NULL) {
+	if(dot != nullptr && ((slash != nullptr && dot < slash) || (backslash != nullptr && dot < backslash))) dot = nullptr;
+	if(dot != nullptr) {
 		const char *a = dot;
 		const char *b = ext;
 		while(*a && to_lower(*a) == *b) {
@@ -797,7 +797,7 @@ StringStack String::extension(const char *name,const char *ext) {
 		if(*a == '\0' && *b == '\0') return StringStack(name);
 	}
 	StringStack ret;
-	ret.append(name,(dot != NULL) ? (int)(dot - name) : -1);
+	ret.append(name,(dot != nullptr) ? (int)(dot - name) : -1);
 	ret.append(ext);
 	return ret;
 }
@@ -812,14 +812,14 @@ StringStack String::extension(const char *name,const char *ext) {
  */
 StringStack String::replace(const char *s,const char *from,const char *to) {
 	StringStack ret;
-	if(s == NULL) return ret;
-	if(from == NULL || from[0] == '\0') {
+	if(s == nullptr) return ret;
+	if(from == nullptr || from[0] == '\0') {
 		ret.append(s);
 		return ret;
 	}
 	size_t from_len = strlen(from);
 	const char *found;
-	while((found = strstr(s,from)) != NULL) {
+	while((found = strstr(s,from)) != nullptr) {
 		ret.append(s,(int)(found - s));
 		ret.append(to);
 		s = found + from_len;
@@ -830,7 +830,7 @@ StringStack String::replace(const char *s,const char *from,const char *to) {
 
 StringStack String::addslashes(const char *s) {
 	StringStack ret;
-	if(s == NULL) return ret;
+	if(s == nullptr) return ret;
 	for(; *s; s++) {
 		switch(*s) {
 			case '\t': ret.append("\\t"); break;
@@ -846,7 +846,7 @@ StringStack String::addslashes(const char *s) {
 
 StringStack String::stripslashes(const char *s) {
 	StringStack ret;
-	if(s == NULL) return ret;
+	if(s == nullptr) return ret;
 	while(*s) {
 		if(*s != '\\') {
 			ret.append(*s++);
@@ -883,7 +883,7 @@ StringStack String::stripslashes(const char *s) {
 /* Returns the bytes consumed; the terminator itself consumes nothing.
  */
 int String::utf8ToUnicode(const char *s,wchar_t &code) {
-	if(s == NULL || s[0] == '\0') {
+	if(s == nullptr || s[0] == '\0') {
 		code = 0;
 		return 0;
 	}
@@ -916,9 +916,9 @@ int String::utf8ToUnicode(const char *s,wchar_t &code) {
 }
 
 int String::utf8ToUnicode(const char *s,wchar_t *dest,int size) {
-	if(dest == NULL || size <= 0) return 0;
+	if(dest == nullptr || size <= 0) return 0;
 	int ret = 0;
-	if(s != NULL) {
+	if(s != nullptr) {
 		while(*s && ret < size - 1) {
 			s += utf8ToUnicode(s,dest[ret]);
 			// a decoded zero (an overlong encoding) would end the wide text
@@ -931,7 +931,7 @@ int String::utf8ToUnicode(const char *s,wchar_t *dest,int size) {
 }
 
 int String::utf8strlen(const char *s) {
-	if(s == NULL) return 0;
+	if(s == nullptr) return 0;
 	int ret = 0;
 	while(*s) {
 		s += utf8_char_size(s);
@@ -942,7 +942,7 @@ int String::utf8strlen(const char *s) {
 
 StringStack String::utf8substr(const char *s,int pos,int len) {
 	StringStack ret;
-	if(s == NULL) s = "";
+	if(s == nullptr) s = "";
 	long long size = utf8strlen(s);
 	long long count = (len == -1) ? size - pos : len;
 	if(count <= 0) return ret;
@@ -961,7 +961,7 @@ StringStack String::utf8substr(const char *s,int pos,int len) {
 
 StringStack String::unicodeToUtf8(const wchar_t *s) {
 	StringStack ret;
-	if(s == NULL) return ret;
+	if(s == nullptr) return ret;
 	for(; *s; s++) {
 		unsigned int c = (unsigned int)*s;
 		if(c < 0x80) {
@@ -989,7 +989,7 @@ StringStack String::unicodeToUtf8(const wchar_t *s) {
  * rest of the alternative with the end of the name.
  */
 int String::match(const char *pattern,const char *name) {
-	if(pattern == NULL || name == NULL) return 0;
+	if(pattern == nullptr || name == nullptr) return 0;
 	if(pattern[0] == '\0') return (name[0] == '\0');
 	const char *end = name + strlen(name);
 	const char *n = name;

@@ -143,7 +143,7 @@ void SystemInfo::get_build_info() {
 int SystemInfo::readMemorySize(const char *name) {
 	int memory = DEFAULT_MEMORY;
 	FILE *file = fopen(name,"rb");
-	if(file == NULL) {
+	if(file == nullptr) {
 		Log::error("get_system_info(): can't open \"%s\" file\n",name);
 		return memory;
 	}
@@ -186,7 +186,7 @@ void SystemInfo::get_system_info() {
  */
 int SystemInfo::readCPUCount(const char *name) {
 	FILE *file = fopen(name,"rb");
-	if(file == NULL) {
+	if(file == nullptr) {
 		Log::error("get_cpu_info(): can't open \"%s\" file\n",name);
 		return 1;
 	}
@@ -195,7 +195,7 @@ int SystemInfo::readCPUCount(const char *name) {
 	while(fgets(line,sizeof(line),file)) {
 		if(strncmp(line,"processor",9) != 0) continue;
 		const char *s = strchr(line,':');
-		if(s == NULL) continue;
+		if(s == nullptr) continue;
 		s++;
 		while(*s == ' ' || *s == '\t') s++;
 		int number = 0;
@@ -343,7 +343,7 @@ enum {
 };
 
 static const char *gl_library_name = "libGL.so.1";
-static void *gl_library = NULL;
+static void *gl_library = nullptr;
 
 /* X errors of the probe (a refused visual or window) are counted here instead
  * of ending the process through the default handler.
@@ -362,7 +362,7 @@ static int gpu_x_error_handler(Display *display,XErrorEvent *event) {
 		if(XNVCTRLQueryExtension(display,&event_base,&error_base) == False) return;
 		for(int screen = 0; screen < ScreenCount(display); screen++) {
 			if(XNVCTRLIsNvScreen(display,screen) == False) continue;
-			char *str = NULL;
+			char *str = nullptr;
 			int value = 0;
 			gpu_info[0] = '\0';
 			if(XNVCTRLQueryStringAttribute(display,screen,0,NV_PRODUCT_NAME,&str) && str) {
@@ -374,7 +374,7 @@ static int gpu_x_error_handler(Display *display,XErrorEvent *event) {
 				else if(value == 1) text_append(gpu_info," PCI");
 				else if(value == 2) text_append(gpu_info," PCI Express");
 			}
-			str = NULL;
+			str = nullptr;
 			if(XNVCTRLQueryStringAttribute(display,screen,0,NV_DRIVER_VERSION,&str) && str) {
 				text_append(gpu_info," %s",str);
 				XFree(str);
@@ -389,10 +389,10 @@ static int gpu_x_error_handler(Display *display,XErrorEvent *event) {
  */
 static void gpu_get_gl_info(Display *display) {
 	
-	if(gl_library == NULL) {
+	if(gl_library == nullptr) {
 		gl_library = dlopen(gl_library_name,RTLD_LAZY | RTLD_GLOBAL);
-		if(gl_library == NULL) gl_library = dlopen(gl_library_name,RTLD_LAZY);
-		if(gl_library == NULL) {
+		if(gl_library == nullptr) gl_library = dlopen(gl_library_name,RTLD_LAZY);
+		if(gl_library == nullptr) {
 			const char *error = dlerror();
 			Log::error("get_gpu_info(): can't load \"%s\" library\n%s\n",gl_library_name,error ? error : "");
 			return;
@@ -423,12 +423,12 @@ static void gpu_get_gl_info(Display *display) {
 		0,
 	};
 	XVisualInfo *visual = glXChooseVisual(display,screen,attributes);
-	if(visual == NULL) {
+	if(visual == nullptr) {
 		Log::error("get_gpu_info(): can't create OpenGL context\n");
 		return;
 	}
-	GLXContext context = glXCreateContext(display,visual,NULL,True);
-	if(context == NULL) {
+	GLXContext context = glXCreateContext(display,visual,nullptr,True);
+	if(context == nullptr) {
 		Log::error("get_gpu_info(): can't create OpenGL context\n");
 		XFree(visual);
 		return;
@@ -456,7 +456,7 @@ static void gpu_get_gl_info(Display *display) {
 			while(memory < size && memory < (1 << 30)) memory <<= 1;
 			gpu_memory = memory;
 		}
-		glXMakeCurrent(display,0,NULL);
+		glXMakeCurrent(display,0,nullptr);
 	} else {
 		Log::error("get_gpu_info(): can't set OpenGL context\n");
 	}
@@ -474,7 +474,7 @@ void SystemInfo::get_gpu_info() {
 	gpu_count = 1;
 	
 	// no display: a headless machine, the text stays unknown without a message
-	Display *display = XOpenDisplay(NULL);
+	Display *display = XOpenDisplay(nullptr);
 	if(display) {
 		gpu_x_errors = 0;
 		int (*old_handler)(Display*,XErrorEvent*) = XSetErrorHandler(gpu_x_error_handler);
@@ -537,7 +537,7 @@ int SystemInfo::getGPUCount() {
 /*
  */
 int SystemInfo::has_feature(const char *name) {
-	return (strstr(cpu_info,name) != NULL);
+	return (strstr(cpu_info,name) != nullptr);
 }
 
 int SystemInfo::hasMMX() { return has_feature("MMX"); }

@@ -41,7 +41,7 @@ int SystemProfiler::shutdown() {
 /*
  */
 int SystemProfiler::addProvider(SystemProfilerBase *provider) {
-	if(provider == NULL) return 0;
+	if(provider == nullptr) return 0;
 	for(int i = 0; i < profiler_providers.size(); i++) {
 		if(profiler_providers[i] == provider) return 0;
 	}

@@ -93,14 +93,14 @@ void terminal_guard_enter(const struct termios &saved) {
 	for(int i = 0; i < NUM_TERMINAL_SIGNALS; i++) {
 		terminal_guard.installed[i] = 0;
 		struct sigaction old;
-		if(sigaction(terminal_signals[i],NULL,&old) != 0) continue;
+		if(sigaction(terminal_signals[i],nullptr,&old) != 0) continue;
 		if((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
 		struct sigaction action;
 		memset(&action,0,sizeof(action));
 		action.sa_handler = terminal_guard_signal;
 		action.sa_flags = SA_RESETHAND;
 		sigemptyset(&action.sa_mask);
-		if(sigaction(terminal_signals[i],&action,NULL) == 0) {
+		if(sigaction(terminal_signals[i],&action,nullptr) == 0) {
 			terminal_guard.old_actions[i] = old;
 			terminal_guard.installed[i] = 1;
 		}
@@ -108,13 +108,13 @@ void terminal_guard_enter(const struct termios &saved) {
 	terminal_guard.continue_installed = 0;
 	terminal_guard.continued = 0;
 	struct sigaction old;
-	if(sigaction(SIGCONT,NULL,&old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL) {
+	if(sigaction(SIGCONT,nullptr,&old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL) {
 		struct sigaction action;
 		memset(&action,0,sizeof(action));
 		action.sa_handler = terminal_guard_continue;
 		action.sa_flags = SA_RESTART;
 		sigemptyset(&action.sa_mask);
-		if(sigaction(SIGCONT,&action,NULL) == 0) {
+		if(sigaction(SIGCONT,&action,nullptr) == 0) {
 			terminal_guard.old_continue = old;
 			terminal_guard.continue_installed = 1;
 		}
@@ -130,16 +130,16 @@ void terminal_guard_leave() {
 		if(terminal_guard.installed[i] == 0) continue;
 		terminal_guard.installed[i] = 0;
 		struct sigaction current;
-		if(sigaction(terminal_signals[i],NULL,&current) != 0) continue;
+		if(sigaction(terminal_signals[i],nullptr,&current) != 0) continue;
 		// someone may have taken the signal over since: leave theirs alone
 		if((current.sa_flags & SA_SIGINFO) || current.sa_handler != terminal_guard_signal) continue;
-		sigaction(terminal_signals[i],&terminal_guard.old_actions[i],NULL);
+		sigaction(terminal_signals[i],&terminal_guard.old_actions[i],nullptr);
 	}
 	if(terminal_guard.continue_installed) {
 		terminal_guard.continue_installed = 0;
 		struct sigaction current;
-		if(sigaction(SIGCONT,NULL,&current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == terminal_guard_continue) {
-			sigaction(SIGCONT,&terminal_guard.old_continue,NULL);
+		if(sigaction(SIGCONT,nullptr,&current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == terminal_guard_continue) {
+			sigaction(SIGCONT,&terminal_guard.old_continue,nullptr);
 		}
 	}
 }
@@ -184,13 +184,13 @@ TerminalCallbackBase *MakeTerminalCallback(void (*function)(const char*,int,Vect
 /*
  */
 Terminal::Terminal() : cursor(0), history_position(0), completion_index(0), completion_start(0),
-	callback(NULL), settings(NULL), end_of_input(0) {
+	callback(nullptr), settings(nullptr), end_of_input(0) {
 	
 }
 
 Terminal::~Terminal() {
 	delete callback;
-	callback = NULL;
+	callback = nullptr;
 	if(settings) shutdown();
 }
 
@@ -234,10 +234,10 @@ int Terminal::init() {
 }
 
 int Terminal::shutdown() {
-	if(settings == NULL) return 1;
+	if(settings == nullptr) return 1;
 	tcsetattr(0,TCSADRAIN,&settings->saved);
 	delete settings;
-	settings = NULL;
+	settings = nullptr;
 	terminal_guard_leave();
 	return 1;
 }
@@ -245,7 +245,7 @@ int Terminal::shutdown() {
 /*
  */
 int Terminal::isActive() const {
-	return (settings != NULL);
+	return (settings != nullptr);
 }
 
 int Terminal::isEnd() const {
@@ -289,7 +289,7 @@ void Terminal::write_text(const char *text,int length) const {
 }
 
 void Terminal::printf(const char *format,...) const {
-	if(settings == NULL) return;
+	if(settings == nullptr) return;
 	va_list args;
 	va_start(args,format);
 	StringStack text = String::vformat(format,args);
@@ -298,7 +298,7 @@ void Terminal::printf(const char *format,...) const {
 }
 
 void Terminal::print(const char *text) const {
-	if(settings == NULL || text == NULL) return;
+	if(settings == nullptr || text == nullptr) return;
 	write_text(text,(int)strlen(text));
 }
 
@@ -317,7 +317,7 @@ void Terminal::left(int n) const {
 }
 
 void Terminal::clear(int n) const {
-	if(settings == NULL) return;
+	if(settings == nullptr) return;
 	char buffer[3 * 21];
 	for(int i = 0; i < (int)sizeof(buffer); i += 3) {
 		buffer[i + 0] = 8;
@@ -380,7 +380,7 @@ int Terminal::read_key_byte(unsigned char &c,long long deadline) const {
 /*
  */
 int Terminal::get_key() const {
-	if(settings == NULL || end_of_input) return KEY_NONE;
+	if(settings == nullptr || end_of_input) return KEY_NONE;
 	
 	// a background read of the controlling terminal would stop the process;
 	// a terminal that no longer answers has hung up: that is the end of input
@@ -494,7 +494,7 @@ void Terminal::show_history() {
 /*
  */
 void Terminal::complete() {
-	if(callback == NULL || line.size() == 0 || cursor <= 0) return;
+	if(callback == nullptr || line.size() == 0 || cursor <= 0) return;
 	
 	if(candidates.size() == 0) {
 		int start = cursor;
@@ -526,7 +526,7 @@ void Terminal::complete() {
 /*
  */
 const char *Terminal::getCommand() {
-	if(settings == NULL) return NULL;
+	if(settings == nullptr) return nullptr;
 	
 	// back from a stop: raw input again, and the line as it was on a fresh row
 	if(terminal_guard.continued && (settings->controlling == 0 || tcgetpgrp(0) == getpgrp())) {
@@ -539,7 +539,7 @@ const char *Terminal::getCommand() {
 	}
 	
 	int key = get_key();
-	if(key == KEY_NONE) return NULL;
+	if(key == KEY_NONE) return nullptr;
 	
 	if(key != KEY_TAB) candidates.clear();
 	
@@ -609,7 +609,7 @@ const char *Terminal::getCommand() {
 			if(command.size() > 0) history.append(command);
 			history_position = history.size();
 			candidates.clear();
-			return (command.size() > 0) ? command.get() : NULL;
+			return (command.size() > 0) ? command.get() : nullptr;
 		
 		case KEY_TAB:
 			complete();
@@ -624,5 +624,5 @@ const char *Terminal::getCommand() {
 		}
 	}
 	
-	return NULL;
+	return nullptr;
 }

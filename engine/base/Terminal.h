@@ -32,7 +32,7 @@ class TerminalCallbackFunction : public TerminalCallbackBase {
 		
 		explicit TerminalCallbackFunction(Function f) : function(f) { }
 		
-		virtual void operator()(const char *word,int length,Vector<String> &candidates) {
+		void operator()(const char *word,int length,Vector<String> &candidates) override {
 			if(function) function(word,length,candidates);
 		}
 		
@@ -48,7 +48,7 @@ template <class Class> class TerminalCallbackClass : public TerminalCallbackBase
 		
 		TerminalCallbackClass(Class *o,Function f) : object(o), function(f) { }
 		
-		virtual void operator()(const char *word,int length,Vector<String> &candidates) {
+		void operator()(const char *word,int length,Vector<String> &candidates) override {
 			if(object && function) (object->*function)(word,length,candidates);
 		}
 		

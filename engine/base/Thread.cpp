@@ -9,8 +9,8 @@
 /*
  */
 Thread::Thread(unsigned int stack) : thread(0), stack(stack), running(0), waiting(0), joinable(0) {
-	pthread_cond_init(&cond,NULL);
-	pthread_mutex_init(&mutex,NULL);
+	pthread_cond_init(&cond,nullptr);
+	pthread_mutex_init(&mutex,nullptr);
 }
 
 Thread::~Thread() {
@@ -69,7 +69,7 @@ void *Thread::thread_handler(void *data) {
 	thread->waiting.store(0,std::memory_order_release);
 	pthread_mutex_unlock(&thread->mutex);
 	
-	return NULL;
+	return nullptr;
 }
 
 /*
@@ -153,7 +153,7 @@ int Thread::join() {
 	joinable = 0;
 	pthread_mutex_unlock(&mutex);
 	
-	return (pthread_join(handle,NULL) == 0);
+	return (pthread_join(handle,nullptr) == 0);
 }
 
 /*

@@ -22,8 +22,8 @@ template <class Key,class Data> class Tree {
 		
 		class Node : public Data {
 			public:
-				Node(const Key &k) : parent(0), left(0), right(0), balance(0), key(k) { }
-				Node(const Node &n) : Data(n), parent(0), left(0), right(0), balance(n.balance), key(n.key) { }
+				Node(const Key &k) : parent(nullptr), left(nullptr), right(nullptr), balance(0), key(k) { }
+				Node(const Node &n) : Data(n), parent(nullptr), left(nullptr), right(nullptr), balance(n.balance), key(n.key) { }
 				~Node() {
 					delete left;
 					delete right;
@@ -41,7 +41,7 @@ template <class Key,class Data> class Tree {
 		
 		class Iterator {
 			public:
-				Iterator() : node(0) { }
+				Iterator() : node(nullptr) { }
 				Iterator(Node *n) : node(n) { }
 				
 				Node &operator*() const { return *node; }
@@ -68,14 +68,14 @@ template <class Key,class Data> class Tree {
 				Node *node;
 		};
 		
-		Tree() : count(0), root(0) { }
-		Tree(const Tree &t) : count(0), root(0) { copy_proc(root,0,t.root); }
+		Tree() : count(0), root(nullptr) { }
+		Tree(const Tree &t) : count(0), root(nullptr) { copy_proc(root,nullptr,t.root); }
 		~Tree() { clear(); }
 		
 		Tree &operator=(const Tree &t) {
 			if(this == &t) return *this;
 			clear();
-			copy_proc(root,0,t.root);
+			copy_proc(root,nullptr,t.root);
 			return *this;
 		}
 		
@@ -100,7 +100,7 @@ template <class Key,class Data> class Tree {
 		// one < per level down to a leaf, then one == on the last node not above the key
 		template <class K> Iterator find(const K &key) const {
 			Node *n = root;
-			Node *candidate = 0;
+			Node *candidate = nullptr;
 			while(n) {
 				prefetch_childs(n);
 				if(key < n->key) {
@@ -120,13 +120,13 @@ template <class Key,class Data> class Tree {
 		}
 		void remove(const Iterator &it) {
 			Node *n = it.get();
-			if(n == 0) return;
+			if(n == nullptr) return;
 			free_node(remove_node(n));
 		}
 		
 		void clear() {
 			delete root;
-			root = 0;
+			root = nullptr;
 			count = 0;
 		}
 		
@@ -149,7 +149,7 @@ template <class Key,class Data> class Tree {
 		// the link that holds a node: its parent's left or right, or the root
 		inline Node *&link_of(Node *n) {
 			Node *parent = n->parent;
-			if(parent == 0) return root;
+			if(parent == nullptr) return root;
 			return (parent->left == n) ? parent->left : parent->right;
 		}
 		
@@ -158,8 +158,8 @@ template <class Key,class Data> class Tree {
 		 * ancestors until one of them evens out or a rotation restores the height.
 		 */
 		Node *append_proc(const Key &key) {
-			Node *parent = 0;
-			Node *candidate = 0;
+			Node *parent = nullptr;
+			Node *candidate = nullptr;
 			Node *n = root;
 			int left = 0;
 			while(n) {
@@ -187,7 +187,7 @@ template <class Key,class Data> class Tree {
 		 */
 		Node *append_rising_proc(const Key &key,Node *&last) {
 			Node *n = (last) ? last : Tree::last();
-			if(n == 0 || n->key < key) return last = link_leaf(n,0,key);
+			if(n == nullptr || n->key < key) return last = link_leaf(n,0,key);
 			last = n;
 			return append_proc(key);
 		}
@@ -197,7 +197,7 @@ template <class Key,class Data> class Tree {
 			count++;
 			Node *node = new Node(key);
 			node->parent = parent;
-			if(parent == 0) root = node;
+			if(parent == nullptr) root = node;
 			else if(left) parent->left = node;
 			else parent->right = node;
 			Node *child = node;
@@ -286,7 +286,7 @@ template <class Key,class Data> class Tree {
 		 */
 		Node *remove_proc(const Key &key) {
 			Node *n = root;
-			Node *candidate = 0;
+			Node *candidate = nullptr;
 			while(n) {
 				prefetch_childs(n);
 				if(key < n->key) {
@@ -296,7 +296,7 @@ template <class Key,class Data> class Tree {
 					n = n->right;
 				}
 			}
-			if(candidate == 0 || candidate->key < key) return 0;
+			if(candidate == nullptr || candidate->key < key) return nullptr;
 			return remove_node(candidate);
 		}
 		
@@ -346,8 +346,8 @@ template <class Key,class Data> class Tree {
 		}
 		
 		static void free_node(Node *n) {
-			n->left = 0;
-			n->right = 0;
+			n->left = nullptr;
+			n->right = nullptr;
 			delete n;
 		}
 		

@@ -17,14 +17,14 @@
 
 class TypeInfo {
 	public:
-		TypeInfo() : info(NULL) { }
+		TypeInfo() : info(nullptr) { }
 		TypeInfo(const std::type_info &info) : info(&info) { }
 		TypeInfo(const std::type_info *info) : info(info) { }
 		
 		const std::type_info *get() const { return info; }
 		
 		// the type's name text, or null for a null record
-		const char *name() const { return (info) ? info->name() : NULL; }
+		const char *name() const { return (info) ? info->name() : nullptr; }
 		
 	private:
 		const std::type_info *info;
@@ -33,7 +33,7 @@ class TypeInfo {
 inline int operator==(const TypeInfo &t0,const TypeInfo &t1) {
 	const char *n0 = t0.name();
 	const char *n1 = t1.name();
-	if(n0 == NULL || n1 == NULL) return 0;
+	if(n0 == nullptr || n1 == nullptr) return 0;
 	return (n0 == n1 || strcmp(n0,n1) == 0);
 }
 
@@ -44,8 +44,8 @@ inline int operator!=(const TypeInfo &t0,const TypeInfo &t1) {
 inline int operator<(const TypeInfo &t0,const TypeInfo &t1) {
 	const char *n0 = t0.name();
 	const char *n1 = t1.name();
-	if(n1 == NULL) return 0;
-	if(n0 == NULL) return 1;
+	if(n1 == nullptr) return 0;
+	if(n0 == nullptr) return 1;
 	return (n0 != n1 && strcmp(n0,n1) < 0);
 }
 

@@ -48,9 +48,9 @@ template <class T,class Size = int> class Vector {
 				T *ptr;
 		};
 		
-		Vector() : count(0), capacity(0), data(0) { }
-		Vector(const Vector &v) : count(0), capacity(0), data(0) { *this = v; }
-		Vector(Vector &&v) : count(0), capacity(0), data(0) { *this = std::move(v); }
+		Vector() : count(0), capacity(0), data(nullptr) { }
+		Vector(const Vector &v) : count(0), capacity(0), data(nullptr) { *this = v; }
+		Vector(Vector &&v) : count(0), capacity(0), data(nullptr) { *this = std::move(v); }
 		~Vector() { destroy(); }
 		
 		Vector &operator=(const Vector &v) {
@@ -71,7 +71,7 @@ template <class T,class Size = int> class Vector {
 				data = v.data;
 				count = v.count;
 				capacity = v.capacity;
-				v.data = 0;
+				v.data = nullptr;
 				v.count = 0;
 				v.capacity = 0;
 				return *this;
@@ -101,7 +101,7 @@ template <class T,class Size = int> class Vector {
 			if(is_owned()) release(data);
 			count = 0;
 			capacity = 0;
-			data = 0;
+			data = nullptr;
 		}
 		
 		void append(const T &value) {

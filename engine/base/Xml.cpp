@@ -31,12 +31,12 @@ void *Xml::operator new(size_t size) {
 	char *ptr = (char*)Memory::allocate((unsigned int)(size + sizeof(XmlArena*)));
 #endif
 	ptr += sizeof(XmlArena*);
-	XmlArena::owner(ptr) = NULL;
+	XmlArena::owner(ptr) = nullptr;
 	return ptr;
 }
 
 void Xml::operator delete(void *ptr) {
-	if(ptr == NULL) return;
+	if(ptr == nullptr) return;
 	XmlArena *arena = XmlArena::owner(ptr);
 	if(arena) {
 		arena->unref();
@@ -51,15 +51,15 @@ void Xml::operator delete(void *ptr) {
 
 /*
  */
-Xml::Xml() : data_used(0), flags(0), parent(NULL) {
+Xml::Xml() : data_used(0), flags(0), parent(nullptr) {
 	
 }
 
-Xml::Xml(const char *name,const char *args) : data_used(0), flags(0), parent(NULL) {
+Xml::Xml(const char *name,const char *args) : data_used(0), flags(0), parent(nullptr) {
 	create(name,args);
 }
 
-Xml::Xml(const Xml &src) : data_used(0), flags(0), parent(NULL) {
+Xml::Xml(const Xml &src) : data_used(0), flags(0), parent(nullptr) {
 	copy(src);
 }
 
@@ -68,7 +68,7 @@ Xml::~Xml() {
 	if(parent) {
 		parent->data.clear();
 		parent->removeChild(this);
-		if(parent) set_parent(NULL);
+		if(parent) set_parent(nullptr);
 	}
 	delete_childs();
 	xml_release_borrowed_args(args);
@@ -81,7 +81,7 @@ Xml::~Xml() {
  */
 int Xml::holds_arena(const Xml *p) const {
 	if((flags & ARENA_MADE) == 0) return 0;
-	if(p == NULL || (p->flags & ARENA_MADE) == 0) return 1;
+	if(p == nullptr || (p->flags & ARENA_MADE) == 0) return 1;
 	return XmlArena::owner((void*)p) != XmlArena::owner((void*)this);
 }
 
@@ -116,7 +116,7 @@ void Xml::take_childs(Vector<Xml*> &pending) {
 			if(child->holds_arena(this)) XmlArena::owner(child)->unref();
 			continue;
 		}
-		child->set_parent(NULL);
+		child->set_parent(nullptr);
 		pending.append(child);
 	}
 	childs.clear();
@@ -153,7 +153,7 @@ int Xml::create(const char *n,const char *a) {
 	xml_release_borrowed_args(args);
 	args.clear();
 	name = n;
-	if(a == NULL) return 0;
+	if(a == nullptr) return 0;
 	// a bad argument text leaves the arguments read before it
 	try {
 		return read_args(a,args);
@@ -248,7 +248,7 @@ const String &Xml::getName() const {
 /*
  */
 Xml *Xml::addChild(Xml *child) {
-	if(child == NULL) return NULL;
+	if(child == nullptr) return nullptr;
 	// an element has one owner: taking it from another must not leave it in two lists
 	if(child->parent) child->parent->removeChild(child);
 	child->set_parent(this);
@@ -264,27 +264,27 @@ Xml *Xml::addChild(const char *n,const char *a) {
 /*
  */
 Xml *Xml::removeChild(Xml *child) {
-	if(child == NULL) return NULL;
+	if(child == nullptr) return nullptr;
 	// a child anywhere below: its parent holds it, found by going up
 	Xml *owner = child->parent;
 	const Xml *xml = owner;
 	while(xml && xml != this) xml = xml->parent;
-	if(xml == NULL) return NULL;
+	if(xml == nullptr) return nullptr;
 	for(int i = 0; i < owner->childs.size(); i++) {
 		if(owner->childs[i] == child) {
-			child->set_parent(NULL);
+			child->set_parent(nullptr);
 			owner->childs.remove(i,1);
 			return child;
 		}
 	}
-	return NULL;
+	return nullptr;
 }
 
 Xml *Xml::removeChild(const char *path) {
 	Xml *child = find(path);
-	if(child == NULL) {
+	if(child == nullptr) {
 		Log::error("Xml::removeChild(): can't find \"%s\" xml path\n",path ? path : "");
-		return NULL;
+		return nullptr;
 	}
 	return removeChild(child);
 }
@@ -303,7 +303,7 @@ const Xml *Xml::getChild(int index) const {
 	// scripts reach this with numbers of their own
 	if(index < 0 || index >= childs.size()) {
 		Log::error("Xml::getChild(): bad child number %d\n",index);
-		return NULL;
+		return nullptr;
 	}
 	return childs[index];
 }
@@ -319,11 +319,11 @@ const Xml *Xml::getChild(const char *n) const {
 		}
 	}
 	Log::error("Xml::getChild(): can't find \"%s\" child\n",n ? n : "");
-	return NULL;
+	return nullptr;
 }
 
 int Xml::isChild(const char *n) const {
-	if(n == NULL) return 0;
+	if(n == nullptr) return 0;
 	for(int i = 0; i < childs.size(); i++) {
 		if(childs[i]->name == n) return 1;
 	}
@@ -396,12 +396,12 @@ const Xml *find_segment(const Xml *xml,const XmlPathSegment &segment) {
 		const Xml *ret = (segment.rest[0] == '\0') ? child : child->find(segment.rest);
 		if(ret) return ret;
 	}
-	if(segment.anchored) return NULL;
+	if(segment.anchored) return nullptr;
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *ret = find_segment(xml->getChild(i),segment);
 		if(ret) return ret;
 	}
-	return NULL;
+	return nullptr;
 }
 
 } // namespace
@@ -411,7 +411,7 @@ Xml *Xml::find(const char *path) {
 }
 
 const Xml *Xml::find(const char *path) const {
-	if(path == NULL) return NULL;
+	if(path == nullptr) return nullptr;
 	if(path[0] == '\0') return this;
 	XmlPathSegment segment;
 	const char *s = path;
@@ -427,10 +427,10 @@ const Xml *Xml::find(const char *path) const {
 		if(*s != '\0' && *s != '/') s += read_args(s,segment.args);
 	} catch(const char *msg) {
 		Log::error("%s\n",msg);
-		return NULL;
+		return nullptr;
 	}
 	segment.rest = strchr(s,'/');
-	if(segment.rest == NULL) segment.rest = "";
+	if(segment.rest == nullptr) segment.rest = "";
 	return find_segment(this,segment);
 }
 
@@ -443,13 +443,13 @@ const Xml *Xml::find(const char *path) const {
 /*
  */
 const Xml::Argument *Xml::find_arg(const char *n) const {
-	if(n == NULL) return NULL;
+	if(n == nullptr) return nullptr;
 	// the first letter rules out most names without a call
 	for(int i = 0; i < args.size(); i++) {
 		const char *name = args[i].name.get();
 		if(name[0] == n[0] && strcmp(name,n) == 0) return &args[i];
 	}
-	return NULL;
+	return nullptr;
 }
 
 /*
@@ -478,12 +478,12 @@ const String &Xml::getArgValue(int index) const {
 /*
  */
 int Xml::isArg(const char *n) const {
-	return (find_arg(n) != NULL);
+	return (find_arg(n) != nullptr);
 }
 
 const String &Xml::getArg(const char *n) const {
 	const Argument *arg = find_arg(n);
-	if(arg == NULL) {
+	if(arg == nullptr) {
 		Log::error("Xml::getArg(): can't find \"%s\" argument\n",n ? n : "");
 		return String::null;
 	}
@@ -520,7 +520,7 @@ float Xml::getFloatArg(const char *n) const {
 /*
  */
 int Xml::setArg(const char *n,const char *value) {
-	if(n == NULL) return 0;
+	if(n == nullptr) return 0;
 	mark_changed();
 	xml_own_args(args);
 	for(int i = 0; i < args.size(); i++) {
@@ -705,14 +705,14 @@ float Xml::getFloatData() const {
 int Xml::set_data(const char *text,int raw,const char *func) {
 	Xml *xml = this;
 	while(xml->childs.size()) {
-		Xml *text_child = NULL;
+		Xml *text_child = nullptr;
 		for(int i = 0; i < xml->childs.size(); i++) {
 			if(xml->childs[i]->name.size() == 0) {
 				text_child = xml->childs[i];
 				break;
 			}
 		}
-		if(text_child == NULL) {
+		if(text_child == nullptr) {
 			Log::error("%s: can't set data to the node with %d childs\n",func,xml->childs.size());
 			return 0;
 		}
@@ -818,14 +818,14 @@ int Xml::getStringArrayData(Vector<String> &values) const {
 
 #define XML_FIND(FUNC,FAIL) \
 	const Xml *xml = find(path); \
-	if(xml == NULL) { \
+	if(xml == nullptr) { \
 		Log::error("Xml::" FUNC "(): can't find \"%s\" path\n",path ? path : ""); \
 		return FAIL; \
 	}
 
 #define XML_FIND_MUTABLE(FUNC,FAIL) \
 	Xml *xml = find(path); \
-	if(xml == NULL) { \
+	if(xml == nullptr) { \
 		Log::error("Xml::" FUNC "(): can't find \"%s\" path\n",path ? path : ""); \
 		return FAIL; \
 	}
@@ -945,7 +945,7 @@ static int xml_has_text(const String &s) {
 }
 
 void Xml::printUnusedData(const char *file) const {
-	if(file == NULL) file = "";
+	if(file == nullptr) file = "";
 	// in document order, from a list
 	Vector<const Xml*> pending;
 	pending.append(this);

@@ -24,8 +24,8 @@ class Stream;
  */
 class XmlRawData {
 	public:
-		XmlRawData() : text(0) { }
-		XmlRawData(const XmlRawData &r) : text(0) { *this = r; }
+		XmlRawData() : text(nullptr) { }
+		XmlRawData(const XmlRawData &r) : text(nullptr) { *this = r; }
 		~XmlRawData() { delete text; }
 		
 		XmlRawData &operator=(const XmlRawData &r) {
@@ -46,7 +46,7 @@ class XmlRawData {
 		
 		inline operator const String&() const { return text ? *text : String::null; }
 		String &get_string() {
-			if(text == 0) text = new String();
+			if(text == nullptr) text = new String();
 			return *text;
 		}
 		
@@ -88,13 +88,13 @@ class Xml {
 		static void operator delete(void *ptr);
 		
 		Xml();
-		Xml(const char *name,const char *args = 0);
+		Xml(const char *name,const char *args = nullptr);
 		Xml(const Xml &src);
 		~Xml();
 		
 		Xml &operator=(const Xml &src);
 		
-		int create(const char *name,const char *args = 0);
+		int create(const char *name,const char *args = nullptr);
 		void clear();
 		void copy(const Xml &src);
 		
@@ -104,7 +104,7 @@ class Xml {
 		// structure
 		Xml *getParent() const { return parent; }
 		Xml *addChild(Xml *child);
-		Xml *addChild(const char *name,const char *args = 0);
+		Xml *addChild(const char *name,const char *args = nullptr);
 		Xml *removeChild(Xml *child);
 		Xml *removeChild(const char *path);
 		
@@ -200,8 +200,8 @@ class Xml {
 		
 		void parse(const char *text);
 		
-		StringStack getFormattedSubTree(const char *path = 0) const;
-		StringStack getSubTree(const char *path = 0) const;
+		StringStack getFormattedSubTree(const char *path = nullptr) const;
+		StringStack getSubTree(const char *path = nullptr) const;
 		
 		StringStack encode(const char *text) const;
 		StringStack decode(const char *text) const;

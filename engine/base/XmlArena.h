@@ -83,7 +83,7 @@ class XmlArena {
 			LAST_BLOCK = 2 << 20,
 		};
 		
-		XmlArena() : blocks(0), pos(0), end(0), next_size(FIRST_BLOCK), refs(0) { }
+		XmlArena() : blocks(nullptr), pos(nullptr), end(nullptr), next_size(FIRST_BLOCK), refs(0) { }
 		
 		void grow(size_t size) {
 			size_t block_size = next_size;
@@ -171,7 +171,7 @@ inline void xml_release_borrowed_args(Vector<Xml::Argument> &args) {
 		if(XmlStringFields::isDynamic(slots[i].name)) slots[i].name.destroy();
 		if(XmlStringFields::isDynamic(slots[i].value)) slots[i].value.destroy();
 	}
-	XmlVectorFields<Xml::Argument>::borrow(args,0,0,0);
+	XmlVectorFields<Xml::Argument>::borrow(args,nullptr,0,0);
 }
 
 inline void xml_own_args(Vector<Xml::Argument> &args) {

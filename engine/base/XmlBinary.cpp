@@ -282,8 +282,8 @@ int Xml::load_tokens(BinaryReader &reader,Tokens &tokens) const {
  * element may be anywhere and keeps storage of its own.
  */
 int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
-	XmlArena *arena = (depth > 0) ? reader.arena : NULL;
-	if(arena == NULL) mark_changed();
+	XmlArena *arena = (depth > 0) ? reader.arena : nullptr;
+	if(arena == nullptr) mark_changed();
 	const String &element_name = tokens.names[reader.readIndex(tokens.names.size(),"name")];
 	if(arena) BinaryReader::setText(arena,name,element_name);
 	else name = element_name;
@@ -321,7 +321,7 @@ int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 	} else if(tag == 2) {
 		// character data keeps a string of its own
 		mark_changed();
-		reader.readData(raw_data.get_string(),NULL);
+		reader.readData(raw_data.get_string(),nullptr);
 	} else if(tag != 0) {
 		error("Xml::load_tree(): bad data tag %d at byte %d",tag,reader.pos - 1);
 	}
@@ -346,7 +346,7 @@ int Xml::load_tree(BinaryReader &reader,const Tokens &tokens,int depth) {
 		child->flags = ARENA_MADE;
 		child->parent = this;
 		// a new element holds its arena only below an element of another
-		if(arena == NULL && child->holds_arena(this)) XmlArena::owner(child)->ref();
+		if(arena == nullptr && child->holds_arena(this)) XmlArena::owner(child)->ref();
 		childs.append(child);
 		child->load_tree(reader,tokens,depth + 1);
 	}

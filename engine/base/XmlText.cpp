@@ -98,11 +98,11 @@ void decode_append(String &out,const char *s,int len) {
 		const char *amp = s;
 		if(end - s < 32) {
 			while(amp < end && *amp != '&') amp++;
-			if(amp == end) amp = NULL;
+			if(amp == end) amp = nullptr;
 		} else {
 			amp = (const char*)memchr(s,'&',(size_t)(end - s));
 		}
-		if(amp == NULL) {
+		if(amp == nullptr) {
 			out.append(s,(int)(end - s));
 			return;
 		}
@@ -189,11 +189,11 @@ int decode_to(char *dest,const char *s,int len) {
 		const char *amp = s;
 		if(end - s < 32) {
 			while(amp < end && *amp != '&') amp++;
-			if(amp == end) amp = NULL;
+			if(amp == end) amp = nullptr;
 		} else {
 			amp = (const char*)memchr(s,'&',(size_t)(end - s));
 		}
-		if(amp == NULL) {
+		if(amp == nullptr) {
 			memcpy(d,s,(size_t)(end - s));
 			d += end - s;
 			break;
@@ -217,7 +217,7 @@ int decode_to(char *dest,const char *s,int len) {
  * string has no storage of its own to reuse, else appended to its text.
  */
 inline __attribute__((always_inline)) void decode_into(XmlArena *arena,String &out,const char *s,int len) {
-	if(arena == NULL || XmlStringFields::isDynamic(out)) {
+	if(arena == nullptr || XmlStringFields::isDynamic(out)) {
 		out.clear();
 		decode_append(out,s,len);
 		return;
@@ -430,7 +430,7 @@ int count_args(const char *s) {
 			const char *q = s;
 			do {
 				q = strchr(q + 1,'"');
-				if(q == NULL) return ret;
+				if(q == nullptr) return ret;
 			} while(q[-1] == '\\');
 			s = q;
 		} else if(c == '=') {
@@ -616,7 +616,7 @@ int read_new_args(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,Xml
 			break;
 		}
 		s += n;
-		span.value = NULL;
+		span.value = nullptr;
 		if(*s == '=') {
 			s++;
 			n = scan_word(s,span.value,span.value_end);
@@ -658,7 +658,7 @@ int read_new_args(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,Xml
  */
 int read_args_into(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,XmlArena *arena) {
 	typedef Xml::Argument Argument;
-	if(text == NULL) return 0;
+	if(text == nullptr) return 0;
 	// leading blanks (an argument text given to create) start no argument
 	const char *s = text + xml->skip_spaces(text);
 	if(arena && ret.getCapacity() == 0) return (int)(s - text) + read_new_args(xml,s,ret,arena);
@@ -692,7 +692,7 @@ int read_args_into(const Xml *xml,const char *text,Vector<Xml::Argument> &ret,Xm
 } // namespace
 
 int Xml::read_args(const char *text,Vector<Argument> &ret) const {
-	return read_args_into(this,text,ret,NULL);
+	return read_args_into(this,text,ret,nullptr);
 }
 
 /******************************************************************************\
@@ -754,18 +754,18 @@ __attribute__((noinline)) int read_decoded_close_tag(const Xml *xml,const char *
 /* The arena of the document being read on this thread, made with its first
  * element; the reader holds it until the outermost element is read.
  */
-static thread_local XmlArena *parse_arena __attribute__((tls_model("initial-exec"))) = NULL;
+static thread_local XmlArena *parse_arena __attribute__((tls_model("initial-exec"))) = nullptr;
 
 namespace {
 
 struct ParseScope {
-	ParseScope() : saved(parse_arena) { parse_arena = NULL; }
+	ParseScope() : saved(parse_arena) { parse_arena = nullptr; }
 	~ParseScope() {
 		if(parse_arena) parse_arena->unref();
 		parse_arena = saved;
 	}
 	static XmlArena *arena() {
-		if(parse_arena == NULL) {
+		if(parse_arena == nullptr) {
 			parse_arena = XmlArena::create();
 			parse_arena->ref();
 		}
@@ -789,7 +789,7 @@ int Xml::do_parse(const char *text,int depth) {
 		return do_parse(text,-1);
 	}
 	// -1 is the outermost element, inside its scope
-	XmlArena *arena = NULL;
+	XmlArena *arena = nullptr;
 	if(depth < 0) depth = 0;
 	else arena = parse_arena;
 	
@@ -801,9 +801,9 @@ int Xml::do_parse(const char *text,int depth) {
 		// every element below the outermost is of this arena
 		child->flags = ARENA_MADE;
 		child->parent = this;
-		if(arena == NULL && child->holds_arena(this)) XmlArena::owner(child)->ref();
+		if(arena == nullptr && child->holds_arena(this)) XmlArena::owner(child)->ref();
 		int num = childs.size();
-		if(arena == NULL || num < childs.getCapacity() || childs.isOwned()) {
+		if(arena == nullptr || num < childs.getCapacity() || childs.isOwned()) {
 			childs.append(child);
 			return child;
 		}
@@ -852,7 +852,7 @@ int Xml::do_parse(const char *text,int depth) {
 				continue;
 			}
 			const char *end = strchr(t,'<');
-			if(end == NULL) end = s + strlen(s);
+			if(end == nullptr) end = s + strlen(s);
 			if(has_text(s,end)) {
 				Xml *child = add_parsed_child();
 				decode_into(parse_arena,child->data,s,(int)(end - s));
@@ -904,7 +904,7 @@ int Xml::do_parse(const char *text,int depth) {
 /*
  */
 void Xml::parse(const char *text) {
-	if(text == NULL) return;
+	if(text == nullptr) return;
 	try {
 		do_parse(text);
 	} catch(const char *msg) {
@@ -951,7 +951,7 @@ struct Xml::Writer {
 		TOO_LONG = 2,
 	};
 	
-	Writer() : cur(NULL), end(NULL), first(NULL), last(NULL), done(0), next_size(FIRST_BLOCK), levels(0), failed(0) { }
+	Writer() : cur(nullptr), end(nullptr), first(nullptr), last(nullptr), done(0), next_size(FIRST_BLOCK), levels(0), failed(0) { }
 	~Writer() {
 		while(first) {
 			Block *next = first->next;
@@ -981,7 +981,7 @@ struct Xml::Writer {
 		if(c < n) c = n;
 		// the allocator ends the process when it has no room
 		Block *block = (Block*)Memory::allocate((unsigned int)(sizeof(Block) + c));
-		block->next = NULL;
+		block->next = nullptr;
 		block->size = 0;
 		if(last) {
 			last->size = written;
@@ -1069,7 +1069,7 @@ struct Xml::Writer {
 			n -= k + 1;
 		}
 	}
-	// the same for a bare word: NULL where a byte ends one
+	// the same for a bare word: nullptr where a byte ends one
 	static inline __attribute__((always_inline)) char *bareAt(char *d,const char *s,size_t n) {
 		for(;;) {
 			size_t k = XmlScan::copyPlain<XmlScan::BARE>(d,s,n);
@@ -1077,7 +1077,7 @@ struct Xml::Writer {
 			if(k == n) return d;
 			char c = s[k];
 			if(is_class(c,CLASS_ENCODE)) d = entity(d,c);
-			else if(is_class(c,CLASS_WORD_END)) return NULL;
+			else if(is_class(c,CLASS_WORD_END)) return nullptr;
 			else *d++ = c;
 			s += k + 1;
 			n -= k + 1;
@@ -1113,7 +1113,7 @@ struct Xml::Writer {
 		if(n == 0) return 0;
 		if(n <= LONG_TEXT) {
 			char *d = bareAt(room(n * 6 + SLACK),s,n);
-			if(d == NULL) return 0;
+			if(d == nullptr) return 0;
 			cur = d;
 			return 1;
 		}
@@ -1176,7 +1176,7 @@ struct WrittenName {
  * instruction, and a br with content, which bare reads as an empty element.
  */
 static inline WrittenName write_name(Xml::Writer &out,const String &name,int content) {
-	WrittenName ret = { NULL, 0, &name, content };
+	WrittenName ret = { nullptr, 0, &name, content };
 	size_t n = (size_t)name.size();
 	int quote = (n == 0 || name[0] == '!' || name[0] == '?');
 	if(content && n == 2 && name[0] == 'b' && name[1] == 'r') quote = 1;
@@ -1185,8 +1185,8 @@ static inline WrittenName write_name(Xml::Writer &out,const String &name,int con
 		return ret;
 	}
 	char *d = out.room(n * 6 + Xml::Writer::SLACK);
-	char *e = quote ? NULL : Xml::Writer::bareAt(d,name.get(),n);
-	if(e == NULL) e = Xml::Writer::quotedAt(d,name.get(),n);
+	char *e = quote ? nullptr : Xml::Writer::bareAt(d,name.get(),n);
+	if(e == nullptr) e = Xml::Writer::quotedAt(d,name.get(),n);
 	out.cur = e;
 	ret.text = d;
 	ret.size = (size_t)(e - d);
@@ -1195,7 +1195,7 @@ static inline WrittenName write_name(Xml::Writer &out,const String &name,int con
 
 // "</name>" and a line end when asked
 static inline void write_close(Xml::Writer &out,const WrittenName &name,int line) {
-	if(name.text == NULL) {
+	if(name.text == nullptr) {
 		out.put("</",2);
 		write_name(out,*name.name,name.content);
 		out.put(">\n",line ? 2 : 1);
@@ -1226,7 +1226,7 @@ static void write_cdata(Xml::Writer &out,const String &raw) {
 	out.put("<![CDATA[",9);
 	for(;;) {
 		const char *e = strstr(s,"]]>");
-		if(e == NULL || e >= end) break;
+		if(e == nullptr || e >= end) break;
 		out.put(s,(size_t)(e + 2 - s));
 		out.put("]]><![CDATA[",12);
 		s = e + 2;
@@ -1257,8 +1257,8 @@ void Xml::write_args(Writer &out) const {
 		if(n <= Writer::LONG_TEXT && v <= Writer::LONG_TEXT) {
 			char *d = out.room((n + v) * 6 + Writer::SLACK);
 			*d = ' ';
-			char *e = (n != 0) ? Writer::bareAt(d + 1,arg->name.get(),n) : NULL;
-			if(e == NULL) e = Writer::quotedAt(d + 1,arg->name.get(),n);
+			char *e = (n != 0) ? Writer::bareAt(d + 1,arg->name.get(),n) : nullptr;
+			if(e == nullptr) e = Writer::quotedAt(d + 1,arg->name.get(),n);
 			*e = '=';
 			out.cur = Writer::quotedAt(e + 1,arg->value.get(),v);
 		} else {
@@ -1402,7 +1402,7 @@ int Xml::write_compact(Writer &out) const {
 int Xml::get_formatted_sub_tree(String &out,int depth) const {
 	Writer writer;
 	int ret = write_formatted(writer,depth);
-	if(writer.report("Xml::get_formatted_sub_tree()",NULL)) return 0;
+	if(writer.report("Xml::get_formatted_sub_tree()",nullptr)) return 0;
 	writer.appendTo(out);
 	return ret;
 }
@@ -1410,7 +1410,7 @@ int Xml::get_formatted_sub_tree(String &out,int depth) const {
 int Xml::get_sub_tree(String &out) const {
 	Writer writer;
 	int ret = write_compact(writer);
-	if(writer.report("Xml::get_sub_tree()",NULL)) return 0;
+	if(writer.report("Xml::get_sub_tree()",nullptr)) return 0;
 	writer.appendTo(out);
 	return ret;
 }
@@ -1419,30 +1419,30 @@ int Xml::get_sub_tree(String &out) const {
  */
 StringStack Xml::getFormattedSubTree(const char *path) const {
 	Writer writer;
-	if(path == NULL) {
+	if(path == nullptr) {
 		write_formatted(writer,0);
 	} else {
 		const Xml *xml = find(path);
-		if(xml == NULL) Log::error("Xml::getFormattedSubTree(): can't find \"%s\" xml path\n",path);
+		if(xml == nullptr) Log::error("Xml::getFormattedSubTree(): can't find \"%s\" xml path\n",path);
 		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_formatted(writer,0);
 	}
 	StringStack ret;
-	if(writer.report("Xml::getFormattedSubTree()",NULL)) return ret;
+	if(writer.report("Xml::getFormattedSubTree()",nullptr)) return ret;
 	writer.appendTo(ret);
 	return ret;
 }
 
 StringStack Xml::getSubTree(const char *path) const {
 	Writer writer;
-	if(path == NULL) {
+	if(path == nullptr) {
 		write_compact(writer);
 	} else {
 		const Xml *xml = find(path);
-		if(xml == NULL) Log::error("Xml::getSubTree(): can't find \"%s\" xml path\n",path);
+		if(xml == nullptr) Log::error("Xml::getSubTree(): can't find \"%s\" xml path\n",path);
 		else for(int i = 0; i < xml->childs.size(); i++) xml->childs[i]->write_compact(writer);
 	}
 	StringStack ret;
-	if(writer.report("Xml::getSubTree()",NULL)) return ret;
+	if(writer.report("Xml::getSubTree()",nullptr)) return ret;
 	writer.appendTo(ret);
 	return ret;
 }
@@ -1457,7 +1457,7 @@ StringStack Xml::getSubTree(const char *path) const {
  */
 int Xml::load(const char *n) {
 	clear();
-	if(n == NULL) n = "";
+	if(n == nullptr) n = "";
 	FileAccess::Reader *file = FileAccess::openFile(n);
 	if(file == nullptr) {
 		Log::error("Xml::load(): can't open \"%s\" file\n",n);
@@ -1465,7 +1465,7 @@ int Xml::load(const char *n) {
 	}
 	// a directory opens but has no size; a short read is no document either
 	int size = file->getSize();
-	unsigned char *buffer = (size >= 0) ? new unsigned char[(size_t)size + 1] : NULL;
+	unsigned char *buffer = (size >= 0) ? new unsigned char[(size_t)size + 1] : nullptr;
 	int got = (size > 0) ? file->read(buffer,1,(unsigned int)size) : 0;
 	delete file;
 	if(size < 0 || got != size) {
@@ -1510,11 +1510,11 @@ int Xml::check_document(const char *file) const {
 /*
  */
 int Xml::save(const char *n,int binary) const {
-	if(n == NULL) n = "";
+	if(n == nullptr) n = "";
 	if(check_document(n) == 0) return 0;
 	Buffer buffer;
 	Writer text;
-	const void *bytes = NULL;
+	const void *bytes = nullptr;
 	int size = 0;
 	if(binary) {
 		// built before the file is opened: a tree the form can't hold leaves

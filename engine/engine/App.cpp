@@ -48,7 +48,7 @@ App::~App() {
 	delete [] state->clipboard;
 	delete state;
 	// each App keeps its own record: a second one never frees the first one's
-	if(app_current == this) app_current = NULL;
+	if(app_current == this) app_current = nullptr;
 }
 
 App *App::get() {
@@ -185,7 +185,7 @@ float App::getFTime() {
 /*
  */
 void App::setClipboard(const char *text) {
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	int size = (int)strlen(text) + 1;
 	if(state->clipboard_capacity < size) {
 		delete [] state->clipboard;

@@ -7,7 +7,7 @@ namespace Velmora {
 
 /*
  */
-AppInterface *AppInterface::instance = NULL;
+AppInterface *AppInterface::instance = nullptr;
 
 /*
  */
@@ -16,7 +16,7 @@ AppInterface::AppInterface(Velmora::App *app) : app(app) {
 }
 
 AppInterface::~AppInterface() {
-	if(instance == this) instance = NULL;
+	if(instance == this) instance = nullptr;
 }
 
 AppInterface *AppInterface::get() {

@@ -19,53 +19,53 @@ namespace Velmora {
 class AppInterface : public ::App {
 	public:
 		explicit AppInterface(Velmora::App *app);
-		virtual ~AppInterface();
+		~AppInterface() override;
 		
 		// the one adapter, null when no host window exists
 		static AppInterface *get();
 		
 		Velmora::App *getApp() const;
 		
-		virtual const char *getName();
+		const char *getName() override;
 		
-		virtual int setVideoMode(int width,int height,int flags,int refresh);
-		virtual int restoreVideoMode();
-		virtual int setUpdate(int update);
-		virtual int setGamma(float gamma);
-		virtual int setTitle(const char *title);
-		virtual int setIcon(const unsigned char *rgba,int size);
-		virtual int getWidth();
-		virtual int getHeight();
-		virtual int getFlags();
-		virtual int getUpdate();
+		int setVideoMode(int width,int height,int flags,int refresh) override;
+		int restoreVideoMode() override;
+		int setUpdate(int update) override;
+		int setGamma(float gamma) override;
+		int setTitle(const char *title) override;
+		int setIcon(const unsigned char *rgba,int size) override;
+		int getWidth() override;
+		int getHeight() override;
+		int getFlags() override;
+		int getUpdate() override;
 		
-		virtual void setMouse(int x,int y);
-		virtual void setMouseGrab(int grab);
-		virtual void setMouseShow(int show);
-		virtual int getMouseX();
-		virtual int getMouseY();
-		virtual int getMouseGrab();
-		virtual int getMouseShow();
-		virtual int getMouseButton();
-		virtual int getMouseButtonState(int button);
-		virtual int clearMouseButtonState(int button);
+		void setMouse(int x,int y) override;
+		void setMouseGrab(int grab) override;
+		void setMouseShow(int show) override;
+		int getMouseX() override;
+		int getMouseY() override;
+		int getMouseGrab() override;
+		int getMouseShow() override;
+		int getMouseButton() override;
+		int getMouseButtonState(int button) override;
+		int clearMouseButtonState(int button) override;
 		
-		virtual int getKeyState(int key);
-		virtual int clearKeyState(int key);
+		int getKeyState(int key) override;
+		int clearKeyState(int key) override;
 		
-		virtual int isDone();
-		virtual int needDestroy();
-		virtual void doUpdate();
-		virtual void doRender();
-		virtual void doSwap();
+		int isDone() override;
+		int needDestroy() override;
+		void doUpdate() override;
+		void doRender() override;
+		void doSwap() override;
 		// the engine runs its own loop
-		virtual void main();
-		virtual void exit();
+		void main() override;
+		void exit() override;
 		
-		virtual void setClipboard(const char *text);
-		virtual const char *getClipboard();
-		virtual int dialogMessage(const char *title,const char *text);
-		virtual int dialogFile(const char *title,char *name,int size);
+		void setClipboard(const char *text) override;
+		const char *getClipboard() override;
+		int dialogMessage(const char *title,const char *text) override;
+		int dialogFile(const char *title,char *name,int size) override;
 		
 	private:
 		Velmora::App *app;

@@ -28,8 +28,8 @@ AppWindow::AppWindow() {
 	s->show = 1;
 	s->last_click_time = -APP_WINDOW_CLICK_RESET;
 	
-	s->display = XOpenDisplay(NULL);
-	if(s->display == NULL) Log::fatal("AppWindow::AppWindow(): can't open display\n");
+	s->display = XOpenDisplay(nullptr);
+	if(s->display == nullptr) Log::fatal("AppWindow::AppWindow(): can't open display\n");
 	s->old_error_handler = XSetErrorHandler(app_window_error_handler);
 	s->screen = DefaultScreen(s->display);
 	s->root = RootWindow(s->display,s->screen);
@@ -41,7 +41,7 @@ AppWindow::AppWindow() {
 	int minor = 0;
 	if(XineramaQueryExtension(s->display,&event_base,&error_base) && XineramaQueryVersion(s->display,&major,&minor) && XineramaIsActive(s->display)) {
 		s->xinerama_screens = XineramaQueryScreens(s->display,&s->xinerama_count);
-		if(s->xinerama_screens == NULL) s->xinerama_count = 0;
+		if(s->xinerama_screens == nullptr) s->xinerama_count = 0;
 	}
 	
 	// XRandR switches the screen size for full-screen windows
@@ -52,7 +52,7 @@ AppWindow::AppWindow() {
 			s->start_size = XRRConfigCurrentConfiguration(s->config,&rotation);
 			s->rotation = rotation;
 			s->sizes = XRRConfigSizes(s->config,&s->size_count);
-			if(s->sizes == NULL) s->size_count = 0;
+			if(s->sizes == nullptr) s->size_count = 0;
 			s->current_size = s->start_size;
 		}
 	}
@@ -97,7 +97,7 @@ AppWindow::~AppWindow() {
 /*
  */
 const char *AppWindow::getName() {
-	return NULL;
+	return nullptr;
 }
 
 int AppWindow::setUpdate(int update) {
@@ -294,7 +294,7 @@ void AppWindow::exit() {
  */
 int AppWindow::setTitle(const char *title) {
 	AppWindowState *s = state;
-	if(title == NULL) title = "";
+	if(title == nullptr) title = "";
 	strncpy(s->title,title,APP_WINDOW_TITLE_SIZE - 1);
 	s->title[APP_WINDOW_TITLE_SIZE - 1] = '\0';
 	if(s->window) {
@@ -308,9 +308,9 @@ int AppWindow::setTitle(const char *title) {
 int AppWindow::setIcon(const unsigned char *rgba,int size) {
 	AppWindowState *s = state;
 	delete [] s->icon;
-	s->icon = NULL;
+	s->icon = nullptr;
 	// null pixels drop the icon and leave the window's property alone
-	if(rgba == NULL) return 1;
+	if(rgba == nullptr) return 1;
 	// the block holds size * size words and two sizes; keep its count an int
 	if(size <= 0 || size > 16384) {
 		Log::error("AppWindow::setIcon(): bad icon size %d\n",size);
@@ -333,7 +333,7 @@ int AppWindow::setIcon(const unsigned char *rgba,int size) {
 
 void AppWindow::set_icon_property() {
 	AppWindowState *s = state;
-	if(s->icon == NULL || s->window == 0) return;
+	if(s->icon == nullptr || s->window == 0) return;
 	// Xlib takes format-32 items as longs, whatever their width
 	int num = s->icon[0] * s->icon[1] + 2;
 	unsigned long *items = new unsigned long[num];
@@ -351,7 +351,7 @@ void AppWindow::set_icon_property() {
 /*
  */
 void *AppWindow::do_visual(AppWindowContext *context) {
-	return NULL;
+	return nullptr;
 }
 
 void AppWindow::do_create(AppWindowContext *context) {

@@ -38,51 +38,51 @@ class AppWindow : public App {
 		// ends the process when there is no display
 		AppWindow();
 		// closes the display; the desktop size comes back if a window is left
-		virtual ~AppWindow();
+		~AppWindow() override;
 		
-		virtual const char *getName();
+		const char *getName() override;
 		
 		// video mode; refresh is not used by this window
-		virtual int setVideoMode(int width,int height,int flags,int refresh);
-		virtual int restoreVideoMode();
-		virtual int setUpdate(int update);
-		virtual int setGamma(float gamma);
-		virtual int setTitle(const char *title);
-		virtual int setIcon(const unsigned char *rgba,int size);
-		virtual int getWidth();
-		virtual int getHeight();
-		virtual int getFlags();
-		virtual int getUpdate();
+		int setVideoMode(int width,int height,int flags,int refresh) override;
+		int restoreVideoMode() override;
+		int setUpdate(int update) override;
+		int setGamma(float gamma) override;
+		int setTitle(const char *title) override;
+		int setIcon(const unsigned char *rgba,int size) override;
+		int getWidth() override;
+		int getHeight() override;
+		int getFlags() override;
+		int getUpdate() override;
 		
 		// mouse
-		virtual void setMouse(int x,int y);
-		virtual void setMouseGrab(int grab);
-		virtual void setMouseShow(int show);
-		virtual int getMouseX();
-		virtual int getMouseY();
-		virtual int getMouseGrab();
-		virtual int getMouseShow();
-		virtual int getMouseButton();
-		virtual int getMouseButtonState(int button);
-		virtual int clearMouseButtonState(int button);
-		virtual int takeMouseMotion(int &dx,int &dy);
+		void setMouse(int x,int y) override;
+		void setMouseGrab(int grab) override;
+		void setMouseShow(int show) override;
+		int getMouseX() override;
+		int getMouseY() override;
+		int getMouseGrab() override;
+		int getMouseShow() override;
+		int getMouseButton() override;
+		int getMouseButtonState(int button) override;
+		int clearMouseButtonState(int button) override;
+		int takeMouseMotion(int &dx,int &dy) override;
 		
 		// keyboard
-		virtual int getKeyState(int key);
-		virtual int clearKeyState(int key);
+		int getKeyState(int key) override;
+		int clearKeyState(int key) override;
 		
 		// frame loop
-		virtual int isDone();
-		virtual int needDestroy();
-		virtual void doUpdate();
-		virtual void doRender();
-		virtual void doSwap();
-		virtual void main();
-		virtual void exit();
+		int isDone() override;
+		int needDestroy() override;
+		void doUpdate() override;
+		void doRender() override;
+		void doSwap() override;
+		void main() override;
+		void exit() override;
 		
 		// the PRIMARY selection; reading never waits long for a silent owner
-		virtual void setClipboard(const char *text);
-		virtual const char *getClipboard();
+		void setClipboard(const char *text) override;
+		const char *getClipboard() override;
 		
 		// for the back end and for tools: the connection, the window id
 		// (0 while there is none) and the keyboard focus

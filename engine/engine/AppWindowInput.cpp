@@ -109,8 +109,8 @@ void AppWindow::type_text(XEvent *event) {
 	char buffer[64];
 	
 	// without an input context: Latin-1 only
-	if(s->input_context == NULL) {
-		int length = XLookupString(&event->xkey,buffer,sizeof(buffer),NULL,NULL);
+	if(s->input_context == nullptr) {
+		int length = XLookupString(&event->xkey,buffer,sizeof(buffer),nullptr,nullptr);
 		if(length > 0 && buffer[0]) keyPressUnicode((unsigned char)buffer[0]);
 		return;
 	}
@@ -119,10 +119,10 @@ void AppWindow::type_text(XEvent *event) {
 	// buffer: it is asked for again with room for all of it
 	Status status = 0;
 	char *text = buffer;
-	int length = Xutf8LookupString(s->input_context,&event->xkey,buffer,sizeof(buffer),NULL,&status);
+	int length = Xutf8LookupString(s->input_context,&event->xkey,buffer,sizeof(buffer),nullptr,&status);
 	if(status == XBufferOverflow && length > 0) {
 		text = new char[length];
-		length = Xutf8LookupString(s->input_context,&event->xkey,text,length,NULL,&status);
+		length = Xutf8LookupString(s->input_context,&event->xkey,text,length,nullptr,&status);
 		if(status == XBufferOverflow) length = 0;
 	}
 	
@@ -493,7 +493,7 @@ void AppWindow::setMouseShow(int show) {
 void AppWindow::setClipboard(const char *text) {
 	AppWindowState *s = state;
 	if(s->window == 0) return;
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	
 	int length = (int)strlen(text);
 	delete [] s->clipboard;
@@ -567,7 +567,7 @@ void AppWindow::send_piece() {
 	if(piece == 0) {
 		XSelectInput(s->display,s->send_requestor,NoEventMask);
 		free(s->send_text);
-		s->send_text = NULL;
+		s->send_text = nullptr;
 		s->send_requestor = 0;
 	}
 	XFlush(s->display);
@@ -682,7 +682,7 @@ int AppWindow::paste_append(const unsigned char *data,size_t size) {
 		size_t capacity = (s->paste_capacity) ? s->paste_capacity : 4096;
 		while(capacity < s->paste_size + size + 1) capacity *= 2;
 		char *grown = (char*)realloc(s->paste,capacity);
-		if(grown == NULL) return 0;
+		if(grown == nullptr) return 0;
 		s->paste = grown;
 		s->paste_capacity = capacity;
 	}
@@ -717,7 +717,7 @@ unsigned long AppWindow::read_property(unsigned long window,unsigned long proper
 		int format = 0;
 		unsigned long num_items = 0;
 		unsigned long bytes_after = 0;
-		unsigned char *data = NULL;
+		unsigned char *data = nullptr;
 		if(XGetWindowProperty(s->display,window,property,offset,APP_WINDOW_PROPERTY_PIECE,remove ? True : False,AnyPropertyType,
 			&type,&format,&num_items,&bytes_after,&data) != Success) {
 			if(data) XFree(data);

@@ -27,10 +27,10 @@ void AppWindow::create_input() {
 	AppWindowState *s = state;
 	
 	// a host that chose a character type keeps it
-	const char *current = setlocale(LC_CTYPE,NULL);
+	const char *current = setlocale(LC_CTYPE,nullptr);
 	int user = 0;
 	if(current && (strcmp(current,"C") == 0 || strcmp(current,"POSIX") == 0)) {
-		user = (setlocale(LC_CTYPE,"") != NULL);
+		user = (setlocale(LC_CTYPE,"") != nullptr);
 		if(user && XSupportsLocale() == False) {
 			setlocale(LC_CTYPE,"C");
 			user = 0;
@@ -41,18 +41,18 @@ void AppWindow::create_input() {
 	// the context takes no resource names: the method reads no resource
 	// database, and the library never frees those copies
 	static const char *const modifiers[] = { "", "@im=none" };
-	for(int i = 0; i < 2 && s->input_context == NULL; i++) {
-		if(XSetLocaleModifiers(modifiers[i]) == NULL) continue;
-		s->input_method = XOpenIM(s->display,NULL,app_window_class_name,app_window_class_name);
-		if(s->input_method == NULL) continue;
+	for(int i = 0; i < 2 && s->input_context == nullptr; i++) {
+		if(XSetLocaleModifiers(modifiers[i]) == nullptr) continue;
+		s->input_method = XOpenIM(s->display,nullptr,app_window_class_name,app_window_class_name);
+		if(s->input_method == nullptr) continue;
 		s->input_context = XCreateIC(s->input_method,
 			XNClientWindow,s->window,
 			XNFocusWindow,s->window,
 			XNInputStyle,XIMPreeditNothing | XIMStatusNothing,
-			(void*)NULL);
-		if(s->input_context == NULL) {
+			(void*)nullptr);
+		if(s->input_context == nullptr) {
 			XCloseIM(s->input_method);
-			s->input_method = NULL;
+			s->input_method = nullptr;
 		}
 	}
 	if(user) setlocale(LC_CTYPE,"C");
@@ -66,15 +66,15 @@ void AppWindow::create_input() {
 void AppWindow::destroy_input() {
 	AppWindowState *s = state;
 	if(s->input_context) XDestroyIC(s->input_context);
-	s->input_context = NULL;
+	s->input_context = nullptr;
 	if(s->input_method) XCloseIM(s->input_method);
-	s->input_method = NULL;
+	s->input_method = nullptr;
 	s->num_taken = 0;
 }
 
 void AppWindow::restore_screen_size() {
 	AppWindowState *s = state;
-	if(s->config == NULL || s->current_size == s->start_size) return;
+	if(s->config == nullptr || s->current_size == s->start_size) return;
 	XRRSetScreenConfig(s->display,s->config,s->root,s->start_size,s->rotation,CurrentTime);
 	s->current_size = s->start_size;
 }
@@ -135,7 +135,7 @@ int AppWindow::setVideoMode(int width,int height,int flags,int refresh) {
 	
 	try {
 		
-		AppWindowContext visual_context = { display, NULL };
+		AppWindowContext visual_context = { display, nullptr };
 		XVisualInfo *info = (XVisualInfo*)do_visual(&visual_context);
 		Visual *visual = (info) ? info->visual : DefaultVisual(display,s->screen);
 		int depth = (info) ? info->depth : DefaultDepth(display,s->screen);

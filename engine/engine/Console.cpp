@@ -34,7 +34,7 @@ static const int CONSOLE_NUM_HISTORY = 32;
 
 /*
  */
-Console::Console() : ready(0), enabled(1), updating(0), terminal(NULL), screen(NULL) {
+Console::Console() : ready(0), enabled(1), updating(0), terminal(nullptr), screen(nullptr) {
 	main_thread = (unsigned long)pthread_self();
 	
 	ConsoleVariableBase::init(this);
@@ -44,7 +44,7 @@ Console::Console() : ready(0), enabled(1), updating(0), terminal(NULL), screen(N
 		terminal->setCallback(MakeTerminalCallback(this,&Console::get_completion));
 	} else {
 		delete terminal;
-		terminal = NULL;
+		terminal = nullptr;
 	}
 	
 	ready = 1;
@@ -65,10 +65,10 @@ Console::~Console() {
 	commands.clear();
 	
 	delete terminal;
-	terminal = NULL;
+	terminal = nullptr;
 	
 	delete screen;
-	screen = NULL;
+	screen = nullptr;
 	
 	variables.clear();
 	bindings.clear();
@@ -82,7 +82,7 @@ void Console::setScreen(ConsoleScreen *s) {
 	if(screen == s) return;
 	delete screen;
 	screen = s;
-	if(screen == NULL) return;
+	if(screen == nullptr) return;
 	
 	// the saved history, oldest first so that the newest ends last
 	Config *config = engine.config;
@@ -105,7 +105,7 @@ void Console::setScreen(ConsoleScreen *s) {
 }
 
 void Console::setGui(Gui *gui,const char *font,int size) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	WidgetConsole *widget = new WidgetConsole(gui,font,size);
 	gui->addChild(widget,GUI_ALIGN_OVERLAP);
 	setScreen(widget);
@@ -116,7 +116,7 @@ ConsoleScreen *Console::getScreen() const {
 }
 
 int Console::hasTerminal() const {
-	return (terminal != NULL);
+	return (terminal != nullptr);
 }
 
 /******************************************************************************\
@@ -128,7 +128,7 @@ int Console::hasTerminal() const {
 /*
  */
 int Console::check_name(const char *function,const char *name) const {
-	if(name == NULL || name[0] == '\0') {
+	if(name == nullptr || name[0] == '\0') {
 		Log::error("Console::%s(): empty name\n",function);
 		return 0;
 	}
@@ -142,7 +142,7 @@ int Console::check_name(const char *function,const char *name) const {
 /*
  */
 int Console::addCommand(const char *name,const char *help,ConsoleCommandBase *command,void *data) {
-	if(command == NULL) {
+	if(command == nullptr) {
 		Log::error("Console::addCommand(): command is NULL\n");
 		return 0;
 	}
@@ -172,14 +172,14 @@ int Console::removeCommand(const char *name) {
 }
 
 int Console::isCommand(const char *name) const {
-	if(name == NULL) return 0;
+	if(name == nullptr) return 0;
 	return (commands.find(name) != commands.end());
 }
 
 const char *Console::getCommandHelp(const char *name) const {
-	if(name == NULL) return NULL;
+	if(name == nullptr) return nullptr;
 	CommandMap::Iterator it = commands.find(name);
-	if(it == commands.end()) return NULL;
+	if(it == commands.end()) return nullptr;
 	return it->data.help.get();
 }
 
@@ -225,13 +225,13 @@ int Console::remove_variable(const char *name) {
 }
 
 void Console::forget_variable(const ConsoleVariableBase *variable) {
-	if(variable == NULL || variable->getName() == NULL) return;
+	if(variable == nullptr || variable->getName() == nullptr) return;
 	VariableMap::Iterator it = variables.find(variable->getName());
 	if(it != variables.end() && it->data.base == variable) variables.remove(it);
 }
 
 int Console::isVariable(const char *name) const {
-	if(name == NULL) return 0;
+	if(name == nullptr) return 0;
 	return (variables.find(name) != variables.end());
 }
 
@@ -241,14 +241,14 @@ const Console::Variable *Console::get_variable(const char *name) const {
 	VariableMap::Iterator it = variables.find(name ? name : "");
 	if(it == variables.end()) {
 		Log::error("Console::get_variable(): can't find \"%s\" variable\n",name ? name : "");
-		return NULL;
+		return nullptr;
 	}
 	return &it->data;
 }
 
 int Console::getInt(const char *name) const {
 	const Variable *v = get_variable(name);
-	if(v == NULL || v->int_variable == NULL) {
+	if(v == nullptr || v->int_variable == nullptr) {
 		Log::error("Console::getInt(): \"%s\" is not int type variable\n",name ? name : "");
 		return 0;
 	}
@@ -257,7 +257,7 @@ int Console::getInt(const char *name) const {
 
 float Console::getFloat(const char *name) const {
 	const Variable *v = get_variable(name);
-	if(v == NULL || v->float_variable == NULL) {
+	if(v == nullptr || v->float_variable == nullptr) {
 		Log::error("Console::getFloat(): \"%s\" is not float type variable\n",name ? name : "");
 		return 0.0f;
 	}
@@ -266,7 +266,7 @@ float Console::getFloat(const char *name) const {
 
 const char *Console::getString(const char *name) const {
 	const Variable *v = get_variable(name);
-	if(v == NULL || v->string_variable == NULL) {
+	if(v == nullptr || v->string_variable == nullptr) {
 		Log::error("Console::getString(): \"%s\" is not string type variable\n",name ? name : "");
 		return "";
 	}
@@ -275,7 +275,7 @@ const char *Console::getString(const char *name) const {
 
 void Console::setInt(const char *name,int value) {
 	const Variable *v = get_variable(name);
-	if(v == NULL || v->int_variable == NULL) {
+	if(v == nullptr || v->int_variable == nullptr) {
 		Log::error("Console::setInt(): \"%s\" is not an int type variable\n",name ? name : "");
 		return;
 	}
@@ -284,7 +284,7 @@ void Console::setInt(const char *name,int value) {
 
 void Console::setFloat(const char *name,float value) {
 	const Variable *v = get_variable(name);
-	if(v == NULL || v->float_variable == NULL) {
+	if(v == nullptr || v->float_variable == nullptr) {
 		Log::error("Console::setFloat(): \"%s\" is not a float type variable\n",name ? name : "");
 		return;
 	}
@@ -293,7 +293,7 @@ void Console::setFloat(const char *name,float value) {
 
 void Console::setString(const char *name,const char *value) {
 	const Variable *v = get_variable(name);
-	if(v == NULL || v->string_variable == NULL) {
+	if(v == nullptr || v->string_variable == nullptr) {
 		Log::error("Console::setString(): \"%s\" is not a string type variable\n",name ? name : "");
 		return;
 	}
@@ -342,7 +342,7 @@ StringStack Console::get_binding_item(int key) {
 
 const char *Console::getBinding(int key) const {
 	BindingMap::Iterator it = bindings.find(key);
-	if(it == bindings.end()) return NULL;
+	if(it == bindings.end()) return nullptr;
 	return it->data.get();
 }
 
@@ -398,7 +398,7 @@ void Console::output(int kind,const String &text) {
 // output that other threads left for the screen, in its own kinds
 void Console::flush_output() {
 	MutexLock lock(output_mutex);
-	if(screen == NULL) return;
+	if(screen == nullptr) return;
 	for(int i = 0; i < pending.size(); i++) screen->puts(pending[i].kind,pending[i].text);
 	pending.clear();
 }
@@ -451,7 +451,7 @@ int Console::getNumLines() const {
 
 const char *Console::getLine(int num) const {
 	MutexLock lock(output_mutex);
-	if(num < 0 || num >= pending.size()) return NULL;
+	if(num < 0 || num >= pending.size()) return nullptr;
 	return pending[num].text.get();
 }
 
@@ -518,7 +518,7 @@ void Console::setErrorColor(const vec4 &color) {
  * the tokenizer.
  */
 void Console::run(const char *line) {
-	if(line == NULL) return;
+	if(line == nullptr) return;
 	
 	if(screen) Log::message("%s %s\n",screen->getPromptText(),line);
 	else Log::message("Velmora~# %s\n",line);
@@ -562,7 +562,7 @@ void Console::update() {
 		// standard input has ended: nothing will arrive there any more
 		if(terminal->isEnd()) {
 			delete terminal;
-			terminal = NULL;
+			terminal = nullptr;
 		}
 	}
 	
@@ -624,7 +624,7 @@ void Console::run_line(const char *line) {
 	Vector<char*> args;
 	args.allocate(argc + 1);
 	for(int i = 0; i < argc; i++) args.append((char*)tokens[i].get());
-	args.append(NULL);
+	args.append(nullptr);
 	char **argv = args.get();
 	const char *name = argv[0];
 	
@@ -752,7 +752,7 @@ void Console::run_toggle(int argc,char **argv) {
 		return;
 	}
 	const Variable *v = get_variable(argv[1]);
-	if(v == NULL || v->int_variable == NULL) {
+	if(v == nullptr || v->int_variable == nullptr) {
 		Log::warning("toggle: \"%s\" is not an integer variable",argv[1]);
 		return;
 	}
@@ -767,7 +767,7 @@ void Console::run_switch(int argc,char **argv) {
 		return;
 	}
 	const Variable *v = get_variable(argv[1]);
-	if(v == NULL || v->int_variable == NULL) {
+	if(v == nullptr || v->int_variable == nullptr) {
 		Log::warning("switch: \"%s\" is not an integer variable",argv[1]);
 		return;
 	}
@@ -807,7 +807,7 @@ void Console::run_variable(const Variable &variable,int argc,char **argv) {
 /*
  */
 void Console::get_completion(const char *word,int length,Vector<String> &candidates) {
-	if(word == NULL) return;
+	if(word == nullptr) return;
 	if(length < 0) length = 0;
 	
 	String text;
@@ -823,7 +823,7 @@ void Console::get_completion(const char *word,int length,Vector<String> &candida
 		message("\t%s = %s\n",it->key.get(),it->data.help.get());
 	}
 	
-	if(screen == NULL) return;
+	if(screen == nullptr) return;
 	for(int i = 0; i < screen->getNumCmdHistory(); i++) {
 		const char *s = screen->getCmdHistory(i);
 		while(s && *s) {
@@ -862,7 +862,7 @@ static int is_start_only(const char *name) {
  */
 void Console::load_config() {
 	Config *config = engine.config;
-	if(config == NULL) return;
+	if(config == nullptr) return;
 	
 	for(VariableMap::Iterator it = variables.begin(); it != variables.end(); ++it) {
 		const char *name = it->key.get();
@@ -884,7 +884,7 @@ void Console::load_config() {
 
 void Console::save_config() {
 	Config *config = engine.config;
-	if(config == NULL) return;
+	if(config == nullptr) return;
 	
 	for(VariableMap::Iterator it = variables.begin(); it != variables.end(); ++it) {
 		const char *name = it->key.get();
@@ -910,10 +910,10 @@ void Console::save_config() {
 	
 	if(screen) {
 		int num = 0;
-		const char *previous = NULL;
+		const char *previous = nullptr;
 		for(int i = screen->getNumCmdHistory() - 1; i >= 0 && num < CONSOLE_NUM_HISTORY; i--) {
 			const char *line = screen->getCmdHistory(i);
-			if(line == NULL) line = "";
+			if(line == nullptr) line = "";
 			if(previous && strcmp(previous,line) == 0) continue;
 			previous = line;
 			config->setString(String::format("console_history_%d",num++).get(),line);

@@ -95,7 +95,7 @@ class Console {
 		
 		// the console owns the command object from now on, also when the
 		// name is taken (it is deleted then)
-		int addCommand(const char *name,const char *help,ConsoleCommandBase *command,void *data = NULL);
+		int addCommand(const char *name,const char *help,ConsoleCommandBase *command,void *data = nullptr);
 		int removeCommand(const char *name);
 		int isCommand(const char *name) const;
 		const char *getCommandHelp(const char *name) const;
@@ -160,7 +160,7 @@ class Console {
 		Console &operator=(const Console&) = delete;
 		
 		struct Variable {
-			Variable() : base(NULL), int_variable(NULL), float_variable(NULL), string_variable(NULL) { }
+			Variable() : base(nullptr), int_variable(nullptr), float_variable(nullptr), string_variable(nullptr) { }
 			String help;
 			const ConsoleVariableBase *base;
 			ConsoleVariable<int> *int_variable;
@@ -169,7 +169,7 @@ class Console {
 		};
 		
 		struct Command {
-			Command() : command(NULL), data(NULL) { }
+			Command() : command(nullptr), data(nullptr) { }
 			String help;
 			ConsoleCommandBase *command;
 			void *data;

@@ -39,7 +39,7 @@ template <class Class> class ConsoleCommand_ : public ConsoleCommandBase {
 		
 		ConsoleCommand_(Class *object,Function function) : object(object), function(function) { }
 		
-		virtual void operator()(int argc,char **argv,void *data) const {
+		void operator()(int argc,char **argv,void *data) const override {
 			(object->*function)();
 		}
 		
@@ -54,7 +54,7 @@ template <class Class> class ConsoleCommand_Args : public ConsoleCommandBase {
 		
 		ConsoleCommand_Args(Class *object,Function function) : object(object), function(function) { }
 		
-		virtual void operator()(int argc,char **argv,void *data) const {
+		void operator()(int argc,char **argv,void *data) const override {
 			(object->*function)(argc,argv);
 		}
 		
@@ -69,7 +69,7 @@ template <class Class> class ConsoleCommand_Const : public ConsoleCommandBase {
 		
 		ConsoleCommand_Const(const Class *object,Function function) : object(object), function(function) { }
 		
-		virtual void operator()(int argc,char **argv,void *data) const {
+		void operator()(int argc,char **argv,void *data) const override {
 			(object->*function)();
 		}
 		
@@ -84,7 +84,7 @@ template <class Class> class ConsoleCommand_ArgsConst : public ConsoleCommandBas
 		
 		ConsoleCommand_ArgsConst(const Class *object,Function function) : object(object), function(function) { }
 		
-		virtual void operator()(int argc,char **argv,void *data) const {
+		void operator()(int argc,char **argv,void *data) const override {
 			(object->*function)(argc,argv);
 		}
 		
@@ -107,7 +107,7 @@ class ConsoleCommandFunction_ : public ConsoleCommandBase {
 		
 		explicit ConsoleCommandFunction_(Function function) : function(function) { }
 		
-		virtual void operator()(int argc,char **argv,void *data) const {
+		void operator()(int argc,char **argv,void *data) const override {
 			function();
 		}
 		
@@ -121,7 +121,7 @@ class ConsoleCommandFunction_Data : public ConsoleCommandBase {
 		
 		explicit ConsoleCommandFunction_Data(Function function) : function(function) { }
 		
-		virtual void operator()(int argc,char **argv,void *data) const {
+		void operator()(int argc,char **argv,void *data) const override {
 			function(data);
 		}
 		
@@ -135,7 +135,7 @@ class ConsoleCommandFunction_Args : public ConsoleCommandBase {
 		
 		explicit ConsoleCommandFunction_Args(Function function) : function(function) { }
 		
-		virtual void operator()(int argc,char **argv,void *data) const {
+		void operator()(int argc,char **argv,void *data) const override {
 			function(argc,argv);
 		}
 		
@@ -149,7 +149,7 @@ class ConsoleCommandFunction_ArgsData : public ConsoleCommandBase {
 		
 		explicit ConsoleCommandFunction_ArgsData(Function function) : function(function) { }
 		
-		virtual void operator()(int argc,char **argv,void *data) const {
+		void operator()(int argc,char **argv,void *data) const override {
 			function(argc,argv,data);
 		}
 		

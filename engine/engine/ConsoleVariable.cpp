@@ -19,7 +19,7 @@ ConsoleVariableBase::~ConsoleVariableBase() {
 	// a variable with a shorter life than the console (a local one) must not
 	// leave a dangling entry behind
 	if(console) console->forget_variable(this);
-	ConsoleVariableBase *prev = NULL;
+	ConsoleVariableBase *prev = nullptr;
 	for(ConsoleVariableBase *v = root; v; prev = v, v = v->next) {
 		if(v != this) continue;
 		if(prev) prev->next = next;
@@ -39,7 +39,7 @@ int ConsoleVariableBase::init(Console *c) {
 }
 
 int ConsoleVariableBase::shutdown() {
-	console = NULL;
+	console = nullptr;
 	for(ConsoleVariableBase *v = root; v; v = v->next) {
 		v->clear_variable();
 	}
@@ -49,12 +49,12 @@ int ConsoleVariableBase::shutdown() {
 /*
  */
 template <class Type> int ConsoleVariable<Type>::add_variable() {
-	if(getConsole() == NULL) return 0;
+	if(getConsole() == nullptr) return 0;
 	return getConsole()->add_variable(getName(),getHelp(),this);
 }
 
 template <class Type> int ConsoleVariable<Type>::remove_variable() {
-	if(getConsole() == NULL) return 0;
+	if(getConsole() == nullptr) return 0;
 	return getConsole()->remove_variable(getName());
 }
 

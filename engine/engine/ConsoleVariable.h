@@ -62,11 +62,11 @@ template <class Type> class ConsoleVariable : public ConsoleVariableBase {
 		// the value is stored as given, even out of a clamped range
 		ConsoleVariable(const char *name,const char *help,const Type &value)
 			: ConsoleVariableBase(name,help), value(value), default_value(value) { }
-		virtual ~ConsoleVariable() { }
+		~ConsoleVariable() override { }
 		
-		virtual int add_variable();
-		virtual int remove_variable();
-		virtual void clear_variable();
+		int add_variable() override;
+		int remove_variable() override;
+		void clear_variable() override;
 		
 		virtual void set(Type v) { value = v; }
 		virtual const Type &get() const { return value; }
@@ -93,10 +93,10 @@ template <class Type> class ConsoleVariableClamp : public ConsoleVariable<Type> 
 	public:
 		ConsoleVariableClamp(const char *name,const char *help,Type value,Type min,Type max)
 			: ConsoleVariable<Type>(name,help,value), min_value(min), max_value(max) { }
-		virtual ~ConsoleVariableClamp() { }
+		~ConsoleVariableClamp() override { }
 		
-		virtual void set(Type v) { this->value = clamp(v,min_value,max_value); }
-		virtual int isClamped() const { return 1; }
+		void set(Type v) override { this->value = clamp(v,min_value,max_value); }
+		int isClamped() const override { return 1; }
 		
 		using ConsoleVariable<Type>::operator=;
 		

@@ -67,21 +67,21 @@ EngineRegistry engine;
 static EngineLog engine_log;
 
 static const Player *engine_camera_player(const EngineRegistry &registry) {
-	const Player *player = (registry.editor) ? registry.editor->getPlayer() : 0;
-	if(player == 0 && registry.game) player = registry.game->getPlayer();
+	const Player *player = (registry.editor) ? registry.editor->getPlayer() : nullptr;
+	if(player == nullptr && registry.game) player = registry.game->getPlayer();
 	return player;
 }
 
 int EngineRegistry::getCameraPosition(vec3 &position) const {
 	const Player *player = engine_camera_player(*this);
-	if(player == 0) return 0;
+	if(player == nullptr) return 0;
 	position = player->getIModelview().getColumn3(3);
 	return 1;
 }
 
 int EngineRegistry::getCamera(EngineCamera &camera) const {
 	const Player *player = engine_camera_player(*this);
-	if(player == 0) return 0;
+	if(player == nullptr) return 0;
 	camera.projection = &player->getProjection();
 	camera.modelview = &player->getModelview();
 	camera.imodelview = &player->getIModelview();
@@ -204,8 +204,8 @@ void Engine::construct() {
 	own_app = 0;
 	error_frame = 0;
 	first_frame = 0;
-	logo = NULL;
-	dialog_message = NULL;
+	logo = nullptr;
+	dialog_message = nullptr;
 	grab_request = 0;
 	present_time = 0.0f;
 	update_time = 0.0;
@@ -315,7 +315,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	create_sound_manager();
 	
 	// window
-	if(engine.app == NULL) {
+	if(engine.app == nullptr) {
 		engine.app = engine.render_manager->createApp();
 		own_app = 1;
 	}
@@ -333,7 +333,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 		Memory::deallocate(icon_data);
 	}
 	
-	VideoMode::video_restart(0,NULL);
+	VideoMode::video_restart(0,nullptr);
 	
 	// the screen GUI, sized to the window, with the console, the splash and
 	// the profiler on it
@@ -353,7 +353,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	engine.sound = engine.sound_manager->createSound();
 	// a back end without a root of its own draws nothing
 	engine.render = engine.render_manager->createRender();
-	if(engine.render == NULL) engine.render = new NULLRender();
+	if(engine.render == nullptr) engine.render = new NULLRender();
 	engine.visualizer = new Visualizer();
 	engine.physics = new Physics();
 	engine.controls = new ControlsApp();
@@ -372,7 +372,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 	logo->setTime(-1e8f);
 	
 	// made now, shown on the GUI only when a script asks for it
-	dialog_message = new WidgetDialogMessage(engine.gui,0);
+	dialog_message = new WidgetDialogMessage(engine.gui,nullptr);
 	dialog_message->getOkButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_ok));
 	dialog_message->getCancelButton()->setCallback(GUI_CLICKED,new WidgetCallback<Engine>(this,&Engine::dialog_message_cancel));
 	
@@ -417,7 +417,7 @@ int Engine::init(int argc,char **argv,const char *home_name,const char *fs_arg) 
 void Engine::load_config(const char *home_name,const char *config_name) {
 	String app_config = app_path;
 	app_config += config_name;
-	if(home_name == NULL) {
+	if(home_name == nullptr) {
 		engine.config = new Config(app_config.get());
 		return;
 	}
@@ -452,7 +452,7 @@ void Engine::create_render_manager() {
 	} else {
 		Log::error("Engine::init(): unknown video app \"%s\"\n",name);
 	}
-	if(engine.render_manager == NULL) {
+	if(engine.render_manager == nullptr) {
 		// an unknown or absent back end falls back to the default one
 		video_app.set(String("opengl"));
 		engine.render_manager = new GLRenderManager();
@@ -497,7 +497,7 @@ void Engine::log_system() {
  */
 const char *Engine::get_cache_name(String &name) const {
 	const char *script = system_script.get().get() ? system_script.get().get() : "";
-	if(strcmp(script,"core/velmora.cpp") != 0) return NULL;
+	if(strcmp(script,"core/velmora.cpp") != 0) return nullptr;
 	name = cache_path;
 	name += "velmora.cache";
 	return name.get();
@@ -562,72 +562,72 @@ int Engine::shutdown() {
 	EngineSignals::stepDone();
 	
 	delete engine.interpreter;
-	engine.interpreter = NULL;
+	engine.interpreter = nullptr;
 	
 	delete dialog_message;
-	dialog_message = NULL;
+	dialog_message = nullptr;
 	delete logo;
-	logo = NULL;
+	logo = nullptr;
 	
 	delete engine.world;
-	engine.world = NULL;
+	engine.world = nullptr;
 	delete engine.editor;
-	engine.editor = NULL;
+	engine.editor = nullptr;
 	// its bindings go into the configuration, saved when that is deleted
 	delete engine.controls;
-	engine.controls = NULL;
+	engine.controls = nullptr;
 	delete engine.physics;
-	engine.physics = NULL;
+	engine.physics = nullptr;
 	delete engine.visualizer;
-	engine.visualizer = NULL;
+	engine.visualizer = nullptr;
 	// before the console, which writes the renderer's feature copy back
 	delete engine.render;
-	engine.render = NULL;
+	engine.render = nullptr;
 	delete engine.sound;
-	engine.sound = NULL;
+	engine.sound = nullptr;
 	delete engine.property_manager;
-	engine.property_manager = NULL;
+	engine.property_manager = nullptr;
 	delete engine.material_manager;
-	engine.material_manager = NULL;
+	engine.material_manager = nullptr;
 	delete engine.game;
-	engine.game = NULL;
+	engine.game = nullptr;
 	EngineSignals::stepDone();
 	
 	delete engine.sound_manager;
-	engine.sound_manager = NULL;
+	engine.sound_manager = nullptr;
 	delete engine.splash;
-	engine.splash = NULL;
-	Splash::setFrameFunctions(NULL,NULL);
+	engine.splash = nullptr;
+	Splash::setFrameFunctions(nullptr,nullptr);
 	delete engine.profiler;
-	engine.profiler = NULL;
+	engine.profiler = nullptr;
 	delete engine.console;
-	engine.console = NULL;
+	engine.console = nullptr;
 	// the window's context is still current: the GUI's textures go with it
 	delete engine.gui;
-	engine.gui = NULL;
+	engine.gui = nullptr;
 	
 	// a host's window stays the host's
 	if(engine.app) {
 		engine.app->restoreVideoMode();
 		if(own_app) delete engine.app;
 	}
-	engine.app = NULL;
+	engine.app = nullptr;
 	own_app = 0;
 	EngineSignals::stepDone();
 	
 	delete engine.render_manager;
-	engine.render_manager = NULL;
+	engine.render_manager = nullptr;
 	delete engine.config;
-	engine.config = NULL;
+	engine.config = nullptr;
 	EngineSignals::stepDone();
 	delete engine.filesystem;
-	engine.filesystem = NULL;
+	engine.filesystem = nullptr;
 	delete engine.expression;
-	engine.expression = NULL;
+	engine.expression = nullptr;
 	delete engine.analyzer;
-	engine.analyzer = NULL;
+	engine.analyzer = nullptr;
 	delete engine.threads;
-	engine.threads = NULL;
+	engine.threads = nullptr;
 	
 	SystemProfiler::shutdown();
 	SystemInfo::shutdown();
@@ -638,7 +638,7 @@ int Engine::shutdown() {
 	messages.clear();
 	error_text.clear();
 	EngineInterpreter::clearExterns();
-	if(engine.engine == this) engine.engine = NULL;
+	if(engine.engine == this) engine.engine = nullptr;
 	initialized = 0;
 	
 	Memory::info();

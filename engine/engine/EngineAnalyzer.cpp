@@ -19,7 +19,7 @@
 
 namespace {
 	
-	EngineAnalyzer::ClockFunction clock_function = NULL;
+	EngineAnalyzer::ClockFunction clock_function = nullptr;
 	
 	inline unsigned long long get_clock() {
 		return (clock_function) ? clock_function() : Timer::getClock();
@@ -70,7 +70,7 @@ void EngineAnalyzer::setClockFunction(ClockFunction function) {
 
 const EngineAnalyzer::Function *EngineAnalyzer::getFunction(const void *key) const {
 	Map<const void*,Function*>::Iterator it = functions.find(key);
-	if(it == functions.end()) return NULL;
+	if(it == functions.end()) return nullptr;
 	return it->data;
 }
 
@@ -97,7 +97,7 @@ void EngineAnalyzer::unlock() {
  */
 void EngineAnalyzer::beginFunction(const char *name,const void *key) {
 	lock();
-	Function *function = NULL;
+	Function *function = nullptr;
 	Map<const void*,Function*>::Iterator it = functions.find(key);
 	if(it == functions.end()) {
 		function = new Function();
@@ -180,7 +180,7 @@ void EngineAnalyzer::engine_analyze(int argc,char **argv) {
 	if(app) app->stopFps();
 	String report;
 	getReport(report);
-	const char *name = (argc > 1) ? argv[1] : NULL;
+	const char *name = (argc > 1) ? argv[1] : nullptr;
 	if(name) {
 		// a report that can't be written whole leaves the previous one
 		if(FileSave::save(name,report.get(),report.size()) == 0) {

@@ -10,12 +10,12 @@
  */
 int EngineArguments::get_option(int argc,const char *const *argv,int i,const char *const *names,int num_names,const char *&value) {
 	const char *arg = argv[i];
-	if(arg == NULL || arg[0] != '-') return -1;
+	if(arg == nullptr || arg[0] != '-') return -1;
 	while(*arg == '-') arg++;
 	for(int j = 0; j < num_names; j++) {
 		if(strcmp(arg,names[j]) != 0) continue;
 		// a trailing option has no value: only it is skipped
-		if(i + 1 >= argc || argv[i + 1] == NULL) return -1;
+		if(i + 1 >= argc || argv[i + 1] == nullptr) return -1;
 		value = argv[i + 1];
 		return j;
 	}
@@ -33,9 +33,9 @@ void EngineArguments::prescan(int argc,const char *const *argv,String *log_name,
 	};
 	static const char *const names[NUM_OPTIONS] = { "data_path", "engine_log", "engine_config" };
 	
-	if(argv == NULL) return;
+	if(argv == nullptr) return;
 	for(int i = 1; i < argc; i++) {
-		const char *value = NULL;
+		const char *value = nullptr;
 		int option = get_option(argc,argv,i,names,NUM_OPTIONS,value);
 		if(option < 0) continue;
 		i++;
@@ -74,9 +74,9 @@ void EngineArguments::parse(int argc,const char *const *argv,int (*extern_define
 		"video_refresh", "video_gamma", "extern_define",
 	};
 	
-	if(argv == NULL) return;
+	if(argv == nullptr) return;
 	for(int i = 1; i < argc; i++) {
-		const char *value = NULL;
+		const char *value = nullptr;
 		int option = get_option(argc,argv,i,names,NUM_OPTIONS,value);
 		if(option < 0) continue;
 		i++;

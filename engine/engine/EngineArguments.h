@@ -22,7 +22,7 @@ class EngineArguments {
 		
 		// applies the command line to the engine's console variables;
 		// "extern_define" values go to the function given (may be null)
-		static void parse(int argc,const char *const *argv,int (*extern_define)(const char*) = NULL);
+		static void parse(int argc,const char *const *argv,int (*extern_define)(const char*) = nullptr);
 		
 	private:
 		

@@ -65,7 +65,7 @@ void Engine::add_commands() {
 /*
  */
 void Engine::system_reload() {
-	if(engine.interpreter == NULL) return;
+	if(engine.interpreter == nullptr) return;
 	if(engine.app) engine.app->stopFps();
 	if(engine.interpreter->runFunction("shutdown",1) == 0) {
 		Log::error("Engine::system_reload(): system shutdown function return 0\n");
@@ -76,11 +76,11 @@ void Engine::system_reload() {
 }
 
 void Engine::system_analyze(int argc,char **argv) {
-	if(engine.interpreter) engine.interpreter->analyze((argc > 1) ? argv[1] : NULL);
+	if(engine.interpreter) engine.interpreter->analyze((argc > 1) ? argv[1] : nullptr);
 }
 
 void Engine::system_disassemble(int argc,char **argv) {
-	if(engine.interpreter) engine.interpreter->disassemble((argc > 1) ? argv[1] : NULL);
+	if(engine.interpreter) engine.interpreter->disassemble((argc > 1) ? argv[1] : nullptr);
 }
 
 /******************************************************************************\

@@ -67,7 +67,7 @@ int float_to_int(float v) {
 
 /*
  */
-EngineExpression::EngineExpression() : time(0.0f), node(NULL), interpreter(NULL) {
+EngineExpression::EngineExpression() : time(0.0f), node(nullptr), interpreter(nullptr) {
 	interpreter = new EngineInterpreter();
 	Interpreter *i = interpreter->getInterpreter();
 	// a live view: scripts read the field as it is at each run
@@ -221,18 +221,18 @@ Node *EngineExpression::getNode() const {
 }
 
 Node *EngineExpression::getParent() const {
-	if(node == NULL) return NULL;
+	if(node == nullptr) return nullptr;
 	return node->getParent();
 }
 
 int EngineExpression::getNumChilds() const {
-	if(node == NULL) return 0;
+	if(node == nullptr) return 0;
 	return node->getNumChilds();
 }
 
 /* An index from a data file must not read past the child list.
  */
 Node *EngineExpression::getChild(int index) const {
-	if(node == NULL || index < 0 || index >= node->getNumChilds()) return NULL;
+	if(node == nullptr || index < 0 || index >= node->getNumChilds()) return nullptr;
 	return node->getChild(index);
 }

@@ -127,7 +127,7 @@ void Engine::main() {
  */
 int Engine::checkContext() {
 	App *app = engine.app;
-	if(app == NULL || app->needDestroy() == 0) return 0;
+	if(app == nullptr || app->needDestroy() == 0) return 0;
 	app->stopFps();
 	if(engine.gui) engine.gui->destroy(1);
 	if(engine.render) engine.render->destroy();
@@ -274,7 +274,7 @@ void Engine::do_render() {
 void Engine::render_gui() {
 	App *app = engine.app;
 	Gui *gui = engine.gui;
-	if(gui == NULL || app == NULL) {
+	if(gui == nullptr || app == nullptr) {
 		if(show_messages.get()) update_messages();
 		return;
 	}
@@ -327,7 +327,7 @@ void Engine::render_messages() {
 		font->setOutline(1);
 		for(int i = 0; i < messages.size(); i++) {
 			const char *text = messages[i].text.get();
-			if(text == NULL) text = "";
+			if(text == nullptr) text = "";
 			int width = 0;
 			int height = 0;
 			font->getSize(size,text,width,height);
@@ -375,7 +375,7 @@ void Engine::set_profiler_counters() {
 	Physics *physics = engine.physics;
 	if(physics) profiler->setValue("Physics: ","ms",physics->getPhysicsTime() * 1000.0f,50.0f,profiler_cyan);
 	profiler->setValue("Present: ","ms",1000.0f * engine.ifps - present_time,50.0f,profiler_blue);
-	profiler->setValue("Allocations: ",NULL,Memory::getNumFrameAllocations(),0);
+	profiler->setValue("Allocations: ",nullptr,Memory::getNumFrameAllocations(),0);
 	profiler->setValue("System: ","Mb",Memory::getMemoryUsage() / 1048576.0f,0.0f);
 	if(engine.render_manager) {
 		profiler->setValue("Meshes: ","Mb",engine.render_manager->getMeshMemoryUsage() / 1048576.0f,0.0f);
@@ -383,26 +383,26 @@ void Engine::set_profiler_counters() {
 	}
 	Render *render = engine.render;
 	if(show_profiler.get() == 2 && render) {
-		profiler->setValue("RLights: ",NULL,render->getNumLights(),0);
-		profiler->setValue("RShadows: ",NULL,render->getNumShadows(),0);
-		profiler->setValue("RReflections: ",NULL,render->getNumReflections(),0);
-		profiler->setValue("RShaders: ",NULL,render->getNumShaders(),0);
-		profiler->setValue("RMaterials: ",NULL,render->getNumMaterials(),0);
-		profiler->setValue("RTriangles: ",NULL,render->getNumTriangles(),0);
-		profiler->setValue("RPrimitives: ",NULL,render->getNumPrimitives(),0);
-		profiler->setValue("RSurfaces: ",NULL,render->getNumSurfaces(),0);
-		profiler->setValue("RDecals: ",NULL,render->getNumDecals(),0);
-		profiler->setValue("RImpostors: ",NULL,render->getNumImpostors(),0);
-		profiler->setValue("RDips: ",NULL,render->getNumDips(),0);
-		profiler->setValue("RMTris/sec: ",NULL,render->getNumTriangles() * engine.fps * 0.000001f,0.0f);
-		profiler->setValue("RKSurf/sec: ",NULL,render->getNumSurfaces() * engine.fps * 0.001f,0.0f);
-		profiler->setValue("RKDips/sec: ",NULL,render->getNumDips() * engine.fps * 0.001f,0.0f);
+		profiler->setValue("RLights: ",nullptr,render->getNumLights(),0);
+		profiler->setValue("RShadows: ",nullptr,render->getNumShadows(),0);
+		profiler->setValue("RReflections: ",nullptr,render->getNumReflections(),0);
+		profiler->setValue("RShaders: ",nullptr,render->getNumShaders(),0);
+		profiler->setValue("RMaterials: ",nullptr,render->getNumMaterials(),0);
+		profiler->setValue("RTriangles: ",nullptr,render->getNumTriangles(),0);
+		profiler->setValue("RPrimitives: ",nullptr,render->getNumPrimitives(),0);
+		profiler->setValue("RSurfaces: ",nullptr,render->getNumSurfaces(),0);
+		profiler->setValue("RDecals: ",nullptr,render->getNumDecals(),0);
+		profiler->setValue("RImpostors: ",nullptr,render->getNumImpostors(),0);
+		profiler->setValue("RDips: ",nullptr,render->getNumDips(),0);
+		profiler->setValue("RMTris/sec: ",nullptr,render->getNumTriangles() * engine.fps * 0.000001f,0.0f);
+		profiler->setValue("RKSurf/sec: ",nullptr,render->getNumSurfaces() * engine.fps * 0.001f,0.0f);
+		profiler->setValue("RKDips/sec: ",nullptr,render->getNumDips() * engine.fps * 0.001f,0.0f);
 	}
 	if(show_profiler.get() == 3 && physics) {
-		profiler->setValue("PIslands: ",NULL,physics->getNumIslands(),0);
-		profiler->setValue("PBodies: ",NULL,physics->getNumBodies(),0);
-		profiler->setValue("PJoints: ",NULL,physics->getNumJoints(),0);
-		profiler->setValue("PContacts: ",NULL,physics->getNumContacts(),0);
+		profiler->setValue("PIslands: ",nullptr,physics->getNumIslands(),0);
+		profiler->setValue("PBodies: ",nullptr,physics->getNumBodies(),0);
+		profiler->setValue("PJoints: ",nullptr,physics->getNumJoints(),0);
+		profiler->setValue("PContacts: ",nullptr,physics->getNumContacts(),0);
 		profiler->setValue("PBroad: ","ms",physics->getBroadTime() * 1000.0f,0.0f);
 		profiler->setValue("PNarrow: ","ms",physics->getNarrowTime() * 1000.0f,0.0f);
 		profiler->setValue("PUpdate: ","ms",physics->getUpdateTime() * 1000.0f,0.0f);

@@ -14,5 +14,5 @@ const char *engine_icon_png[] = { "860 870",
 	"vjr605t5504/jb9rdfTT3PmbBAI+SX9cqFZ++LV6+Nb3tgFCTGV/3LZYvfp378bbS69+yGZOuM6wYfuxpvsrvt9f41DHypW29IZcrG12nfLZsPlZzv+Oh0unz9CNX6v+VJprg//6yv0X8+3Kt25j//RoS8075pPf",
 	"79uufduYOI/bXrgvN/Hb6aOaqvElcmf1n+9NWCIUyKTjw/qJx+/g7zx9/e93L7ieOJJ/vJ7RyOtNUr+MVDMwIaqWuEaUpCSWpFolF6UCKQYjAyMzXUMjXUOTEAMLKyMzKyNTbQMDKwMDZdctBigacvNTMtMqcWsI",
 	"kuDpAWpg8HT1c1nnlNAEAKYjd4I=",
-	NULL
+	nullptr
 };

@@ -22,7 +22,7 @@ class EngineJobBase;
 class EngineJobThread : public Thread {
 	public:
 		explicit EngineJobThread(int index);
-		virtual ~EngineJobThread();
+		~EngineJobThread() override;
 		
 		// creation number in the pool
 		int getIndex() const { return index; }
@@ -39,7 +39,7 @@ class EngineJobThread : public Thread {
 		void waitIdle();
 		
 	protected:
-		virtual int process();
+		int process() override;
 		
 	private:
 		int index;

@@ -18,13 +18,13 @@ class EngineLog : public LogSink {
 	public:
 		// attached for as long as the object lives
 		EngineLog();
-		virtual ~EngineLog() override;
+		~EngineLog() override;
 		
-		virtual void message(const char *text) override;
-		virtual void warning(const char *text) override;
-		virtual void error(const char *text) override;
+		void message(const char *text) override;
+		void warning(const char *text) override;
+		void error(const char *text) override;
 		
-		virtual const char *getFatalText() const override;
+		const char *getFatalText() const override;
 		
 	private:
 		EngineLog(const EngineLog&) = delete;

@@ -33,5 +33,5 @@ const char *engine_logo_png[] = { "3052 3126",
 	"RrAdMe2Osx+etUpU3eIuBgS8/IvGH3id4ZmI5yzk1vECfV7Fwh6jQrYMaAagDDq0Bh6fuZPZxNbwx498M9iRilEL/qa1UvKnUD9MxJT+Pg1QdhlaZ3xaVqoObXrSooFkkaytyXOIjVZ4qD5ASBLdpJje3dEUnYJd",
 	"gZp9KC0stYb6LqKBI9VAKB427Y/rTpTZAMkBwDwWVpdUoHKU5cS035U9XzptN8HifHbLdMqHi+YVpSkL+W3Kouncxpft7Ahp75NNRtvfPozO0atVjNXc14uVuoBAGie7m7pUR6TzXV2xALDdz0RVm5hdoYnepsLx",
 	"tdWccB9q4FTZDXYnP80pYBblvwD9z8H6VrtQrLlxX+zhmneWv/d2Z2DW5ZbeN/8NvPz2yw==",
-	NULL
+	nullptr
 };

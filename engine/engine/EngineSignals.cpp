@@ -130,7 +130,7 @@ void EngineSignals::install() {
 	sigemptyset(&action.sa_mask);
 	// a signal that cannot be caught (kill) is simply not
 	for(int i = 0; i < NUM_ENGINE_SIGNALS; i++) {
-		sigaction(engine_signals[i],&action,NULL);
+		sigaction(engine_signals[i],&action,nullptr);
 	}
 }
 
@@ -148,7 +148,7 @@ const char *EngineSignals::getName(int signum) {
 		case 14: return "timer";
 		case 15: return "termination";
 	}
-	return NULL;
+	return nullptr;
 }
 
 int EngineSignals::getQuit() {

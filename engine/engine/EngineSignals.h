@@ -30,7 +30,7 @@ class EngineSignals {
 		// the handler for the engine's signals (kill cannot be caught)
 		static void install();
 		
-		// the name of a signal, NULL for one without
+		// the name of a signal, nullptr for one without
 		static const char *getName(int signum);
 		
 		// the termination signal that asked the engine to quit, 0 for none

@@ -42,7 +42,7 @@ enum {
 \******************************************************************************/
 
 static EngineStateWorld engine_state_default_world;
-static EngineStateWorld *engine_state_world = NULL;
+static EngineStateWorld *engine_state_world = nullptr;
 
 EngineStateWorld::~EngineStateWorld() {
 	
@@ -72,7 +72,7 @@ enum {
 };
 
 static int engine_state_save_player(const File &file) {
-	const Player *player = (engine.editor) ? engine.editor->getPlayer() : 0;
+	const Player *player = (engine.editor) ? engine.editor->getPlayer() : nullptr;
 	int kind = STATE_PLAYER_NONE;
 	if(player) kind = (engine.editor->isNode(player)) ? STATE_PLAYER_NODE : STATE_PLAYER_OTHER;
 	if(file.writeInt(engine_state_player_magic) == 0 || file.writeInt(kind) == 0) return 0;
@@ -96,8 +96,8 @@ static void engine_state_restore_player(const File &file) {
 		id = file.readInt();
 		type = file.readInt();
 	}
-	if(engine.editor == 0) return;
-	if(engine.editor->getPlayer() == 0 && kind == STATE_PLAYER_NODE) {
+	if(engine.editor == nullptr) return;
+	if(engine.editor->getPlayer() == nullptr && kind == STATE_PLAYER_NODE) {
 		Node *node = Node::getNode(id);
 		Player *player = dynamic_cast<Player*>(node);
 		if(player && node->getType() == type && engine.editor->isNode(node)) engine.editor->setPlayer(player);
@@ -108,12 +108,12 @@ static void engine_state_restore_player(const File &file) {
 }
 
 int EngineStateWorld::saveState(const File &file) {
-	if(engine.world == 0 || engine.world->saveState(file) == 0) return 0;
+	if(engine.world == nullptr || engine.world->saveState(file) == 0) return 0;
 	return engine_state_save_player(file);
 }
 
 int EngineStateWorld::restoreState(const File &file) {
-	if(engine.world == 0 || engine.world->restoreState(file) == 0) return 0;
+	if(engine.world == nullptr || engine.world->restoreState(file) == 0) return 0;
 	engine_state_restore_player(file);
 	return 1;
 }
@@ -130,7 +130,7 @@ EngineStateWorld *EngineStateWorld::get() {
  * of the save directory.
  */
 int EngineStateWorld::isSafeName(const char *name) {
-	if(name == NULL) return 0;
+	if(name == nullptr) return 0;
 	if(strchr(name,'/') || strchr(name,'\\')) return 0;
 	if(strstr(name,"..")) return 0;
 	return 1;
@@ -146,7 +146,7 @@ int EngineStateWorld::isSafeName(const char *name) {
  * image code and does not undo the saved state.
  */
 static void engine_state_picture(const String &directory,const char *name) {
-	if(engine.render == NULL) return;
+	if(engine.render == nullptr) return;
 	Image image;
 	if(engine.render->getScreenshot(image) == 0) return;
 	if(image.resize(STATE_PICTURE_SIZE,STATE_PICTURE_SIZE) == 0) return;

@@ -24,7 +24,7 @@ class VELMORA_API EngineStateWorld {
 		virtual int saveState(const File &file);
 		virtual int restoreState(const File &file);
 		
-		// the world the state commands use; NULL gives the registry's world back
+		// the world the state commands use; nullptr gives the registry's world back
 		static void set(EngineStateWorld *world);
 		static EngineStateWorld *get();
 		

@@ -40,11 +40,11 @@ static inline void spin_pause(int &spins) {
 
 /*
  */
-EngineThreads::EngineThreads() : sound_thread(NULL), filesystem_thread(NULL), world_lock(0), world_owner(0), interpreter_lock(0), threads(NULL), num_threads(0), stopped(0) {
+EngineThreads::EngineThreads() : sound_thread(nullptr), filesystem_thread(nullptr), world_lock(0), world_owner(0), interpreter_lock(0), threads(nullptr), num_threads(0), stopped(0) {
 	init(SystemInfo::getCPUCount());
 }
 
-EngineThreads::EngineThreads(int num_cpus) : sound_thread(NULL), filesystem_thread(NULL), world_lock(0), world_owner(0), interpreter_lock(0), threads(NULL), num_threads(0), stopped(0) {
+EngineThreads::EngineThreads(int num_cpus) : sound_thread(nullptr), filesystem_thread(nullptr), world_lock(0), world_owner(0), interpreter_lock(0), threads(nullptr), num_threads(0), stopped(0) {
 	init(num_cpus);
 }
 
@@ -156,7 +156,7 @@ int EngineThreads::getNumJobs() const {
 /*
  */
 int EngineThreads::runJobs(void *jobs,int stride,int count) {
-	if(count < 0 || (count > 0 && jobs == NULL)) {
+	if(count < 0 || (count > 0 && jobs == nullptr)) {
 		Log::error("EngineThreads::runJobs(): bad jobs %d\n",count);
 		count = 0;
 	}

@@ -13,7 +13,7 @@
 class SoundThread : public Thread {
 	public:
 		SoundThread();
-		virtual ~SoundThread();
+		~SoundThread() override;
 		
 		// microseconds between two refills
 		enum {
@@ -21,7 +21,7 @@ class SoundThread : public Thread {
 		};
 		
 	protected:
-		virtual int process();
+		int process() override;
 };
 
 #endif /* __VELMORA_SOUND_THREAD_H__ */

@@ -91,7 +91,7 @@ void VideoMode::video_restart(int argc,char **argv) {
 	}
 	
 	App *app = App::get();
-	if(app == NULL) {
+	if(app == nullptr) {
 		Log::error("Engine::video_restart(): window is not created\n");
 		return;
 	}
@@ -171,12 +171,12 @@ void VideoMode::dialog_error(App *app,const char *title) {
 /*
  */
 int VideoMode::addCommand(Console *console) {
-	if(console == NULL) return 0;
+	if(console == nullptr) return 0;
 	return console->addCommand("video_restart","restart video app",MakeConsoleCommand(&VideoMode::video_restart));
 }
 
 void VideoMode::applyAppName(App *app) {
-	if(app == NULL) return;
+	if(app == nullptr) return;
 	const char *name = app->getName();
 	if(name) video_app = String(name);
 }

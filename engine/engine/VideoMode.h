@@ -36,7 +36,7 @@ class VideoMode {
 		static int getHeight();
 		static int getFlags();
 		
-		// start-up calls it with (0, NULL); the console with its words
+		// start-up calls it with (0, nullptr); the console with its words
 		static void video_restart(int argc,char **argv);
 		
 		// adds the "video_restart" command to the console

@@ -34,7 +34,7 @@ template <class Class> class WidgetCallback : public WidgetCallbackBase {
 		WidgetCallback(Class *object,Function function) : object(object), function(function) { }
 		
 		// the widget is not passed on: the object knows what it watches
-		virtual void operator()(Widget *widget) {
+		void operator()(Widget *widget) override {
 			(object->*function)();
 		}
 		
@@ -50,7 +50,7 @@ class WidgetCallbackFunction : public WidgetCallbackBase {
 		typedef void (*Function)();
 		// the data is the caller's, not passed on in this form
 		WidgetCallbackFunction(Function function,void *data) : function(function) { }
-		virtual void operator()(Widget *widget) { (void)widget; function(); }
+		void operator()(Widget *widget) override { (void)widget; function(); }
 	private:
 		Function function;
 };
@@ -59,7 +59,7 @@ class WidgetCallbackFunctionData : public WidgetCallbackBase {
 	public:
 		typedef void (*Function)(void*);
 		WidgetCallbackFunctionData(Function function,void *data) : function(function), data(data) { }
-		virtual void operator()(Widget *widget) { (void)widget; function(data); }
+		void operator()(Widget *widget) override { (void)widget; function(data); }
 	private:
 		Function function;
 		void *data;
@@ -69,7 +69,7 @@ class WidgetCallbackFunctionWidget : public WidgetCallbackBase {
 	public:
 		typedef void (*Function)(Widget*);
 		WidgetCallbackFunctionWidget(Function function,void *data) : function(function) { }
-		virtual void operator()(Widget *widget) { function(widget); }
+		void operator()(Widget *widget) override { function(widget); }
 	private:
 		Function function;
 };
@@ -78,7 +78,7 @@ class WidgetCallbackFunctionWidgetData : public WidgetCallbackBase {
 	public:
 		typedef void (*Function)(Widget*,void*);
 		WidgetCallbackFunctionWidgetData(Function function,void *data) : function(function), data(data) { }
-		virtual void operator()(Widget *widget) { function(widget,data); }
+		void operator()(Widget *widget) override { function(widget,data); }
 	private:
 		Function function;
 		void *data;
@@ -87,8 +87,8 @@ class WidgetCallbackFunctionWidgetData : public WidgetCallbackBase {
 template <class Class> class WidgetCallbackWidget : public WidgetCallbackBase {
 	public:
 		typedef void (Class::*Function)(Widget*);
-		WidgetCallbackWidget(Class *object,Function function,void *data = 0) : object(object), function(function), data(data) { }
-		virtual void operator()(Widget *widget) { (object->*function)(widget); }
+		WidgetCallbackWidget(Class *object,Function function,void *data = nullptr) : object(object), function(function), data(data) { }
+		void operator()(Widget *widget) override { (object->*function)(widget); }
 	private:
 		Class *object;
 		Function function;
@@ -99,7 +99,7 @@ template <class Class> class WidgetCallbackWidgetData : public WidgetCallbackBas
 	public:
 		typedef void (Class::*Function)(Widget*,void*);
 		WidgetCallbackWidgetData(Class *object,Function function,void *data) : object(object), function(function), data(data) { }
-		virtual void operator()(Widget *widget) { (object->*function)(widget,data); }
+		void operator()(Widget *widget) override { (object->*function)(widget,data); }
 	private:
 		Class *object;
 		Function function;
@@ -108,11 +108,11 @@ template <class Class> class WidgetCallbackWidgetData : public WidgetCallbackBas
 
 /* The factories; the slot the result is installed in owns it.
  */
-inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(),void *data = 0) { return new WidgetCallbackFunction(function,data); }
+inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(),void *data = nullptr) { return new WidgetCallbackFunction(function,data); }
 inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(void*),void *data) { return new WidgetCallbackFunctionData(function,data); }
-inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(Widget*),void *data = 0) { return new WidgetCallbackFunctionWidget(function,data); }
+inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(Widget*),void *data = nullptr) { return new WidgetCallbackFunctionWidget(function,data); }
 inline WidgetCallbackBase *MakeWidgetCallback(void (*function)(Widget*,void*),void *data) { return new WidgetCallbackFunctionWidgetData(function,data); }
-template <class Class> WidgetCallbackBase *MakeWidgetCallback(Class *object,void (Class::*function)(),void *data = 0) { (void)data; return new WidgetCallback<Class>(object,function); }
-template <class Class> WidgetCallbackBase *MakeWidgetCallback(Class *object,void (Class::*function)(Widget*),void *data = 0) { return new WidgetCallbackWidget<Class>(object,function,data); }
+template <class Class> WidgetCallbackBase *MakeWidgetCallback(Class *object,void (Class::*function)(),void *data = nullptr) { (void)data; return new WidgetCallback<Class>(object,function); }
+template <class Class> WidgetCallbackBase *MakeWidgetCallback(Class *object,void (Class::*function)(Widget*),void *data = nullptr) { return new WidgetCallbackWidget<Class>(object,function,data); }
 
 #endif /* __VELMORA_WIDGET_CALLBACK_H__ */

@@ -95,14 +95,14 @@ WidgetConsole::~WidgetConsole() {
 	for(int i = 0; i < lines.size(); i++) delete lines[i];
 	lines.destroy();
 	
-	input_line = NULL;
-	prompt = NULL;
-	input_row = NULL;
-	input_column = NULL;
-	scroll = NULL;
-	scroll_column = NULL;
-	text_column = NULL;
-	root = NULL;
+	input_line = nullptr;
+	prompt = nullptr;
+	input_row = nullptr;
+	input_column = nullptr;
+	scroll = nullptr;
+	scroll_column = nullptr;
+	text_column = nullptr;
+	root = nullptr;
 }
 
 /*
@@ -177,7 +177,7 @@ int WidgetConsole::getNumCmdHistory() const {
 }
 
 const char *WidgetConsole::getCmdHistory(int num) const {
-	if(num < 0 || num >= history.size()) return NULL;
+	if(num < 0 || num >= history.size()) return nullptr;
 	return history[num].get();
 }
 
@@ -201,7 +201,7 @@ WidgetConsole::Line &WidgetConsole::get_line(int num) {
  * the view moves up with the text it shows.
  */
 WidgetConsole::Line &WidgetConsole::new_line(int kind) {
-	Line *line = NULL;
+	Line *line = nullptr;
 	if(lines.size() < MAX_LINES) {
 		line = new Line();
 		lines.append(line);
@@ -326,7 +326,7 @@ void WidgetConsole::puts(int kind,const String &text) {
 /*
  */
 int WidgetConsole::isChild(const Widget *widget) const {
-	if(widget == NULL) return 0;
+	if(widget == nullptr) return 0;
 	if(widget == this) return 1;
 	return root->isChild(widget);
 }
@@ -373,7 +373,7 @@ void WidgetConsole::render() {
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);
 	set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	render_quad(0,0,getWidth(),h,colors[Console::LEVEL_BACKGROUND]);
 	render_quad_end();
 	
@@ -429,7 +429,7 @@ void WidgetConsole::update(float ifps) {
 			}
 		}
 	} else if(activity && Gui::getPermanentFocus() != this) {
-		if(focus == NULL || isChild(focus) == 0) {
+		if(focus == nullptr || isChild(focus) == 0) {
 			if(focus) focus->removeFocus();
 			setPermanentFocus();
 			input_line->setFocus();
@@ -562,7 +562,7 @@ void WidgetConsole::complete() {
 	
 	completions.clear();
 	completions.append(String(text));
-	if(engine.console == NULL) return;
+	if(engine.console == nullptr) return;
 	engine.console->message("%s %s\n",getPromptText(),text);
 	String typed = completions[0];
 	engine.console->get_completion(String(word).get(),length,completions);

@@ -53,21 +53,21 @@ class WidgetConsole : public Widget, public ConsoleScreen {
 		};
 		
 		WidgetConsole(Gui *gui,const char *font,int size);
-		virtual ~WidgetConsole();
+		~WidgetConsole() override;
 		
 		// ConsoleScreen
-		virtual void puts(int kind,const String &text);
-		virtual void setColor(int kind,const vec4 &color);
+		void puts(int kind,const String &text) override;
+		void setColor(int kind,const vec4 &color) override;
 		const vec4 &getColor(int kind) const;
-		virtual void setPrompt(const char *prompt);
-		virtual const char *getPromptText() const;
-		virtual void setActivity(int activity);
-		virtual int getActivity() const;
-		virtual void setLock(int lock);
-		virtual int getLock() const;
-		virtual void addCmdHistory(const char *line);
-		virtual int getNumCmdHistory() const;
-		virtual const char *getCmdHistory(int num) const;
+		void setPrompt(const char *prompt) override;
+		const char *getPromptText() const override;
+		void setActivity(int activity) override;
+		int getActivity() const override;
+		void setLock(int lock) override;
+		int getLock() const override;
+		void addCmdHistory(const char *line) override;
+		int getNumCmdHistory() const override;
+		const char *getCmdHistory(int num) const override;
 		
 		// the output, oldest kept line first
 		int getNumLines() const { return lines.size(); }
@@ -79,14 +79,14 @@ class WidgetConsole : public Widget, public ConsoleScreen {
 		WidgetVScroll *getScroll() const { return scroll; }
 		
 		// Widget
-		virtual int isChild(const Widget *widget) const;
-		virtual void setTime(double time);
-		virtual void update(float ifps);
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void arrange();
-		virtual void render();
+		int isChild(const Widget *widget) const override;
+		void setTime(double time) override;
+		void update(float ifps) override;
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void arrange() override;
+		void render() override;
 		
 	private:
 		

@@ -51,9 +51,9 @@ static inline unsigned char archiver_rotr(unsigned char x,int r) {
 
 // a block of Memory freed on every path out of a throwing reader
 struct ArchiverBlock {
-	ArchiverBlock() : data(NULL) { }
+	ArchiverBlock() : data(nullptr) { }
 	~ArchiverBlock() { if(data) Memory::deallocate(data); }
-	unsigned char *release() { unsigned char *ret = data; data = NULL; return ret; }
+	unsigned char *release() { unsigned char *ret = data; data = nullptr; return ret; }
 	unsigned char *data;
 };
 
@@ -208,7 +208,7 @@ int Archiver::create(const char *name) {
 		Log::error("Archiver::create(): archiver in use\n");
 		return 0;
 	}
-	if(name == NULL || file.open(name) == 0) {
+	if(name == nullptr || file.open(name) == 0) {
 		Log::error("Archiver::create() can't create \"%s\" file\n",name ? name : "");
 		return 0;
 	}
@@ -231,7 +231,7 @@ int Archiver::writeFile(const char *name,const unsigned char *data,int size) {
 		Log::error("Archiver::writeFile(): %s\n","archive is not opened for writing");
 		return 0;
 	}
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	// the file system drops a member whose name leaves the package's directory
 	if(FileSystem::isSafeName(name) == 0) {
 		Log::error("Archiver::writeFile(): unsafe \"%s\" file name\n",name);
@@ -241,7 +241,7 @@ int Archiver::writeFile(const char *name,const unsigned char *data,int size) {
 		Log::error("Archiver::writeFile(): \"%s\" file is already defined in archive\n",name);
 		return 0;
 	}
-	if(size < 0 || (size > 0 && data == NULL)) {
+	if(size < 0 || (size > 0 && data == nullptr)) {
 		Log::error("Archiver::writeFile(): can't compress \"%s\" file\n",name);
 		return 0;
 	}
@@ -320,7 +320,7 @@ int Archiver::load(const char *name) {
 		Log::error("Archiver::load(): %s\n","archiver in use");
 		return 0;
 	}
-	if(name == NULL || file.File::open(name,"rb") == 0) {
+	if(name == nullptr || file.File::open(name,"rb") == 0) {
 		Log::error("Archiver::load() can't open \"%s\" file\n",name ? name : "");
 		return 0;
 	}
@@ -415,7 +415,7 @@ int Archiver::selectFile(const char *name) {
 		Log::error("Archiver::selectFile(): archive is not opened for reading\n");
 		return 0;
 	}
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	Map<String,int>::Iterator it = index.find(name);
 	if(it == index.end()) {
 		Log::error("Archiver::selectFile(): can't find \"%s\" file in archive\n",name);
@@ -458,11 +458,11 @@ unsigned char *Archiver::readFile(int &size,int *packed_size) {
 		int ret = uncompress(unpacked.data,&unpacked_size,packed.data,(uLong)length);
 		if(ret != Z_OK && !(ret == Z_BUF_ERROR && unpacked_size == (uLongf)f.size + 1)) {
 			Log::error("Archiver::readFile(): can't decompress \"%s\" file\n",name);
-			return NULL;
+			return nullptr;
 		}
 		if(ret != Z_OK || unpacked_size != (uLongf)f.size) {
 			Log::error("Archiver::readFile(): bad length of \"%s\" file\n",name);
-			return NULL;
+			return nullptr;
 		}
 		size = f.size;
 		if(packed_size) *packed_size = length;
@@ -470,6 +470,6 @@ unsigned char *Archiver::readFile(int &size,int *packed_size) {
 	}
 	catch(const char *msg) {
 		Log::error("Archiver::readFile(): %s\n",msg);
-		return NULL;
+		return nullptr;
 	}
 }

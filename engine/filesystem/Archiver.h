@@ -17,7 +17,7 @@
 
 class Archiver {
 	public:
-		Archiver(const char *key = 0);
+		Archiver(const char *key = nullptr);
 		virtual ~Archiver();
 		
 		// writing
@@ -37,7 +37,7 @@ class Archiver {
 		int selectFile(const char *name);
 		// the caller frees the bytes with Memory::deallocate; packed, when
 		// given, takes the bytes the file took in the archive
-		unsigned char *readFile(int &size,int *packed = NULL);
+		unsigned char *readFile(int &size,int *packed = nullptr);
 		
 		struct ArchiverFile {
 			String name;

@@ -18,7 +18,7 @@ static FileSystemAccess file_system_access;
  */
 File::File() {
 	cell = new FileCell;
-	cell->file = NULL;
+	cell->file = nullptr;
 }
 
 File::~File() {
@@ -33,7 +33,7 @@ File &File::operator=(File &file) {
 	if(this == &file) return *this;
 	close();
 	cell->file = file.cell->file;
-	file.cell->file = NULL;
+	file.cell->file = nullptr;
 	return *this;
 }
 
@@ -41,7 +41,7 @@ File &File::operator=(File &file) {
  */
 int File::open(const char *name,const char *mode) {
 	if(cell->file) close();
-	if(name == NULL || mode == NULL) return 0;
+	if(name == nullptr || mode == nullptr) return 0;
 	FileSystem *filesystem = engine.filesystem;
 	if(filesystem) {
 		cell->file = filesystem->getFile(name,mode);
@@ -51,24 +51,24 @@ int File::open(const char *name,const char *mode) {
 			cell->file = FileStdio::create(name,mode);
 		} else {
 			cell->file = FileMap::create(name);
-			if(cell->file == NULL) cell->file = FileStdio::create(name,mode);
+			if(cell->file == nullptr) cell->file = FileStdio::create(name,mode);
 		}
 	}
-	return (cell->file != NULL);
+	return (cell->file != nullptr);
 }
 
 int File::close() {
-	if(cell->file == NULL) return 1;
+	if(cell->file == nullptr) return 1;
 	int ret = cell->file->close();
 	delete cell->file;
-	cell->file = NULL;
+	cell->file = nullptr;
 	return ret;
 }
 
 /*
  */
 int File::isOpened() const {
-	return (cell->file != NULL);
+	return (cell->file != nullptr);
 }
 
 /*

@@ -14,7 +14,7 @@
 class File : public Stream {
 	public:
 		File();
-		virtual ~File();
+		~File() override;
 		
 		// takes the other file's back end over and leaves it closed
 		File &operator=(File &file);
@@ -23,7 +23,7 @@ class File : public Stream {
 		// 0 when the back end could not close (a written file lost its last bytes)
 		int close();
 		
-		virtual int isOpened() const;
+		int isOpened() const override;
 		
 		const char *getName() const;
 		int getSize() const;
@@ -40,8 +40,8 @@ class File : public Stream {
 		
 		int flush() const;
 		
-		virtual int read(void *data,unsigned int size,unsigned int count) const;
-		virtual int write(const void *data,unsigned int size,unsigned int count) const;
+		int read(void *data,unsigned int size,unsigned int count) const override;
+		int write(const void *data,unsigned int size,unsigned int count) const override;
 		
 	private:
 		

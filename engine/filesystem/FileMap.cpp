@@ -24,22 +24,22 @@ enum {
 /*
  */
 FileMap *FileMap::create(const char *name) {
-	if(name == NULL) return NULL;
+	if(name == nullptr) return nullptr;
 	int descriptor = ::open(name,O_RDONLY | O_CLOEXEC);
-	if(descriptor < 0) return NULL;
+	if(descriptor < 0) return nullptr;
 	struct stat st;
 	// empty files are left to the stdio back end; sizes of the file
 	// interface are int wide
 	if(fstat(descriptor,&st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > INT_MAX) {
 		::close(descriptor);
-		return NULL;
+		return nullptr;
 	}
 	return new FileMap(name,descriptor,(int)st.st_size);
 }
 
 FileMap::FileMap(const char *name,int descriptor,int size)
 	: name(name), descriptor(descriptor), size(size), position(0),
-	buffer(NULL), buffer_capacity(0), buffer_offset(0), buffer_length(0) {
+	buffer(nullptr), buffer_capacity(0), buffer_offset(0), buffer_length(0) {
 	
 }
 
@@ -86,7 +86,7 @@ int FileMap::read_at(unsigned char *dest,long long offset,int length) {
 }
 
 int FileMap::fill(int wanted) {
-	if(buffer == NULL) {
+	if(buffer == nullptr) {
 		buffer_capacity = (size < FILEMAP_BUFFER) ? size : FILEMAP_BUFFER;
 		buffer = (unsigned char*)Memory::allocate((unsigned int)buffer_capacity);
 	}

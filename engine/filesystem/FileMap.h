@@ -27,24 +27,24 @@ class FileMap : public FileInterface {
 		// reads: fewer when the file ends first or cannot be read on
 		static unsigned long long readAt(int descriptor,unsigned char *dest,unsigned long long length,unsigned long long offset);
 		
-		virtual ~FileMap();
+		~FileMap() override;
 		
-		virtual const char *getName();
-		virtual int getSize();
+		const char *getName() override;
+		int getSize() override;
 		
-		virtual int eof();
-		virtual int getc();
+		int eof() override;
+		int getc() override;
 		
 		// seekEnd counts a positive offset back from the end
-		virtual int seekSet(int offset);
-		virtual int seekEnd(int offset);
-		virtual int seekCur(int offset);
-		virtual int tell();
+		int seekSet(int offset) override;
+		int seekEnd(int offset) override;
+		int seekCur(int offset) override;
+		int tell() override;
 		
-		virtual int flush();
+		int flush() override;
 		
-		virtual int read(void *data,unsigned int size,unsigned int count);
-		virtual int write(const void *data,unsigned int size,unsigned int count);
+		int read(void *data,unsigned int size,unsigned int count) override;
+		int write(const void *data,unsigned int size,unsigned int count) override;
 		
 	private:
 		

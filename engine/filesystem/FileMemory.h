@@ -13,26 +13,26 @@
 class FileMemory : public FileInterface {
 	public:
 		FileMemory(const char *name,unsigned char *data,int size,int owner);
-		virtual ~FileMemory();
+		~FileMemory() override;
 		
-		virtual const char *getName();
-		virtual int getSize();
-		virtual int getDiskSize();
+		const char *getName() override;
+		int getSize() override;
+		int getDiskSize() override;
 		void setDiskSize(int size);
 		
-		virtual int eof();
-		virtual int getc();
+		int eof() override;
+		int getc() override;
 		
 		// seekEnd counts a positive offset back from the end
-		virtual int seekSet(int offset);
-		virtual int seekEnd(int offset);
-		virtual int seekCur(int offset);
-		virtual int tell();
+		int seekSet(int offset) override;
+		int seekEnd(int offset) override;
+		int seekCur(int offset) override;
+		int tell() override;
 		
-		virtual int flush();
+		int flush() override;
 		
-		virtual int read(void *data,unsigned int size,unsigned int count);
-		virtual int write(const void *data,unsigned int size,unsigned int count);
+		int read(void *data,unsigned int size,unsigned int count) override;
+		int write(const void *data,unsigned int size,unsigned int count) override;
 		
 		// the whole block, for readers that take bytes in place
 		const unsigned char *getData() const { return data; }

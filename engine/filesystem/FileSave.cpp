@@ -102,7 +102,7 @@ namespace {
 		size_t length = strlen(base);
 		if(length == 0) return 0;
 		DIR *dir = opendir(folder.get());
-		if(dir == NULL) return 0;
+		if(dir == nullptr) return 0;
 		long self = (long)getpid();
 		int ret = 0;
 		while(struct dirent *entry = readdir(dir)) {
@@ -182,35 +182,35 @@ class FileSaveBack : public FileInterface {
 	public:
 		FileSaveBack(const char *name,int fd) : name(name), fd(fd), used(0), failed(0), error(0), at_end(0) { }
 		
-		virtual ~FileSaveBack() {
+		~FileSaveBack() override {
 			if(fd >= 0) ::close(fd);
 		}
 		
-		virtual const char *getName() { return name.get(); }
+		const char *getName() override { return name.get(); }
 		
-		virtual int getSize() {
+		int getSize() override {
 			struct stat st;
 			if(flush() == 0 || fstat(fd,&st) != 0) return -1;
 			return (int)st.st_size;
 		}
 		
-		virtual int eof() { return at_end; }
+		int eof() override { return at_end; }
 		
-		virtual int getc() {
+		int getc() override {
 			unsigned char c;
 			return (read(&c,1,1) == 1) ? c : EOF;
 		}
 		
-		virtual int seekSet(int offset) { return seek(offset,SEEK_SET); }
-		virtual int seekEnd(int offset) { return seek(offset,SEEK_END); }
-		virtual int seekCur(int offset) { return seek(offset,SEEK_CUR); }
+		int seekSet(int offset) override { return seek(offset,SEEK_SET); }
+		int seekEnd(int offset) override { return seek(offset,SEEK_END); }
+		int seekCur(int offset) override { return seek(offset,SEEK_CUR); }
 		
-		virtual int tell() {
+		int tell() override {
 			off_t position = lseek(fd,0,SEEK_CUR);
 			return (position < 0) ? -1 : (int)position + used;
 		}
 		
-		virtual int flush() {
+		int flush() override {
 			if(failed) return 0;
 			if(used == 0) return 1;
 			int size = used;
@@ -220,7 +220,7 @@ class FileSaveBack : public FileInterface {
 			return 0;
 		}
 		
-		virtual int read(void *data,unsigned int size,unsigned int count) {
+		int read(void *data,unsigned int size,unsigned int count) override {
 			if(size == 0 || count == 0 || flush() == 0) return 0;
 			size_t total = (size_t)size * count;
 			size_t got = 0;
@@ -236,7 +236,7 @@ class FileSaveBack : public FileInterface {
 			return (int)(got / size);
 		}
 		
-		virtual int write(const void *data,unsigned int size,unsigned int count) {
+		int write(const void *data,unsigned int size,unsigned int count) override {
 			if(failed || size == 0 || count == 0) return 0;
 			size_t total = (size_t)size * count;
 			const unsigned char *src = (const unsigned char*)data;
@@ -296,7 +296,7 @@ class FileSaveBack : public FileInterface {
 
 /*
  */
-FileSave::FileSave() : in_place(0), back(NULL) {
+FileSave::FileSave() : in_place(0), back(nullptr) {
 	
 }
 
@@ -308,7 +308,7 @@ FileSave::~FileSave() {
  */
 int FileSave::open(const char *name) {
 	discard();
-	if(name == NULL || name[0] == '\0') return 0;
+	if(name == nullptr || name[0] == '\0') return 0;
 	Vector<String> paths,records;
 	if(engine.filesystem) engine.filesystem->getWritePaths(name,paths,records);
 	else {
@@ -325,7 +325,7 @@ int FileSave::open(const char *name) {
 
 int FileSave::openPath(const char *path) {
 	discard();
-	if(path == NULL || path[0] == '\0') return 0;
+	if(path == nullptr || path[0] == '\0') return 0;
 	return open_path(path);
 }
 
@@ -344,7 +344,7 @@ int FileSave::open_path(const char *path) {
 		// a link stays a link: the file it leads to is replaced
 		struct stat link;
 		if(exists && lstat(path,&link) == 0 && S_ISLNK(link.st_mode)) {
-			char *real = realpath(path,NULL);
+			char *real = realpath(path,nullptr);
 			if(real) target = real;
 			free(real);
 		}
@@ -366,14 +366,14 @@ int FileSave::open_path(const char *path) {
 /*
  */
 int FileSave::commit(const char *backup_suffix) {
-	if(back == NULL) {
+	if(back == nullptr) {
 		Log::error("FileSave::commit(): file is not opened\n");
 		return 0;
 	}
 	int ret = back->finish(in_place == 0);
 	File::close();
-	back = NULL;
-	const char *failed = (ret) ? NULL : target.get();
+	back = nullptr;
+	const char *failed = (ret) ? nullptr : target.get();
 	String backup;
 	if(ret && in_place == 0 && backup_suffix) {
 		// beside the name given, where the readers look for it
@@ -400,7 +400,7 @@ int FileSave::commit(const char *backup_suffix) {
 void FileSave::discard() {
 	if(back) {
 		File::close();
-		back = NULL;
+		back = nullptr;
 		if(in_place == 0) ::unlink(temporary.get());
 	}
 	temporary.clear();
@@ -420,19 +420,19 @@ const char *FileSave::getTarget() const {
  * stays beside the name.
  */
 int FileSave::removeLeftovers(const char *path) {
-	if(path == NULL) return 0;
+	if(path == nullptr) return 0;
 	return save_remove_leftovers(String(path));
 }
 
 int FileSave::backup(const char *path,const char *suffix) {
-	if(path == NULL || suffix == NULL) return 0;
+	if(path == nullptr || suffix == nullptr) return 0;
 	struct stat st;
 	if(stat(path,&st) != 0) return (errno == ENOENT);
 	String source = path;
 	struct stat link;
 	if(lstat(path,&link) == 0 && S_ISLNK(link.st_mode)) {
-		char *real = realpath(path,NULL);
-		if(real == NULL) return 0;
+		char *real = realpath(path,nullptr);
+		if(real == nullptr) return 0;
 		source = real;
 		free(real);
 	}

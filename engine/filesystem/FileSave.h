@@ -32,7 +32,7 @@
 class FileSave : public File {
 	public:
 		FileSave();
-		virtual ~FileSave();
+		~FileSave() override;
 		
 		// name is resolved through the file system like File::open(name,"wb");
 		// a failed open is not logged (the caller says what it was saving)
@@ -41,7 +41,7 @@ class FileSave : public File {
 		int openPath(const char *path);
 		
 		// 1 when the target now holds every byte written
-		int commit(const char *backup_suffix = NULL);
+		int commit(const char *backup_suffix = nullptr);
 		
 		// removes the new file; the target stays as it was
 		void discard();
@@ -58,7 +58,7 @@ class FileSave : public File {
 		static int removeLeftovers(const char *path);
 		
 		// a whole buffer saved under the name
-		static int save(const char *name,const void *data,int size,const char *backup_suffix = NULL);
+		static int save(const char *name,const void *data,int size,const char *backup_suffix = nullptr);
 		
 		// the system calls a save makes, which the tests can make fail
 		enum {

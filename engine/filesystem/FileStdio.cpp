@@ -6,9 +6,9 @@
 /*
  */
 FileStdio *FileStdio::create(const char *name,const char *mode) {
-	if(name == NULL || mode == NULL) return NULL;
+	if(name == nullptr || mode == nullptr) return nullptr;
 	FILE *file = fopen(name,mode);
-	if(file == NULL) return NULL;
+	if(file == nullptr) return nullptr;
 	return new FileStdio(name,file);
 }
 
@@ -21,9 +21,9 @@ FileStdio::~FileStdio() {
 }
 
 int FileStdio::close() {
-	if(file == NULL) return 1;
+	if(file == nullptr) return 1;
 	int ret = (fclose(file) == 0);
-	file = NULL;
+	file = nullptr;
 	return ret;
 }
 

@@ -12,27 +12,27 @@ class FileStdio : public FileInterface {
 		// null when fopen fails
 		static FileStdio *create(const char *name,const char *mode);
 		
-		virtual ~FileStdio();
+		~FileStdio() override;
 		
 		// fclose's result: buffered bytes that can't be written fail it
-		virtual int close();
+		int close() override;
 		
-		virtual const char *getName();
-		virtual int getSize();
+		const char *getName() override;
+		int getSize() override;
 		
-		virtual int eof();
-		virtual int getc();
+		int eof() override;
+		int getc() override;
 		
 		// C conventions: seekEnd with a positive offset goes past the end
-		virtual int seekSet(int offset);
-		virtual int seekEnd(int offset);
-		virtual int seekCur(int offset);
-		virtual int tell();
+		int seekSet(int offset) override;
+		int seekEnd(int offset) override;
+		int seekCur(int offset) override;
+		int tell() override;
 		
-		virtual int flush();
+		int flush() override;
 		
-		virtual int read(void *data,unsigned int size,unsigned int count);
-		virtual int write(const void *data,unsigned int size,unsigned int count);
+		int read(void *data,unsigned int size,unsigned int count) override;
+		int write(const void *data,unsigned int size,unsigned int count) override;
 		
 	private:
 		

@@ -45,7 +45,7 @@ enum {
 
 /*
  */
-FileSystem::FileSystem() : icase(0), commands_console(NULL), inflate_stream(NULL), locked_threads(NULL) {
+FileSystem::FileSystem() : icase(0), commands_console(nullptr), inflate_stream(nullptr), locked_threads(nullptr) {
 	
 }
 
@@ -53,15 +53,15 @@ FileSystem::FileSystem() : icase(0), commands_console(NULL), inflate_stream(NULL
  */
 void FileSystem::remove_commands() {
 	// only from the console that still exists and holds our commands
-	if(commands_console == NULL || commands_console != engine.console) {
-		commands_console = NULL;
+	if(commands_console == nullptr || commands_console != engine.console) {
+		commands_console = nullptr;
 		return;
 	}
 	commands_console->removeCommand("filesystem_info");
 	commands_console->removeCommand("filesystem_list");
 	commands_console->removeCommand("filesystem_reload");
 	commands_console->removeCommand("filesystem_thread");
-	commands_console = NULL;
+	commands_console = nullptr;
 }
 
 FileSystem::~FileSystem() {
@@ -87,7 +87,7 @@ void FileSystem::lock() const {
 
 void FileSystem::unlock() const {
 	EngineThreads *threads = locked_threads;
-	locked_threads = NULL;
+	locked_threads = nullptr;
 	if(threads) threads->unlockFileSystem();
 	else mutex.unlock();
 }
@@ -146,7 +146,7 @@ void FileSystem::clear() {
 /*
  */
 static const char *filesystem_strip_app_path(const char *path) {
-	if(engine.engine == NULL) return path;
+	if(engine.engine == nullptr) return path;
 	const String &app_path = engine.engine->getAppPath();
 	if(app_path.size() && strncmp(path,app_path.get(),app_path.size()) == 0) return path + app_path.size();
 	return path;
@@ -355,7 +355,7 @@ String FileSystem::get_read_path(const char *name,const String &recorded) const 
 	const char *paths[2] = { name, relative.get() };
 	for(int i = 0; i < 2; i++) {
 		FileInterface *file = FileMap::create(paths[i]);
-		if(file == NULL) continue;
+		if(file == nullptr) continue;
 		delete file;
 		return String(paths[i]);
 	}
@@ -368,7 +368,7 @@ String FileSystem::get_read_path(const char *name,const String &recorded) const 
  * it is for the file systems the engine runs on.
  */
 int FileSystem::isSafeName(const char *name) {
-	if(name == NULL || name[0] == '\0') return 0;
+	if(name == nullptr || name[0] == '\0') return 0;
 	if(name[0] == '/' || name[0] == '\\') return 0;
 	int letter = ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
 	if(letter && name[1] == ':' && (name[2] == '\0' || name[2] == '/' || name[2] == '\\')) return 0;
@@ -394,7 +394,7 @@ int FileSystem::isSafeName(const char *name) {
  * there (empty for none).
  */
 void FileSystem::getWritePaths(const char *n,Vector<String> &paths,Vector<String> &records) {
-	if(n == NULL) return;
+	if(n == nullptr) return;
 	StringStack name = get_name(n);
 	if(name.size() == 0) return;
 	// the file a read open of the name takes goes first: the name as a path,
@@ -440,9 +440,9 @@ void FileSystem::addWrittenFile(const char *record) {
 /*
  */
 FileInterface *FileSystem::getFile(const char *n,const char *mode) {
-	if(n == NULL || mode == NULL) return NULL;
+	if(n == nullptr || mode == nullptr) return nullptr;
 	StringStack name = get_name(n);
-	if(name.size() == 0) return NULL;
+	if(name.size() == 0) return nullptr;
 	
 	// appending writes too
 	if(strchr(mode,'w') || strchr(mode,'+') || strchr(mode,'a')) {
@@ -450,11 +450,11 @@ FileInterface *FileSystem::getFile(const char *n,const char *mode) {
 		getWritePaths(name.get(),paths,records);
 		for(int i = 0; i < paths.size(); i++) {
 			FileStdio *ret = FileStdio::create(paths[i].get(),mode);
-			if(ret == NULL) continue;
+			if(ret == nullptr) continue;
 			addWrittenFile(records[i].get());
 			return ret;
 		}
-		return NULL;
+		return nullptr;
 	}
 	
 	// a file the background loader has finished
@@ -463,7 +463,7 @@ FileInterface *FileSystem::getFile(const char *n,const char *mode) {
 	if(it != cache.end()) {
 		FileThread &thread = it->data;
 		FileMemory *ret = new FileMemory(name.get(),thread.data,thread.size,1);
-		thread.data = NULL;
+		thread.data = nullptr;
 		cache.remove(it);
 		unlock();
 		return ret;
@@ -485,7 +485,7 @@ FileInterface *FileSystem::getFile(const char *n,const char *mode) {
 			const char *file = files[refs[i].package].get();
 			if(is_file(file,name.get()) == 0) continue;
 			ret = FileMap::create(file);
-			if(ret == NULL) ret = FileStdio::create(file,"rb");
+			if(ret == nullptr) ret = FileStdio::create(file,"rb");
 			if(ret) return ret;
 			Log::error("FileSystem::getFile(): can't open \"%s\" file\n",file);
 		}
@@ -514,7 +514,7 @@ FileInterface *FileSystem::getFile(const char *n,const char *mode) {
 		}
 	}
 	
-	return NULL;
+	return nullptr;
 }
 
 /*
@@ -528,15 +528,15 @@ FileInterface *FileSystem::get_vlm_file(int number,int member,const char *name) 
 	if(archiver->selectFile(stored) == 0) {
 		unlock();
 		Log::error("FileSystem::getFile(): can't select \"%s\" file in \"%s\" vlm archive\n",package->names[member].get(),package->path.get());
-		return NULL;
+		return nullptr;
 	}
 	int size = 0;
 	int packed = 0;
 	unsigned char *data = archiver->readFile(size,&packed);
 	unlock();
-	if(data == NULL) {
+	if(data == nullptr) {
 		Log::error("FileSystem::getFile(): can't read \"%s\" file in \"%s\" vlm archive\n",package->names[member].get(),package->path.get());
-		return NULL;
+		return nullptr;
 	}
 	FileMemory *ret = new FileMemory(name,data,size,1);
 	ret->setDiskSize(packed);
@@ -595,7 +595,7 @@ static int filesystem_unpack(ZipDirectory *zip,const ZipDirectory::Entry &info,u
 		if(password) for(unsigned long long i = 0; i < size; i++) dest[i] = crypt.decode(dest[i]);
 		return 1;
 	}
-	if(info.method != Z_DEFLATED || packed > 0xffffffffULL || stream == NULL) return 0;
+	if(info.method != Z_DEFLATED || packed > 0xffffffffULL || stream == nullptr) return 0;
 	if(inflateReset(stream) != Z_OK) return 0;
 	// one spare byte tells a member that is too long from an exact one
 	stream->next_out = dest;
@@ -638,7 +638,7 @@ FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) 
 	if(size > 0x7ffffffeULL || packed > zip->getSize() || size > packed * ZIP_MAX_RATIO + 64) {
 		unlock();
 		Log::error("FileSystem::getFile(): bad size of \"%s\" file in \"%s\" zip archive\n",member_name,path);
-		return NULL;
+		return nullptr;
 	}
 	
 	int encrypted = (info.flag & 1);
@@ -646,22 +646,22 @@ FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) 
 	if((encrypted && (key.size() == 0 || packed < ZIP_CRYPT_HEADER)) || zip->getDataOffset(package->entries[member],offset) == 0) {
 		unlock();
 		Log::error("FileSystem::getFile(): can't open \"%s\" file in \"%s\" zip archive\n",member_name,path);
-		return NULL;
+		return nullptr;
 	}
 	
-	const char *error = NULL;
-	unsigned char *data = NULL;
+	const char *error = nullptr;
+	unsigned char *data = nullptr;
 	if(offset > zip->getSize() || packed > zip->getSize() - offset) {
 		error = "FileSystem::getFile(): can't read \"%s\" file in \"%s\" zip archive\n";
 	} else {
 		data = (unsigned char*)Memory::allocate((unsigned int)size + 1);
-		if(inflate_stream == NULL && info.method == Z_DEFLATED) {
+		if(inflate_stream == nullptr && info.method == Z_DEFLATED) {
 			z_stream *z = (z_stream*)Memory::allocate(sizeof(z_stream));
 			memset(z,0,sizeof(z_stream));
 			if(inflateInit2(z,-MAX_WBITS) == Z_OK) inflate_stream = z;
 			else Memory::deallocate(z);
 		}
-		int ret = filesystem_unpack(zip,info,offset,packed,encrypted ? key.get() : NULL,(z_stream*)inflate_stream,data,size);
+		int ret = filesystem_unpack(zip,info,offset,packed,encrypted ? key.get() : nullptr,(z_stream*)inflate_stream,data,size);
 		if(ret < 0) error = "FileSystem::getFile(): can't open \"%s\" file in \"%s\" zip archive\n";
 		else if(ret == 0) error = "FileSystem::getFile(): can't read \"%s\" file in \"%s\" zip archive\n";
 		else if(crc32(0L,data,(uInt)size) != (uLong)info.crc) error = "FileSystem::getFile(): CRC error in \"%s\" file in \"%s\" zip archive\n";
@@ -671,7 +671,7 @@ FileInterface *FileSystem::get_zip_file(int number,int member,const char *name) 
 	if(error) {
 		if(data) Memory::deallocate(data);
 		Log::error(error,member_name,path);
-		return NULL;
+		return nullptr;
 	}
 	data[size] = '\0';
 	FileMemory *ret = new FileMemory(name,data,(int)size,1);
@@ -708,7 +708,7 @@ long long FileSystem::getMTime(const char *n) const {
 /*
  */
 const char *FileSystem::getFileName(const char *name) const {
-	if(name == NULL || name[0] == '\0') return name;
+	if(name == nullptr || name[0] == '\0') return name;
 	int number = find_data_file(get_name(name).get());
 	if(number == -1) return name;
 	return files[number].get();

@@ -111,7 +111,7 @@ class FileSystem {
 		};
 		
 		struct FileThread {
-			FileThread() : priority(0), frame(0), weight(0.0f), data(0), size(0), forced(0) { }
+			FileThread() : priority(0), frame(0), weight(0.0f), data(nullptr), size(0), forced(0) { }
 			String path;
 			int priority;
 			int frame;

@@ -9,17 +9,17 @@ namespace {
 
 class FileSystemReader : public FileAccess::Reader {
 	public:
-		virtual int getSize() const override { return file.getSize(); }
-		virtual int getDiskSize() const override { return file.getDiskSize(); }
-		virtual int read(void *data,unsigned int size,unsigned int count) override { return file.read(data,size,count); }
+		int getSize() const override { return file.getSize(); }
+		int getDiskSize() const override { return file.getDiskSize(); }
+		int read(void *data,unsigned int size,unsigned int count) override { return file.read(data,size,count); }
 		
 		File file;
 };
 
 class FileSystemWriter : public FileAccess::Writer {
 	public:
-		virtual int write(const void *data,unsigned int size,unsigned int count) override { return file.write(data,size,count); }
-		virtual int commit() override { return file.commit(); }
+		int write(const void *data,unsigned int size,unsigned int count) override { return file.write(data,size,count); }
+		int commit() override { return file.commit(); }
 		
 		FileSave file;
 };

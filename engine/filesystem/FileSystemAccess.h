@@ -15,10 +15,10 @@ class FileSystemAccess : public FileAccess {
 	public:
 		// installed unless another access is
 		FileSystemAccess();
-		virtual ~FileSystemAccess() override;
+		~FileSystemAccess() override;
 		
-		virtual Reader *open(const char *name) override;
-		virtual Writer *save(const char *name) override;
+		Reader *open(const char *name) override;
+		Writer *save(const char *name) override;
 		
 	private:
 		FileSystemAccess(const FileSystemAccess&) = delete;

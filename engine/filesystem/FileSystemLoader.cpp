@@ -168,7 +168,7 @@ long long FileSystem::get_cache_size() const {
 void FileSystem::free_cache() {
 	for(Map<String,FileThread>::Iterator it = cache.begin(); it != cache.end(); ++it) {
 		if(it->data.data) Memory::deallocate(it->data.data);
-		it->data.data = NULL;
+		it->data.data = nullptr;
 	}
 	cache.clear();
 }
@@ -227,7 +227,7 @@ void FileSystem::update() {
 	
 	current_name = chosen->key;
 	current = chosen->data;
-	current.data = NULL;
+	current.data = nullptr;
 	current.size = 0;
 	queue.remove(chosen);
 	String path = current.path;
@@ -235,7 +235,7 @@ void FileSystem::update() {
 	
 	// mapped reading first: one read into one allocation
 	FileInterface *file = FileMap::create(path.get());
-	if(file == NULL) file = FileStdio::create(path.get(),"rb");
+	if(file == nullptr) file = FileStdio::create(path.get(),"rb");
 	
 	int size = 0;
 	int read = -1;
@@ -257,7 +257,7 @@ void FileSystem::update() {
 	FileThread thread = current;
 	if(read != size || read < 0) {
 		if(thread.data) Memory::deallocate(thread.data);
-		thread.data = NULL;
+		thread.data = nullptr;
 		thread.size = 0;
 	} else {
 		thread.size = size;
@@ -265,7 +265,7 @@ void FileSystem::update() {
 	cache.append(current_name,thread);
 	current_name.clear();
 	current.path.clear();
-	current.data = NULL;
+	current.data = nullptr;
 	current.size = 0;
 	int empty = (queue.size() == 0);
 	unlock();
@@ -279,7 +279,7 @@ int FileSystem::shutdown() {
 	// the thread is stopped and joined first: it never stops inside a step
 	// holding the lock, and no step runs once the queue is emptied
 	EngineThreads *threads = engine.threads;
-	if(threads && (engine.filesystem == this || engine.filesystem == NULL)) threads->stopFileSystem();
+	if(threads && (engine.filesystem == this || engine.filesystem == nullptr)) threads->stopFileSystem();
 	
 	for(;;) {
 		lock();

@@ -20,7 +20,7 @@ FileSystemThread::~FileSystemThread() {
 int FileSystemThread::process() {
 	while(isRunning()) {
 		FileSystem *fs = (filesystem) ? filesystem : engine.filesystem;
-		if(fs == NULL) break;
+		if(fs == nullptr) break;
 		fs->update();
 	}
 	return 0;

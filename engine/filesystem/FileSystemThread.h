@@ -14,11 +14,11 @@ class FileSystem;
 class FileSystemThread : public Thread {
 	public:
 		// a null file system means the one of the engine registry
-		explicit FileSystemThread(FileSystem *filesystem = 0);
-		virtual ~FileSystemThread();
+		explicit FileSystemThread(FileSystem *filesystem = nullptr);
+		~FileSystemThread() override;
 		
 	protected:
-		virtual int process();
+		int process() override;
 		
 	private:
 		FileSystem *filesystem;

@@ -59,7 +59,7 @@ ZipDirectory::~ZipDirectory() {
  */
 int ZipDirectory::open(const char *name) {
 	close();
-	if(name == NULL) return 0;
+	if(name == nullptr) return 0;
 	descriptor = ::open(name,O_RDONLY | O_CLOEXEC);
 	if(descriptor < 0) return 0;
 	struct stat st;
@@ -102,7 +102,7 @@ int ZipDirectory::read(unsigned long long offset,unsigned char *dest,unsigned lo
 }
 
 const unsigned char *ZipDirectory::fetch(unsigned long long offset,unsigned int length) {
-	if(offset > size || size - offset < length) return NULL;
+	if(offset > size || size - offset < length) return nullptr;
 	if(offset >= window_offset && offset - window_offset <= (unsigned long long)window.size() && (unsigned long long)window.size() - (offset - window_offset) >= length) {
 		return window.get() + (offset - window_offset);
 	}
@@ -112,7 +112,7 @@ const unsigned char *ZipDirectory::fetch(unsigned long long offset,unsigned int 
 	window_offset = offset;
 	if(read(offset,window.get(),bytes) == 0) {
 		window.clear();
-		return NULL;
+		return nullptr;
 	}
 	return window.get();
 }
@@ -127,7 +127,7 @@ int ZipDirectory::read_directory() {
 	// one read holds every place of the end record and the zip64 locator in front of it
 	unsigned long long start = (first > ZIP64_LOCATOR_SIZE) ? first - ZIP64_LOCATOR_SIZE : 0;
 	const unsigned char *tail = fetch(start,(unsigned int)(size - start));
-	if(tail == NULL) return 0;
+	if(tail == nullptr) return 0;
 	while(zip_u32(tail + (end - start)) != ZIP_END_SIGNATURE) {
 		if(end == first) return 0;
 		end--;
@@ -148,7 +148,7 @@ int ZipDirectory::read_directory() {
 		if(position <= end - ZIP64_LOCATOR_SIZE && end - ZIP64_LOCATOR_SIZE - position >= ZIP64_END_SIZE) {
 			// the locator's bytes are not used past this fetch
 			const unsigned char *z = fetch(position,ZIP64_END_SIZE);
-			if(z == NULL) return 0;
+			if(z == nullptr) return 0;
 			if(zip_u32(z) == ZIP64_END_SIGNATURE) {
 				if(locator_disk != 0 || zip_u32(z + 16) != 0 || zip_u32(z + 20) != 0 || zip_u64(z + 24) != zip_u64(z + 32)) return 0;
 				number = zip_u64(z + 32);
@@ -167,14 +167,14 @@ int ZipDirectory::read_directory() {
 	for(unsigned long long i = 0; i < number; i++) {
 		if(size - position < ZIP_CENTRAL_SIZE) break;
 		const unsigned char *c = fetch(position,ZIP_CENTRAL_SIZE);
-		if(c == NULL || zip_u32(c) != ZIP_CENTRAL_SIGNATURE) break;
+		if(c == nullptr || zip_u32(c) != ZIP_CENTRAL_SIGNATURE) break;
 		unsigned int name_size = zip_u16(c + 28);
 		unsigned int extra_size = zip_u16(c + 30);
 		unsigned int comment_size = zip_u16(c + 32);
 		unsigned long long record_size = (unsigned long long)ZIP_CENTRAL_SIZE + name_size + extra_size + comment_size;
 		if(size - position < record_size) break;
 		c = fetch(position,(unsigned int)record_size);
-		if(c == NULL) break;
+		if(c == nullptr) break;
 		
 		Entry entry;
 		entry.name.append((const char*)c + ZIP_CENTRAL_SIZE,(int)name_size);

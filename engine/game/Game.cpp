@@ -16,7 +16,7 @@
 
 /*
  */
-Game::Game() : random((unsigned int)::time(NULL)), noise_seed(1), player(0) {
+Game::Game() : random((unsigned int)::time(nullptr)), noise_seed(1), player(nullptr) {
 	clear();
 }
 
@@ -100,7 +100,7 @@ void Game::set_noise_seed(unsigned int seed) {
 }
 
 void Game::removeNode(const Node *node) {
-	if(player && node && engine.getPlayerNode(player) == node) player = 0;
+	if(player && node && engine.getPlayerNode(player) == node) player = nullptr;
 }
 
 /*
@@ -113,7 +113,7 @@ void Game::clear() {
 	time = 0.0;
 	random.store(0);
 	set_noise_seed(0);
-	player = 0;
+	player = nullptr;
 }
 
 void Game::update() {
@@ -121,7 +121,7 @@ void Game::update() {
 	float step_time = getIFps();
 	time += step_time;
 	// while the editor has its own camera the game's player stands still
-	if(player && (engine.editor == 0 || engine.editor->getPlayer() == 0)) {
+	if(player && (engine.editor == nullptr || engine.editor->getPlayer() == nullptr)) {
 		engine.getPlayerNode(player)->update(step_time);
 	}
 }
@@ -163,7 +163,7 @@ int Game::saveState(const Stream &stream) const {
 	// the editor's own camera is no node of the world and does not come
 	// back; a world node that is also the editor's player does, and a game
 	// that clears the editor's player after a restore still has it
-	Player *editor_player = (engine.editor) ? engine.editor->getPlayer() : 0;
+	Player *editor_player = (engine.editor) ? engine.editor->getPlayer() : nullptr;
 	const Node *node = engine.getPlayerNode(player);
 	if(player && (player != editor_player || engine.editor->isNode(node))) {
 		stream.writeUChar(1);
@@ -186,7 +186,7 @@ int Game::restoreState(const Stream &stream) {
 	Node *node = Node::getNode(stream.readInt());
 	// only a node that is a player can become one
 	Player *p = engine.getNodePlayer(node);
-	if(node == 0 || stream.readInt() != node->getType() || p == 0) {
+	if(node == nullptr || stream.readInt() != node->getType() || p == nullptr) {
 		Log::error("Game::restoreState(): can't find player node\n");
 		return 0;
 	}

@@ -18,7 +18,7 @@ const char *parameter_type_names[] = { "int", "float", "toggle", "switch", "stri
 const vec4 default_color(0.0f,0.0f,0.0f,0.0f);
 
 int find_name(const char **names,int num,const char *name) {
-	if(name == 0) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < num; i++) {
 		if(strcmp(names[i],name) == 0) return i;
 	}
@@ -45,7 +45,7 @@ struct SpinLock {
 
 /*
  */
-Property::Property() : spin(0), flags(0), parent(0), option_mask(-1), option_values(3) {
+Property::Property() : spin(0), flags(0), parent(nullptr), option_mask(-1), option_values(3) {
 	clear();
 }
 
@@ -55,7 +55,7 @@ Property::~Property() {
 	// script values of it read as null from now on
 	Interpreter::removeExternObject(this);
 	clear();
-	for(int i = 0; i < childs.size(); i++) childs[i]->parent = 0;
+	for(int i = 0; i < childs.size(); i++) childs[i]->parent = nullptr;
 	childs.clear();
 }
 
@@ -63,7 +63,7 @@ void Property::clear() {
 	flags = 0;
 	name.clear();
 	if(parent) parent->remove_child(this);
-	parent = 0;
+	parent = nullptr;
 	option_mask = -1;
 	option_values = 3;
 	states.clear();
@@ -90,7 +90,7 @@ void Property::remove_child(Property *child) {
 }
 
 Property *Property::getChild(int num) const {
-	if(num < 0 || num >= childs.size()) return 0;
+	if(num < 0 || num >= childs.size()) return nullptr;
 	return childs[num];
 }
 
@@ -114,7 +114,7 @@ const char *Property::getDescription() const {
 	for(const Property *p = this; p; p = p->parent) {
 		if(p->description.size()) return p->description.get();
 	}
-	return 0;
+	return nullptr;
 }
 
 Property *Property::getCompare() const {
@@ -151,17 +151,17 @@ Property *Property::clone(const char *n) const {
 /*
  */
 const char *Property::get_option_name(int option) {
-	if(option < 0 || option >= NUM_OPTIONS) return 0;
+	if(option < 0 || option >= NUM_OPTIONS) return nullptr;
 	return option_names[option];
 }
 
 const char *Property::get_state_type_name(int type) {
-	if(type < 0 || type >= NUM_STATE_TYPES) return 0;
+	if(type < 0 || type >= NUM_STATE_TYPES) return nullptr;
 	return state_type_names[type];
 }
 
 const char *Property::get_parameter_type_name(int type) {
-	if(type < 0 || type >= NUM_PARAMETER_TYPES) return 0;
+	if(type < 0 || type >= NUM_PARAMETER_TYPES) return nullptr;
 	return parameter_type_names[type];
 }
 
@@ -188,7 +188,7 @@ int Property::get_parameter_type(const char *n) {
 int Property::get_option(int option) const {
 	if(option < 0 || option >= NUM_OPTIONS) return 0;
 	int bit = 1 << option;
-	if((option_mask & bit) || parent == 0) return (option_values & bit) != 0;
+	if((option_mask & bit) || parent == nullptr) return (option_values & bit) != 0;
 	const Property *p = parent;
 	while((p->option_mask & bit) == 0 && p->parent) p = p->parent;
 	return (p->option_values & bit) != 0;
@@ -220,16 +220,16 @@ const Property *Property::get_state_parent() const {
 
 const Property::PState *Property::get_state(int num) const {
 	const Property *p = get_state_parent();
-	if(num < 0 || num >= p->states.size()) return 0;
+	if(num < 0 || num >= p->states.size()) return nullptr;
 	return &p->states[num];
 }
 
 const Property::PState *Property::find_own_state(int num) const {
-	if(num < 0) return 0;
+	if(num < 0) return nullptr;
 	for(const Property *p = this; p; p = p->parent) {
 		if(num < p->states.size() && (p->states[num].flags & ENTRY_OWN)) return &p->states[num];
 	}
-	return 0;
+	return nullptr;
 }
 
 int Property::getNumStates() const {
@@ -238,7 +238,7 @@ int Property::getNumStates() const {
 
 const char *Property::getStateName(int num) const {
 	const PState *s = get_state(num);
-	return (s) ? s->name.get() : 0;
+	return (s) ? s->name.get() : nullptr;
 }
 
 int Property::getStateType(int num) const {
@@ -253,12 +253,12 @@ int Property::getStateSwitchNumItems(int num) const {
 
 const char *Property::getStateSwitchItem(int num,int item) const {
 	const PState *s = get_state(num);
-	if(s == 0 || item < 0 || item >= s->items.size()) return 0;
+	if(s == nullptr || item < 0 || item >= s->items.size()) return nullptr;
 	return s->items[item].get();
 }
 
 int Property::findState(const char *n) const {
-	if(n == 0) return -1;
+	if(n == nullptr) return -1;
 	const Property *p = get_state_parent();
 	for(int i = 0; i < p->states.size(); i++) {
 		if(p->states[i].name == n) return i;
@@ -327,16 +327,16 @@ const Property *Property::get_parameter_parent() const {
 
 const Property::PParameter *Property::get_parameter(int num) const {
 	const Property *p = get_parameter_parent();
-	if(num < 0 || num >= p->parameters.size()) return 0;
+	if(num < 0 || num >= p->parameters.size()) return nullptr;
 	return &p->parameters[num];
 }
 
 const Property::PParameter *Property::find_own_parameter(int num) const {
-	if(num < 0) return 0;
+	if(num < 0) return nullptr;
 	for(const Property *p = this; p; p = p->parent) {
 		if(num < p->parameters.size() && (p->parameters[num].flags & ENTRY_OWN)) return &p->parameters[num];
 	}
-	return 0;
+	return nullptr;
 }
 
 int Property::getNumParameters() const {
@@ -345,7 +345,7 @@ int Property::getNumParameters() const {
 
 const char *Property::getParameterName(int num) const {
 	const PParameter *p = get_parameter(num);
-	return (p) ? p->name.get() : 0;
+	return (p) ? p->name.get() : nullptr;
 }
 
 int Property::getParameterType(int num) const {
@@ -375,12 +375,12 @@ int Property::getParameterSwitchNumItems(int num) const {
 
 const char *Property::getParameterSwitchItem(int num,int item) const {
 	const PParameter *p = get_parameter(num);
-	if(p == 0 || item < 0 || item >= p->items.size()) return 0;
+	if(p == nullptr || item < 0 || item >= p->items.size()) return nullptr;
 	return p->items[item].get();
 }
 
 int Property::findParameter(const char *n) const {
-	if(n == 0) return -1;
+	if(n == nullptr) return -1;
 	const Property *p = get_parameter_parent();
 	for(int i = 0; i < p->parameters.size(); i++) {
 		if(p->parameters[i].name == n) return i;
@@ -451,7 +451,7 @@ int Property::getParameterSwitch(int num) const {
 
 const char *Property::getParameterString(int num) const {
 	const PParameter *p = find_own_parameter(num);
-	return (p) ? p->text.get() : 0;
+	return (p) ? p->text.get() : nullptr;
 }
 
 const vec4 &Property::getParameterColor(int num) const {
@@ -481,7 +481,7 @@ Property::PParameter *Property::begin_set_parameter(int num,int &parent_num) {
 	if(parameters.size() == 0) copy_parent_parameters();
 	if(num < 0 || num >= parameters.size()) {
 		clear_parent_parameters();
-		return 0;
+		return nullptr;
 	}
 	parent_num = (parent) ? parent->findParameter(parameters[num].name.get()) : -1;
 	return &parameters[num];
@@ -496,7 +496,7 @@ void Property::end_set_parameter(PParameter *p,int own) {
 void Property::setParameterInt(int num,int value) {
 	int parent_num = -1;
 	PParameter *p = begin_set_parameter(num,parent_num);
-	if(p == 0) return;
+	if(p == nullptr) return;
 	int own = (parent_num == -1 || value != parent->getParameterInt(parent_num));
 	p->value.i = value;
 	end_set_parameter(p,own);
@@ -508,7 +508,7 @@ void Property::setParameterInt(int num,int value) {
 void Property::setParameterFloat(int num,float value) {
 	int parent_num = -1;
 	PParameter *p = begin_set_parameter(num,parent_num);
-	if(p == 0) return;
+	if(p == nullptr) return;
 	int own = 1;
 	if(parent_num != -1) {
 		float inherited = parent->getParameterFloat(parent_num);
@@ -521,7 +521,7 @@ void Property::setParameterFloat(int num,float value) {
 void Property::setParameterToggle(int num,int value) {
 	int parent_num = -1;
 	PParameter *p = begin_set_parameter(num,parent_num);
-	if(p == 0) return;
+	if(p == nullptr) return;
 	int own = (parent_num == -1 || value != parent->getParameterToggle(parent_num));
 	p->value.i = value;
 	end_set_parameter(p,own);
@@ -530,7 +530,7 @@ void Property::setParameterToggle(int num,int value) {
 void Property::setParameterSwitch(int num,int value) {
 	int parent_num = -1;
 	PParameter *p = begin_set_parameter(num,parent_num);
-	if(p == 0) return;
+	if(p == nullptr) return;
 	int own = (parent_num == -1 || value != parent->getParameterSwitch(parent_num));
 	p->value.i = value;
 	end_set_parameter(p,own);
@@ -539,8 +539,8 @@ void Property::setParameterSwitch(int num,int value) {
 void Property::setParameterString(int num,const char *value) {
 	int parent_num = -1;
 	PParameter *p = begin_set_parameter(num,parent_num);
-	if(p == 0) return;
-	if(value == 0) value = "";
+	if(p == nullptr) return;
+	if(value == nullptr) value = "";
 	int own = 1;
 	if(parent_num != -1) {
 		const char *inherited = parent->getParameterString(parent_num);
@@ -553,7 +553,7 @@ void Property::setParameterString(int num,const char *value) {
 void Property::setParameterColor(int num,const vec4 &value) {
 	int parent_num = -1;
 	PParameter *p = begin_set_parameter(num,parent_num);
-	if(p == 0) return;
+	if(p == nullptr) return;
 	int own = 1;
 	if(parent_num != -1) {
 		const vec4 &inherited = parent->getParameterColor(parent_num);
@@ -585,7 +585,7 @@ int Property::get_condition(const PCondition &condition,const Property *owner) c
 int Property::is_state_hidden(int num,const Property *owner) const {
 	const Property *p = this;
 	while(p && p->states.size() == 0) p = p->parent;
-	if(p == 0 || num < 0 || num >= p->states.size()) return 0;
+	if(p == nullptr || num < 0 || num >= p->states.size()) return 0;
 	const PState &s = p->states[num];
 	for(int i = 0; i < s.conditions.size(); i++) {
 		if(get_condition(s.conditions[i],owner) == 0) return 1;
@@ -596,7 +596,7 @@ int Property::is_state_hidden(int num,const Property *owner) const {
 int Property::is_parameter_hidden(int num,const Property *owner) const {
 	const Property *p = this;
 	while(p && p->parameters.size() == 0) p = p->parent;
-	if(p == 0 || num < 0 || num >= p->parameters.size()) return 0;
+	if(p == nullptr || num < 0 || num >= p->parameters.size()) return 0;
 	const PParameter &s = p->parameters[num];
 	for(int i = 0; i < s.conditions.size(); i++) {
 		if(get_condition(s.conditions[i],owner) == 0) return 1;

@@ -52,7 +52,7 @@ void PropertyManager::release_property(Property *property) {
 /*
  */
 int PropertyManager::load(const char *path) {
-	if(path == 0) path = "";
+	if(path == nullptr) path = "";
 	if(isLibrary(path)) return 1;
 	
 	long long begin = Timer::getTime();
@@ -163,7 +163,7 @@ const char *PropertyManager::getPropertyName(int library,int num) const {
  * at a "/" or be the whole name: "a.prop" is not "ba.prop".
  */
 int PropertyManager::isLibrary(const char *path) const {
-	if(path == 0) return 0;
+	if(path == nullptr) return 0;
 	int length = (int)strlen(path);
 	for(int i = 0; i < libraries.size(); i++) {
 		const String &name = libraries[i]->name;
@@ -188,11 +188,11 @@ int PropertyManager::isLibrary(const char *path) const {
  */
 int PropertyManager::cloneProperty(const char *name,const char *library,const char *new_name) {
 	Property *property = findProperty(name);
-	if(property == 0) {
+	if(property == nullptr) {
 		Log::error("PropertyManager::cloneProperty(): can't find \"%s\" property\n",name ? name : "");
 		return 0;
 	}
-	if(new_name == 0 || new_name[0] == '\0') {
+	if(new_name == nullptr || new_name[0] == '\0') {
 		Log::error("PropertyManager::cloneProperty(): new property name is empty\n");
 		return 0;
 	}
@@ -200,7 +200,7 @@ int PropertyManager::cloneProperty(const char *name,const char *library,const ch
 		Log::error("PropertyManager::cloneProperty(): new property name \"%s\" is already defined\n",new_name);
 		return 0;
 	}
-	if(property->getParent() == 0) {
+	if(property->getParent() == nullptr) {
 		Log::error("PropertyManager::cloneProperty(): can't clone \"%s\" parent property\n",name);
 		return 0;
 	}
@@ -211,11 +211,11 @@ int PropertyManager::cloneProperty(const char *name,const char *library,const ch
 
 int PropertyManager::inheritProperty(const char *name,const char *library,const char *new_name) {
 	Property *property = findProperty(name);
-	if(property == 0) {
+	if(property == nullptr) {
 		Log::error("PropertyManager::inheritProperty(): can't find \"%s\" property\n",name ? name : "");
 		return 0;
 	}
-	if(new_name == 0 || new_name[0] == '\0') {
+	if(new_name == nullptr || new_name[0] == '\0') {
 		Log::error("PropertyManager::inheritProperty(): new property name is empty\n");
 		return 0;
 	}
@@ -230,7 +230,7 @@ int PropertyManager::inheritProperty(const char *name,const char *library,const 
 
 int PropertyManager::moveProperty(const char *name,const char *library,const char *new_name) {
 	Property *property = findProperty(name);
-	if(property == 0) {
+	if(property == nullptr) {
 		Log::error("PropertyManager::moveProperty(): can't find \"%s\" property\n",name ? name : "");
 		return 0;
 	}
@@ -238,7 +238,7 @@ int PropertyManager::moveProperty(const char *name,const char *library,const cha
 		Log::error("PropertyManager::moveProperty(): can't move non-editable \"%s\" property\n",name);
 		return 0;
 	}
-	if(new_name == 0 || new_name[0] == '\0') {
+	if(new_name == nullptr || new_name[0] == '\0') {
 		Log::error("PropertyManager::moveProperty(): new property name is empty\n");
 		return 0;
 	}
@@ -247,7 +247,7 @@ int PropertyManager::moveProperty(const char *name,const char *library,const cha
 		Log::error("PropertyManager::moveProperty(): new property name \"%s\" is already defined\n",new_name);
 		return 0;
 	}
-	if(property->getParent() == 0) {
+	if(property->getParent() == nullptr) {
 		Log::error("PropertyManager::moveProperty(): can't move \"%s\" parent property\n",name);
 		return 0;
 	}
@@ -293,7 +293,7 @@ int PropertyManager::moveProperty(const char *name,const char *library,const cha
 		from.remove(findLibraryProperty(current,property),1);
 		Vector<Property*> &to = libraries[num]->items;
 		if(child_in_target) {
-			to.append(0);
+			to.append(nullptr);
 			for(int i = to.size() - 1; i > 0; i--) to[i] = to[i - 1];
 			to[0] = property;
 		} else {
@@ -326,7 +326,7 @@ int PropertyManager::check_remove(const Property *property) const {
 
 int PropertyManager::removeProperty(const char *name) {
 	Property *property = findProperty(name);
-	if(property == 0) {
+	if(property == nullptr) {
 		Log::error("PropertyManager::removeProperty(): can't find \"%s\" property\n",name ? name : "");
 		return 0;
 	}
@@ -334,7 +334,7 @@ int PropertyManager::removeProperty(const char *name) {
 		Log::error("PropertyManager::removeProperty(): can't remove non-editable \"%s\" property\n",name);
 		return 0;
 	}
-	if(property->getParent() == 0) {
+	if(property->getParent() == nullptr) {
 		Log::error("PropertyManager::removeProperty(): can't remove \"%s\" parent property\n",name);
 		return 0;
 	}
@@ -373,7 +373,7 @@ int PropertyManager::removeProperty(const char *name) {
 /*
  */
 int PropertyManager::addWorldLibrary(const char *path) {
-	if(path == 0) path = "";
+	if(path == nullptr) path = "";
 	for(int i = 0; i < world_libraries.size(); i++) {
 		if(world_libraries[i] == path) return 1;
 	}

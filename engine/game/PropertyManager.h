@@ -42,7 +42,7 @@ class VELMORA_API PropertyManager : public LibraryManager<PropertyManager,Proper
 		int isLibrary(const char *path) const;
 		int findLibrary(const char *name) const { return find_library(name); }
 		
-		int isProperty(const char *name) const { return find_item(name) != 0; }
+		int isProperty(const char *name) const { return find_item(name) != nullptr; }
 		Property *findProperty(const char *name) const { return find_item(name); }
 		int findPropertyLibrary(const Property *property) const { return find_item_library(property); }
 		int findPropertyLibrary(const char *name) const { return find_item_library(find_item(name)); }

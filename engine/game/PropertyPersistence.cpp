@@ -65,8 +65,8 @@ int Property::load(const Xml *xml) {
 	
 	if(xml->isArg("parent")) {
 		const char *parent_name = xml->getArg("parent").get();
-		Property *p = (engine.property_manager) ? engine.property_manager->findProperty(parent_name) : 0;
-		if(p == 0) {
+		Property *p = (engine.property_manager) ? engine.property_manager->findProperty(parent_name) : nullptr;
+		if(p == nullptr) {
 			Log::error("Property::load(): can't find \"%s\" parent property\n",parent_name);
 			return 0;
 		}
@@ -258,10 +258,10 @@ int Property::load_conditions(const Xml *xml,Vector<PCondition> &conditions) con
 int Property::save_conditions(Xml *xml,const Vector<PCondition> &conditions) const {
 	for(int i = 0; i < conditions.size(); i++) {
 		const PCondition &c = conditions[i];
-		const char *arg = 0;
+		const char *arg = nullptr;
 		if(c.option != -1) arg = get_option_name(c.option);
 		else if(c.state >= 0 && c.state < states.size() && is_reserved(states[c.state].name.get()) == 0) arg = states[c.state].name.get();
-		if(arg == 0) continue;
+		if(arg == nullptr) continue;
 		int values[8];
 		int count = (c.count < 0) ? 0 : (c.count > 8) ? 8 : c.count;
 		for(int j = 0; j < count; j++) values[j] = c.values[j];

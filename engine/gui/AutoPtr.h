@@ -10,7 +10,7 @@
  */
 template <class Type> class AutoPtr {
 	public:
-		AutoPtr() : ptr(0) { }
+		AutoPtr() : ptr(nullptr) { }
 		explicit AutoPtr(Type *p) : ptr(p) { }
 		~AutoPtr() { delete ptr; }
 		

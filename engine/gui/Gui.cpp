@@ -22,16 +22,16 @@
 /* Class-wide state.
  */
 Set<Gui*> Gui::instances;
-Widget *Gui::focus = NULL;
+Widget *Gui::focus = nullptr;
 int Gui::mouse_grab = 0;
-Widget *Gui::overlapped_focus = NULL;
+Widget *Gui::overlapped_focus = nullptr;
 Vector<Widget*> Gui::permanent_focus;
-Widget *Gui::previous_focus = NULL;
-Widget *Gui::key_moved_focus = NULL;
+Widget *Gui::previous_focus = nullptr;
+Widget *Gui::key_moved_focus = nullptr;
 Map<String,Font*> Gui::fonts;
 Map<String,Gui::Skin*> Gui::skins;
-FontWrap *Gui::font_wrap = NULL;
-FontRich *Gui::font_rich = NULL;
+FontWrap *Gui::font_wrap = nullptr;
+FontRich *Gui::font_rich = nullptr;
 
 /* The skin files in texture order.
  */
@@ -62,14 +62,14 @@ static const char *skin_names[Gui::NUM_SKIN_TEXTURES] = {
 
 /*
  */
-Gui::Gui() : material(NULL), time(0.0), width(1024), height(768),
+Gui::Gui() : material(nullptr), time(0.0), width(1024), height(768),
 	expose_speed(6.0f), fade_in_speed(8.0f), fade_out_speed(4.0f), default_size(14),
 	default_alpha(1.0f), focused_alpha(1.0f), disabled_alpha(0.8f), transparent_alpha(0.8f),
 	tooltip_size(12), tooltip_alpha(0.95f), tooltip_time(0.4f), tooltip_x(0), tooltip_y(0),
-	mouse_cursor(GUI_CURSOR_ARROW), mouse_cursor_age(0), mouse_sprite(NULL), mouse_button(0), mouse_show(0),
+	mouse_cursor(GUI_CURSOR_ARROW), mouse_cursor_age(0), mouse_sprite(nullptr), mouse_button(0), mouse_show(0),
 	mouse_x(0), mouse_y(0), mouse_dx(0), mouse_dy(0), old_mouse_x(0), old_mouse_y(0),
-	key_press_func(NULL), root(NULL), callbacks_index(-1), font(NULL), skin(NULL),
-	matrices(NULL), num_matrices(1) {
+	key_press_func(nullptr), root(nullptr), callbacks_index(-1), font(nullptr), skin(nullptr),
+	matrices(nullptr), num_matrices(1) {
 	
 	default_color = getColor("#ddddff");
 	focused_color = getColor("#ffffff");
@@ -84,7 +84,7 @@ Gui::Gui() : material(NULL), time(0.0), width(1024), height(768),
 	root = new WidgetVBox(this,0,0);
 	root->setFlags(GUI_ALIGN_EXPAND);
 	
-	if(font_wrap == NULL) {
+	if(font_wrap == nullptr) {
 		font_wrap = new FontWrap();
 		font_rich = new FontRich();
 	}
@@ -101,12 +101,12 @@ Gui::~Gui() {
 	instances.remove(this);
 	
 	delete root;
-	root = NULL;
+	root = nullptr;
 	
 	if(widgets.size()) {
 		Log::error("Gui::~Gui(): %d widgets is not removed from GUI\n",widgets.size());
 		for(Set<Widget*>::Iterator it = widgets.begin(); it != widgets.end(); ++it) {
-			it->key->gui = NULL;
+			it->key->gui = nullptr;
 		}
 		widgets.clear();
 	}
@@ -114,9 +114,9 @@ Gui::~Gui() {
 	// the last GUI takes the shared state with it
 	if(instances.size() == 0) {
 		permanent_focus.destroy();
-		focus = NULL;
-		overlapped_focus = NULL;
-		previous_focus = NULL;
+		focus = nullptr;
+		overlapped_focus = nullptr;
+		previous_focus = nullptr;
 		mouse_grab = 0;
 		for(Map<String,Font*>::Iterator it = fonts.begin(); it != fonts.end(); ++it) {
 			delete it->data;
@@ -132,8 +132,8 @@ Gui::~Gui() {
 		skins.clear();
 		delete font_wrap;
 		delete font_rich;
-		font_wrap = NULL;
-		font_rich = NULL;
+		font_wrap = nullptr;
+		font_rich = nullptr;
 	}
 	
 	save_dictionary();
@@ -159,7 +159,7 @@ void Gui::destroy(int all) {
 		for(Map<String,Skin*>::Iterator it = skins.begin(); it != skins.end(); ++it) {
 			Skin *s = it->data;
 			for(int i = 0; i < NUM_SKIN_TEXTURES; i++) {
-				if(s->textures[i] == NULL) continue;
+				if(s->textures[i] == nullptr) continue;
 				s->textures[i]->destroy();
 				delete s->textures[i];
 			}
@@ -168,11 +168,11 @@ void Gui::destroy(int all) {
 		skins.clear();
 		// the other GUIs held those skins too: they load again at their next frame
 		for(Set<Gui*>::Iterator it = instances.begin(); it != instances.end(); ++it) {
-			it->key->skin = NULL;
+			it->key->skin = nullptr;
 		}
 	}
 	if(material) material->destroy();
-	skin = NULL;
+	skin = nullptr;
 	for(Set<Widget*>::Iterator it = widgets.begin(); it != widgets.end(); ++it) {
 		it->key->destroy();
 	}
@@ -213,7 +213,7 @@ int Gui::load_resources() {
 /*
  */
 Gui::Skin *Gui::load_skin(const char *path) {
-	if(path == NULL) return NULL;
+	if(path == nullptr) return nullptr;
 	Map<String,Skin*>::Iterator it = skins.find(String(path));
 	if(it != skins.end()) return it->data;
 	Skin *s = new Skin();
@@ -230,10 +230,10 @@ Gui::Skin *Gui::load_skin(const char *path) {
 /*
  */
 Font *Gui::loadFont(const char *name) {
-	if(name == NULL) return NULL;
+	if(name == nullptr) return nullptr;
 	Map<String,Font*>::Iterator it = fonts.find(String(name));
 	if(it != fonts.end()) return it->data;
-	Font *f = strcmp(name,"default") ? create_font(name) : create_font(NULL);
+	Font *f = strcmp(name,"default") ? create_font(name) : create_font(nullptr);
 	fonts.append(String(name),f);
 	return f;
 }
@@ -257,18 +257,18 @@ Texture *Gui::createTexture(Image &image) const {
 }
 
 Texture *Gui::createTexture(const char *name) const {
-	if(name == NULL) return NULL;
+	if(name == nullptr) return nullptr;
 	Image image;
 	if(image.load(name) == 0) make_placeholder(image);
 	return create_texture(image);
 }
 
 Texture *Gui::createTexture(const char **resource) const {
-	if(resource == NULL) return NULL;
+	if(resource == nullptr) return nullptr;
 	Image image;
 	int size = 0;
 	unsigned char *data = Resource::load(resource,size);
-	if(data == NULL || image.load(data,size) == 0) make_placeholder(image);
+	if(data == nullptr || image.load(data,size) == 0) make_placeholder(image);
 	if(data) Memory::deallocate(data);
 	return create_texture(image);
 }
@@ -286,7 +286,7 @@ static int resource_size(int size) {
 /*
  */
 int Gui::parse_resource(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	Xml xml;
 	if(xml.load(name) == 0) {
 		Log::error("Gui::parse_resource(): can't open \"%s\" file\n",name);
@@ -345,7 +345,7 @@ static int read_hex(const char *s,int &value) {
 }
 
 vec4 Gui::getColor(const char *text) const {
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	int length = (int)strlen(text);
 	const char *s = text;
 	int num = 0;
@@ -433,7 +433,7 @@ FontWrap *Gui::getFontWrap() const { return font_wrap; }
 FontRich *Gui::getFontRich() const { return font_rich; }
 
 Texture *Gui::getTexture(int num) const {
-	if(skin == NULL || num < 0 || num >= NUM_SKIN_TEXTURES) return NULL;
+	if(skin == nullptr || num < 0 || num >= NUM_SKIN_TEXTURES) return nullptr;
 	return skin->textures[num];
 }
 

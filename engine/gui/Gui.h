@@ -221,7 +221,7 @@ class Gui {
 		WidgetVBox *getRoot() const;
 		
 		// deferred callbacks: each (callback, widget) pair once, run after drawing
-		void add_callback(WidgetCallbackBase *callback,Widget *widget,Widget *owner = NULL);
+		void add_callback(WidgetCallbackBase *callback,Widget *widget,Widget *owner = nullptr);
 		
 		// focus, shared by every GUI
 		static void setFocus(Widget *widget);

@@ -25,7 +25,7 @@ const char *Gui::translate(const char *text) {
 		}
 		return text;
 	}
-	if(text == NULL || dictionary.size() == 0) return text;
+	if(text == nullptr || dictionary.size() == 0) return text;
 	Map<String,String>::Iterator it = dictionary.find(String(text));
 	if(it == dictionary.end()) return text;
 	return it->data.get();
@@ -52,7 +52,7 @@ static char next_conversion(const char *&s) {
 }
 
 int Gui::isSameFormat(const char *format,const char *other) {
-	if(format == NULL || other == NULL) return 0;
+	if(format == nullptr || other == nullptr) return 0;
 	for(;;) {
 		char c0 = next_conversion(format);
 		char c1 = next_conversion(other);
@@ -72,7 +72,7 @@ const char *Gui::translateFormat(const char *format) {
 int Gui::loadDictionary(const char *name) {
 	save_dictionary();
 	dictionary.clear();
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	Log::message("Loading \"%s\" dictionary\n",name);
 	Xml xml;
 	if(xml.load(name) == 0) {
@@ -89,13 +89,13 @@ int Gui::loadDictionary(const char *name) {
 			Log::error("Gui::loadDictionary(): unknown node \"%s\"\n",x->getName().get());
 			continue;
 		}
-		const Xml *src = x->isChild("src") ? x->getChild("src") : NULL;
-		if(src == NULL) {
+		const Xml *src = x->isChild("src") ? x->getChild("src") : nullptr;
+		if(src == nullptr) {
 			Log::error("Gui::loadDictionary(): can't find message source\n");
 			continue;
 		}
-		const Xml *tr = x->isChild("tr") ? x->getChild("tr") : NULL;
-		if(tr == NULL) {
+		const Xml *tr = x->isChild("tr") ? x->getChild("tr") : nullptr;
+		if(tr == nullptr) {
 			Log::error("Gui::loadDictionary(): can't find message translation\n");
 			continue;
 		}
@@ -174,7 +174,7 @@ static int validate_float_final(const wchar_t *text,int pos,unsigned int key,wch
 
 int Gui::validate(int validator,const wchar_t *text,int pos,unsigned int key) const {
 	static const wchar_t empty[1] = { 0 };
-	if(text == NULL) text = empty;
+	if(text == nullptr) text = empty;
 	if(validator == GUI_VALIDATOR_ANY) return 1;
 	if(validator == GUI_VALIDATOR_INT) {
 		if(is_digit(key)) return (text[pos] != '-');

@@ -85,7 +85,7 @@ void Gui::render_quad_end() {
 
 void Gui::render_quad(float x0,float y0,float s0,float t0,const vec4 &c0,const vec4 &c1,float x1,float y1,float s1,float t1,const vec4 &c2,const vec4 &c3) {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL) return;
+	if(ffp == nullptr) return;
 	ffp->addQuads(1);
 	ffp->addVertex(x0,y0,0.0f);
 	ffp->setTexCoord(s0,t0,0.0f,1.0f);
@@ -103,7 +103,7 @@ void Gui::render_quad(float x0,float y0,float s0,float t0,const vec4 &c0,const v
 
 void Gui::render_quad(const vec2 &p0,const vec4 &c0,const vec2 &p1,const vec4 &c1,const vec2 &p2,const vec4 &c2,const vec2 &p3,const vec4 &c3) {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL) return;
+	if(ffp == nullptr) return;
 	ffp->addQuads(1);
 	ffp->addVertex(p0.x,p0.y,0.0f);
 	ffp->setColor(c0.x,c0.y,c0.z,c0.w);
@@ -135,7 +135,7 @@ void Gui::render_line_end() {
 
 void Gui::render_line(float x0,float y0,const vec4 &c0,float x1,float y1,const vec4 &c1) {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL) return;
+	if(ffp == nullptr) return;
 	ffp->addLines(1);
 	ffp->addVertex(x0,y0,0.0f);
 	ffp->setColor(c0.x,c0.y,c0.z,c0.w);
@@ -149,7 +149,7 @@ void Gui::render_line(const vec2 &p0,const vec4 &c0,const vec2 &p1,const vec4 &c
 
 void Gui::render_line(float x,float y,const vec4 &c) {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL) return;
+	if(ffp == nullptr) return;
 	int num = ffp->getNumVertex();
 	if(num > 0) ffp->addIndices(num - 1,num);
 	ffp->addVertex(x,y,0.0f);

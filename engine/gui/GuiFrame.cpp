@@ -29,8 +29,8 @@ void Gui::remove_child(Widget *widget) {
 	// the entries of the widget's deferred callbacks go with it
 	Vector<int> &queued = widget->queued_callbacks;
 	while(queued.size()) drop_callback(queued[queued.size() - 1]);
-	if(overlapped_focus == widget) overlapped_focus = NULL;
-	if(mouse_sprite && static_cast<Widget*>(mouse_sprite) == widget) mouse_sprite = NULL;
+	if(overlapped_focus == widget) overlapped_focus = nullptr;
+	if(mouse_sprite && static_cast<Widget*>(mouse_sprite) == widget) mouse_sprite = nullptr;
 }
 
 void Gui::remove_callback(WidgetCallbackBase *callback,Widget *owner) {
@@ -46,9 +46,9 @@ void Gui::remove_callback(WidgetCallbackBase *callback,Widget *owner) {
  */
 void Gui::drop_callback(int num) {
 	Callback &c = callbacks[num];
-	Widget *parties[2] = { c.owner, c.listed ? c.widget : NULL };
+	Widget *parties[2] = { c.owner, c.listed ? c.widget : nullptr };
 	for(int i = 0; i < 2; i++) {
-		if(parties[i] == NULL) continue;
+		if(parties[i] == nullptr) continue;
 		Vector<int> &queued = parties[i]->queued_callbacks;
 		for(int j = queued.size() - 1; j >= 0; j--) {
 			Widget::num_visits++;
@@ -57,9 +57,9 @@ void Gui::drop_callback(int num) {
 			break;
 		}
 	}
-	c.callback = NULL;
-	c.widget = NULL;
-	c.owner = NULL;
+	c.callback = nullptr;
+	c.widget = nullptr;
+	c.owner = nullptr;
 	c.listed = 0;
 }
 
@@ -72,7 +72,7 @@ void Gui::removeChild(Widget *widget) { if(root) root->removeChild(widget); }
 void Gui::replaceChild(Widget *old_widget,Widget *new_widget,int flags) { if(root) root->replaceChild(new_widget,old_widget,flags); }
 int Gui::isChild(const Widget *widget) const { return root ? root->isChild(widget) : 0; }
 int Gui::getNumChilds() const { return root ? root->getNumChilds() : 0; }
-Widget *Gui::getChild(int num) const { return root ? root->getChild(num) : NULL; }
+Widget *Gui::getChild(int num) const { return root ? root->getChild(num) : nullptr; }
 WidgetVBox *Gui::getRoot() const { return root; }
 
 /*
@@ -96,7 +96,7 @@ void Gui::add_callback(WidgetCallbackBase *callback,Widget *widget,Widget *owner
 	Callback c;
 	c.callback = callback;
 	c.widget = widget;
-	c.owner = (owner && owner != widget && owner->gui == this) ? owner : NULL;
+	c.owner = (owner && owner != widget && owner->gui == this) ? owner : nullptr;
 	c.listed = listed;
 	int num = callbacks.size();
 	callbacks.append(c);
@@ -141,7 +141,7 @@ void Gui::removePermanentFocus(Widget *widget) {
 	}
 	if(index < 0) return;
 	permanent_focus.remove(index,1);
-	if(permanent_focus.size() || previous_focus == NULL) return;
+	if(permanent_focus.size() || previous_focus == nullptr) return;
 	for(Set<Gui*>::Iterator it = instances.begin(); it != instances.end(); ++it) {
 		Gui *gui = it->key;
 		if(gui->root && gui->root->isChild(previous_focus)) {
@@ -154,12 +154,12 @@ void Gui::removePermanentFocus(Widget *widget) {
 void Gui::setKeyMovedFocus(Widget *widget) { key_moved_focus = widget; }
 
 int Gui::isKeyMovedFocus(const Widget *widget) {
-	return (widget != NULL && widget == key_moved_focus);
+	return (widget != nullptr && widget == key_moved_focus);
 }
 
 Widget *Gui::getPermanentFocus() {
 	int num = permanent_focus.size();
-	return num ? permanent_focus[num - 1] : NULL;
+	return num ? permanent_focus[num - 1] : nullptr;
 }
 
 /******************************************************************************\
@@ -203,13 +203,13 @@ void Gui::set_tooltip(int x,int y,const char *text) {
  */
 int Gui::keyPress(unsigned int key) const {
 	if(key_press_func && key_press_func(key)) return 1;
-	key_moved_focus = NULL;
+	key_moved_focus = nullptr;
 	if(root) root->keyPress(key);
 	for(Set<Gui*>::Iterator it = instances.begin(); it != instances.end(); ++it) {
 		const Gui *gui = it->key;
 		if(gui != this && gui->root) gui->root->keyPress(key);
 	}
-	key_moved_focus = NULL;
+	key_moved_focus = nullptr;
 	return 0;
 }
 
@@ -224,9 +224,9 @@ int Gui::getKeyActivity(unsigned int key) const {
 int Gui::getActivity() const {
 	if(permanent_focus.size()) return 1;
 	for(Set<Gui*>::Iterator it = instances.begin(); it != instances.end(); ++it) {
-		if(focus != NULL && focus == (Widget*)it->key->root) return 0;
+		if(focus != nullptr && focus == (Widget*)it->key->root) return 0;
 	}
-	return (focus != NULL || mouse_grab != 0);
+	return (focus != nullptr || mouse_grab != 0);
 }
 
 /******************************************************************************\
@@ -247,7 +247,7 @@ void Gui::update(float ifps) {
 void Gui::render(int x,int y,int buttons,int show) {
 	
 	// a key walk that did not pass through keyPress() ends with the frame
-	key_moved_focus = NULL;
+	key_moved_focus = nullptr;
 	
 	// mouse
 	mouse_x = x;
@@ -259,9 +259,9 @@ void Gui::render(int x,int y,int buttons,int show) {
 	old_mouse_x = x;
 	old_mouse_y = y;
 	
-	overlapped_focus = NULL;
+	overlapped_focus = nullptr;
 	
-	if(skin == NULL) load_resources();
+	if(skin == nullptr) load_resources();
 	
 	if(material) material->enable();
 	
@@ -299,14 +299,14 @@ void Gui::render(int x,int y,int buttons,int show) {
 	callbacks_index = -1;
 	
 	// focus fix-up
-	if(focus == NULL && mouse_button != 0 && mouse_grab == 0) {
+	if(focus == nullptr && mouse_button != 0 && mouse_grab == 0) {
 		mouse_grab = 1;
 		focus = root;
 	} else if(focus == root && mouse_button == 0) {
-		focus = NULL;
+		focus = nullptr;
 		mouse_grab = 0;
 	}
-	if(focus == NULL && permanent_focus.size()) {
+	if(focus == nullptr && permanent_focus.size()) {
 		getPermanentFocus()->setFocus();
 	}
 	

@@ -46,7 +46,7 @@ int WidgetProfiler::getCharts() const { return charts; }
 /*
  */
 WidgetProfiler::Counter *WidgetProfiler::get_counter(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	for(int i = 0; i < counters.size(); i++) {
 		Counter *c = counters[i];
 		if(c->name != name) continue;
@@ -62,7 +62,7 @@ WidgetProfiler::Counter *WidgetProfiler::get_counter(const char *name) {
 	c->name = name;
 	c->value = 0.0f;
 	c->start = 0;
-	c->chart = NULL;
+	c->chart = nullptr;
 	c->position = 0;
 	c->idle = 0;
 	counters.append(c);
@@ -70,7 +70,7 @@ WidgetProfiler::Counter *WidgetProfiler::get_counter(const char *name) {
 }
 
 void WidgetProfiler::update_chart(Counter *c,float sample) {
-	if(c->chart == NULL) {
+	if(c->chart == nullptr) {
 		c->chart = new float[CHART_SIZE];
 		for(int i = 0; i < CHART_SIZE; i++) c->chart[i] = 0.0f;
 		c->position = 0;
@@ -87,7 +87,7 @@ void WidgetProfiler::begin(const char *name,const float *color) {
 		return;
 	}
 	Counter *c = get_counter(name);
-	if(color && c->chart == NULL) {
+	if(color && c->chart == nullptr) {
 		c->color = vec4(color);
 		update_chart(c,0.0f);
 	}
@@ -110,9 +110,9 @@ float WidgetProfiler::end() {
 /*
  */
 void WidgetProfiler::set_value(Counter *c,float value,float max,const float *color) {
-	if(color == NULL) return;
+	if(color == nullptr) return;
 	c->value = value / max * 50.0f;
-	if(c->chart == NULL) {
+	if(c->chart == nullptr) {
 		c->color = vec4(color);
 		update_chart(c,0.0f);
 	}
@@ -133,7 +133,7 @@ void WidgetProfiler::setValue(const char *name,const char *suffix,int value,int 
 }
 
 float WidgetProfiler::getValue(const char *name) const {
-	if(name == NULL) return 0.0f;
+	if(name == nullptr) return 0.0f;
 	for(int i = 0; i < counters.size(); i++) {
 		if(counters[i]->name == name) return counters[i]->value;
 	}
@@ -143,7 +143,7 @@ float WidgetProfiler::getValue(const char *name) const {
 /*
  */
 void WidgetProfiler::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int w = gui->getWidth();
 	int h = gui->getHeight();
 	
@@ -151,7 +151,7 @@ void WidgetProfiler::render() {
 	gui->set_blend_func(GUI_BLEND_NONE,GUI_BLEND_NONE);
 	for(int i = 0; i < counters.size(); i++) {
 		Counter *c = counters[i];
-		if(c->idle != 0 || c->chart == NULL) continue;
+		if(c->idle != 0 || c->chart == nullptr) continue;
 		update_chart(c,c->value * 0.02f);
 		if(charts == 0) continue;
 		gui->render_line_begin();
@@ -180,7 +180,7 @@ void WidgetProfiler::render() {
 	}
 	int total = num * size;
 	gui->set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);
-	gui->render_quad_begin(NULL);
+	gui->render_quad_begin(nullptr);
 	render_quad(0,h - total - 8,name_width + text_width + 8,h,vec4(0.0f,0.0f,0.0f,0.75f));
 	gui->render_quad_end();
 	int y = h - total - 4;
@@ -232,7 +232,7 @@ void Profiler::setEnabled(int enable) {
 	if(enabled == enable) return;
 	enabled = enable;
 	Gui *gui = widget->getGui();
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	if(enabled) gui->addChild(widget,GUI_ALIGN_OVERLAP);
 	else gui->removeChild(widget);
 }

@@ -40,7 +40,7 @@ class WidgetProfiler : public Widget {
 		};
 		
 		WidgetProfiler(Gui *gui,const char *font,int size);
-		virtual ~WidgetProfiler();
+		~WidgetProfiler() override;
 		
 		// the microsecond clock of the intervals; null restores the timer's
 		static void setTimeFunction(long long (*func)());
@@ -57,7 +57,7 @@ class WidgetProfiler : public Widget {
 		int getNumCounters() const { return counters.size(); }
 		const Counter *getCounter(int num) const { return counters[num]; }
 		
-		virtual void render();
+		void render() override;
 		
 	private:
 		
@@ -82,10 +82,10 @@ class Profiler {
 		void setCharts(int charts);
 		int getCharts() const;
 		
-		void begin(const char *name,const float *color = 0) const;
+		void begin(const char *name,const float *color = nullptr) const;
 		float end() const;
-		void setValue(const char *name,const char *suffix,float value,float max,const float *color = 0) const;
-		void setValue(const char *name,const char *suffix,int value,int max,const float *color = 0) const;
+		void setValue(const char *name,const char *suffix,float value,float max,const float *color = nullptr) const;
+		void setValue(const char *name,const char *suffix,int value,int max,const float *color = nullptr) const;
 		float getValue(const char *name) const;
 		
 		WidgetProfiler *getWidget() const { return widget; }

@@ -11,8 +11,8 @@
 
 /*
  */
-static void (*begin_frame_func)() = NULL;
-static void (*end_frame_func)() = NULL;
+static void (*begin_frame_func)() = nullptr;
+static void (*end_frame_func)() = nullptr;
 
 /******************************************************************************\
 *
@@ -22,7 +22,7 @@ static void (*end_frame_func)() = NULL;
 
 /*
  */
-WidgetSplash::WidgetSplash(Gui *gui) : Widget(WIDGET_EXTEND,gui), texture(NULL), threshold(0) {
+WidgetSplash::WidgetSplash(Gui *gui) : Widget(WIDGET_EXTEND,gui), texture(nullptr), threshold(0) {
 	for(int i = 0; i < 3; i++) thresholds[i] = 0;
 }
 
@@ -57,7 +57,7 @@ int WidgetSplash::getThreshold(int kind) const {
 
 void WidgetSplash::clearTexture() {
 	delete texture;
-	texture = NULL;
+	texture = nullptr;
 }
 
 /*
@@ -74,11 +74,11 @@ void WidgetSplash::destroy() {
 /*
  */
 void WidgetSplash::renderSplash(int kind,int progress) {
-	if(gui == NULL || kind < 0 || kind > 2) return;
+	if(gui == nullptr || kind < 0 || kind > 2) return;
 	App *app = App::get();
-	if(app == NULL) return;
+	if(app == nullptr) return;
 	
-	if(texture == NULL && names[kind].size()) {
+	if(texture == nullptr && names[kind].size()) {
 		texture = gui->createTexture(names[kind].get());
 		threshold = thresholds[kind];
 	}
@@ -115,7 +115,7 @@ void WidgetSplash::renderSplash(int kind,int progress) {
 		gui->render_quad_end();
 	} else {
 		vec4 black(0.0f,0.0f,0.0f,0.0f);
-		gui->render_quad_begin(NULL);
+		gui->render_quad_begin(nullptr);
 		gui->render_quad(0.0f,0.0f,0.0f,0.0f,black,black,(float)w,(float)h,1.0f,1.0f,black,black);
 		gui->render_quad_end();
 		setFontSize(h / 20);
@@ -173,7 +173,7 @@ void Splash::setEnabled(int enable) {
 	enabled = enable;
 	App *app = App::get();
 	if(enabled) {
-		if(app == NULL) return;
+		if(app == nullptr) return;
 		saved_update = app->getUpdate();
 		saved_mouse_grab = app->getMouseGrab();
 		saved_mouse_show = app->getMouseShow();
@@ -184,7 +184,7 @@ void Splash::setEnabled(int enable) {
 	} else {
 		last_progress = -1;
 		widget->clearTexture();
-		if(app == NULL) return;
+		if(app == nullptr) return;
 		app->setUpdate(saved_update);
 		app->setMouseGrab(saved_mouse_grab);
 		app->setMouseShow(saved_mouse_show);
@@ -201,7 +201,7 @@ int Splash::isEnabled() const {
 void Splash::render(int kind,int progress) {
 	if(enabled == 0 || progress == last_progress) return;
 	App *app = App::get();
-	if(app == NULL) return;
+	if(app == nullptr) return;
 	last_progress = progress;
 	app->doUpdate();
 	app->doRender();
@@ -221,7 +221,7 @@ void Splash::renderInterface() {
 	if(enabled == 0) return;
 	App *app = App::get();
 	Gui *gui = widget->getGui();
-	if(app == NULL || gui == NULL) return;
+	if(app == nullptr || gui == nullptr) return;
 	app->doUpdate();
 	app->doRender();
 	if(begin_frame_func) begin_frame_func();

@@ -26,7 +26,7 @@ class Texture;
 class WidgetSplash : public Widget {
 	public:
 		WidgetSplash(Gui *gui);
-		virtual ~WidgetSplash();
+		~WidgetSplash() override;
 		
 		void setSplash(const char *name,int threshold);
 		void setSystem(const char *name,int threshold);
@@ -49,8 +49,8 @@ class WidgetSplash : public Widget {
 		int getThreshold(int kind) const;
 		
 		// not drawn with the GUI
-		virtual void render();
-		virtual void destroy();
+		void render() override;
+		void destroy() override;
 		
 	private:
 		String names[3];

@@ -189,20 +189,20 @@ const UserInterface::UIWidget *UserInterface::get_entry(int num,const char *func
 	if(num >= 0 && num < widgets.size()) return widgets[num];
 	// scripts reach the queries with any number
 	Log::error("UserInterface::%s(): bad widget number %d\n",func,num);
-	return NULL;
+	return nullptr;
 }
 
 const UserInterface::Callback *UserInterface::get_record(int num,int callback,const char *func) const {
 	const UIWidget *e = get_entry(num,func);
-	if(e == NULL) return NULL;
+	if(e == nullptr) return nullptr;
 	if(callback >= 0 && callback < e->callbacks.size()) return &e->callbacks[callback];
 	Log::error("UserInterface::%s(): bad callback number %d\n",func,callback);
-	return NULL;
+	return nullptr;
 }
 
 Widget *UserInterface::getWidget(int num) const {
 	const UIWidget *e = get_entry(num,"getWidget");
-	return e ? e->widget : NULL;
+	return e ? e->widget : nullptr;
 }
 
 const char *UserInterface::getWidgetName(int num) const {
@@ -237,12 +237,12 @@ const char *UserInterface::getCallbackName(int num,int callback) const {
 
 Widget *UserInterface::getCallbackWidgetData(int num,int callback) const {
 	const Callback *c = get_record(num,callback,"getCallbackWidgetData");
-	if(c == NULL || c->widget.size() == 0) return NULL;
+	if(c == nullptr || c->widget.size() == 0) return nullptr;
 	for(int i = 0; i < widgets.size(); i++) {
 		if(widgets[i]->name == c->widget) return widgets[i]->widget;
 	}
 	Log::error("UserInterface::getCallbackWidgetData(): can't find \"%s\" widget\n",c->widget.get());
-	return NULL;
+	return nullptr;
 }
 
 const String &UserInterface::getCallbackStringData(int num,int callback) const {
@@ -282,10 +282,10 @@ static void set_item_text(Widget *w,int item,const char *text) {
 }
 
 void UserInterface::update() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	for(int i = 0; i < widgets.size(); i++) {
 		UIWidget *e = widgets[i];
-		if(e->widget == NULL) continue;
+		if(e->widget == nullptr) continue;
 		if(e->tooltip.size()) e->widget->setTooltip(gui->translate(e->tooltip.get()));
 		if(e->text.size()) set_widget_text(e->widget,gui->translate(e->text.get()));
 		for(int j = 0; j < e->texts.size(); j++) {
@@ -303,7 +303,7 @@ void UserInterface::update() {
 /*
  */
 int UserInterface::load(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	Xml xml;
 	if(xml.load(name) == 0) {
 		Log::error("UserInterface::load(): can't open \"%s\" file\n",name);
@@ -315,12 +315,12 @@ int UserInterface::load(const char *name) {
 	}
 	int first = widgets.size();
 	num_fonts = 0;
-	parse(&xml,NULL);
+	parse(&xml,nullptr);
 	num_fonts = 0;
 	
 	// Tab rings below the widgets without a parent
 	for(int i = first; i < widgets.size(); i++) {
-		if(widgets[i]->widget->getParent() == NULL) create_switch_group(widgets[i]->widget);
+		if(widgets[i]->widget->getParent() == nullptr) create_switch_group(widgets[i]->widget);
 	}
 	
 	// names, focus successors and attaches
@@ -398,7 +398,7 @@ static const Xml *find_child(const Xml *xml,const char *name) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() == name) return x;
 	}
-	return NULL;
+	return nullptr;
 }
 
 // the element's inner markup, as written: its own compact text without the
@@ -409,7 +409,7 @@ static String inner_markup(const Xml *xml) {
 	const char *s = all.get();
 	const char *open = strchr(s,'>');
 	const char *close = strrchr(s,'<');
-	if(open == NULL || close == NULL || close <= open || open[-1] == '/') return xml->getData();
+	if(open == nullptr || close == nullptr || close <= open || open[-1] == '/') return xml->getData();
 	String ret;
 	ret.append(open + 1,(int)(close - open - 1));
 	return ret;
@@ -526,7 +526,7 @@ void UserInterface::parse_widget(const Xml *xml,UIWidget *e,Widget *w,UIWidget *
 
 void UserInterface::parse_text(const Xml *xml,UIWidget *e,Widget *w) {
 	const Xml *x = find_child(xml,"text");
-	if(x == NULL) return;
+	if(x == nullptr) return;
 	if(x->isArg("face")) w->setFont(x->getArg("face").get());
 	if(x->isArg("size")) w->setFontSize(x->getIntArg("size"));
 	if(x->isArg("color") && gui) w->setFontColor(gui->getColor(x->getArg("color").get()));
@@ -542,7 +542,7 @@ void UserInterface::parse_text(const Xml *xml,UIWidget *e,Widget *w) {
 
 void UserInterface::parse_text_align(const Xml *xml,Widget *w) {
 	const Xml *x = find_child(xml,"text");
-	if(x == NULL || x->isArg("align") == 0) return;
+	if(x == nullptr || x->isArg("align") == 0) return;
 	int value = 0;
 	if(find_name(text_align_names,x->getArg("align").get(),value) == 0) {
 		Log::error("UserInterface::parse_align(): unknown text align \"%s\"\n",x->getArg("align").get());
@@ -665,10 +665,10 @@ void UserInterface::parse_menubar(const Xml *xml,UIWidget *e,Widget *w) {
 			caption = text->getData();
 			translate = text->isArg("translate") ? text->getBoolArg("translate") : 1;
 		}
-		WidgetMenuBox *box = NULL;
+		WidgetMenuBox *box = nullptr;
 		const Xml *m = find_child(x,"menubox");
 		if(m) {
-			UIWidget *entry = parse_element(m,NULL);
+			UIWidget *entry = parse_element(m,nullptr);
 			if(entry) box = static_cast<WidgetMenuBox*>(entry->widget);
 		}
 		e->texts.append(translate ? caption : String());
@@ -680,7 +680,7 @@ void UserInterface::parse_menubar(const Xml *xml,UIWidget *e,Widget *w) {
  */
 UserInterface::UIWidget *UserInterface::parse_element(const Xml *xml,UIWidget *parent) {
 	const String &name = xml->getName();
-	Widget *w = NULL;
+	Widget *w = nullptr;
 	if(name == "vbox") w = new WidgetVBox(gui,0,0);
 	else if(name == "hbox") w = new WidgetHBox(gui,0,0);
 	else if(name == "vpaned") w = new WidgetVPaned(gui);
@@ -689,12 +689,12 @@ UserInterface::UIWidget *UserInterface::parse_element(const Xml *xml,UIWidget *p
 	else if(name == "groupbox") w = new WidgetGroupBox(gui,"",0,0);
 	else if(name == "tabbox") w = new WidgetTabBox(gui,0,0);
 	else if(name == "scrollbox") w = new WidgetScrollBox(gui,0,0);
-	else if(name == "window") w = new WidgetWindow(gui,0);
-	else if(name == "dialog") w = new WidgetDialog(gui,0);
+	else if(name == "window") w = new WidgetWindow(gui,nullptr);
+	else if(name == "dialog") w = new WidgetDialog(gui,nullptr);
 	else if(name == "label") w = new WidgetLabel(gui,"");
-	else if(name == "sprite") w = new WidgetSprite(gui,NULL);
+	else if(name == "sprite") w = new WidgetSprite(gui,nullptr);
 	else if(name == "canvas") w = new WidgetCanvas(gui);
-	else if(name == "icon") w = new WidgetIcon(gui,NULL);
+	else if(name == "icon") w = new WidgetIcon(gui,nullptr);
 	else if(name == "button") w = new WidgetButton(gui,"");
 	else if(name == "checkbox") w = new WidgetCheckBox(gui,"");
 	else if(name == "combobox") w = new WidgetComboBox(gui);
@@ -711,9 +711,9 @@ UserInterface::UIWidget *UserInterface::parse_element(const Xml *xml,UIWidget *p
 	else if(name == "spinbox") w = new WidgetSpinBox(gui,0,100,0);
 	else if(name == "editline") w = new WidgetEditLine(gui,"");
 	else if(name == "edittext") w = new WidgetEditText(gui,"");
-	if(w == NULL) {
+	if(w == nullptr) {
 		Log::error("UserInterface::parse(): can't create \"%s\" widget\n",name.get());
-		return NULL;
+		return nullptr;
 	}
 	UIWidget *e = new UIWidget();
 	parse_widget(xml,e,w,parent);

@@ -67,7 +67,7 @@ class UserInterface {
 			vec4 color;
 		};
 		struct UIWidget {
-			UIWidget() : widget(0), exported(0) { }
+			UIWidget() : widget(nullptr), exported(0) { }
 			String name;
 			String next;
 			String text;

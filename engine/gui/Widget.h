@@ -130,7 +130,7 @@ class Widget {
 		static void clearNumVisits() { num_visits = 0; }
 		
 		// the 22 virtual operations besides the destructor
-		virtual void addAttach(Widget *widget,const char *format = 0,int multiplier = 1,int flags = 0);
+		virtual void addAttach(Widget *widget,const char *format = nullptr,int multiplier = 1,int flags = 0);
 		virtual void removeAttach(Widget *widget);
 		virtual void addChild(Widget *widget,int flags = 0);
 		virtual void removeChild(Widget *widget);

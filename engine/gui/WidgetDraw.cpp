@@ -23,7 +23,7 @@ static float clamp01(float v) {
 }
 
 float Widget::get_fade(double time,int on) const {
-	if(gui == NULL || isEnabled() == 0) return 0.0f;
+	if(gui == nullptr || isEnabled() == 0) return 0.0f;
 	double now = gui->getTime();
 	float v = on ? gui->getFadeInSpeed() * (now - time) : 1.0f - gui->getFadeOutSpeed() * (now - time);
 	return clamp01(v);
@@ -39,7 +39,7 @@ float Widget::get_selection_fade() const {
 }
 
 float Widget::get_expose() const {
-	if(gui == NULL) return 1.0f;
+	if(gui == nullptr) return 1.0f;
 	float e = gui->getExposeSpeed() * (gui->getTime() - expose_time);
 	if(is_removed()) e = 1.0f - e;
 	return clamp01(e);
@@ -208,7 +208,7 @@ void Widget::render_slider_button_v(int a,int b,int y,int length,float s,float t
  */
 void Widget::render_text(int x,int y,const vec4 &color,const char *text,int w,int h) {
 	Font *f = getFont();
-	if(f == NULL || text == NULL || gui == NULL) return;
+	if(f == nullptr || text == nullptr || gui == nullptr) return;
 	int size = getFontSize();
 	f->setOutline(font_outline);
 	gui->set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);
@@ -232,7 +232,7 @@ void Widget::render_text(int x,int y,const vec4 &color,const wchar_t *text,int w
 	(void)w;
 	(void)h;
 	Font *f = getFont();
-	if(f == NULL || text == NULL || gui == NULL) return;
+	if(f == nullptr || text == nullptr || gui == nullptr) return;
 	int size = getFontSize();
 	f->setColor(color.x,color.y,color.z,color.w);
 	f->setOutline(font_outline);
@@ -244,7 +244,7 @@ void Widget::get_text_size(const char *text,int &w,int &h,int keep_width) {
 	h = 0;
 	if(keep_width == 0) w = 0;
 	Font *f = getFont();
-	if(f == NULL || text == NULL || gui == NULL) return;
+	if(f == nullptr || text == nullptr || gui == nullptr) return;
 	int size = getFontSize();
 	if(font_rich) gui->getFontRich()->parse(gui,f,size,font_wrapped,getFontColor(),text,w,h);
 	else if(font_wrapped) gui->getFontWrap()->parse(f,size,getFontColor(),text,w,h);
@@ -254,7 +254,7 @@ void Widget::get_text_size(const char *text,int &w,int &h,int keep_width) {
 void Widget::get_text_size(const wchar_t *text,int &w,int &h) {
 	w = h = 0;
 	Font *f = getFont();
-	if(f == NULL || text == NULL) return;
+	if(f == nullptr || text == nullptr) return;
 	f->getSize(getFontSize(),text,w,h);
 }
 
@@ -276,7 +276,7 @@ int Widget::get_text_space_size() const {
 /*
  */
 void Widget::render() {
-	if(gui == NULL || tooltip.size() == 0) return;
+	if(gui == nullptr || tooltip.size() == 0) return;
 	if(gui->getMouseButton() != 0) tooltip_armed = 0;
 	else if(Gui::getMouseGrab() == 0 && mouse_over == 0) tooltip_armed = 1;
 	int follow = isExpanded() && (type == WIDGET_LISTBOX || type == WIDGET_TREEBOX || type == WIDGET_EDITTEXT);

@@ -45,7 +45,7 @@ void Widget::setCallback(int id,WidgetCallbackBase *callback) {
 }
 
 WidgetCallbackBase *Widget::getCallback(int id) const {
-	if(check_id(id,"getCallback") == 0) return NULL;
+	if(check_id(id,"getCallback") == 0) return nullptr;
 	return callbacks[id].callback;
 }
 
@@ -117,7 +117,7 @@ int Widget::isFocused() const {
 }
 
 void Widget::setFocus() {
-	if(gui == NULL || isFocused()) return;
+	if(gui == nullptr || isFocused()) return;
 	Widget *old = Gui::getFocus();
 	if(old) {
 		if(old->mouse_over == 0 && old->gui) old->focus_time = old->gui->getTime();
@@ -133,7 +133,7 @@ void Widget::removeFocus() {
 	if(isFocused() && gui) {
 		gui->setMouseButton(0);
 		Gui::setMouseGrab(0);
-		Gui::setFocus(NULL);
+		Gui::setFocus(nullptr);
 		if(mouse_over == 0) focus_time = gui->getTime();
 		if(isEnabled()) runCallback(GUI_FOCUS_OUT);
 	}
@@ -155,7 +155,7 @@ void Widget::setPermanentFocus() {
 /*
  */
 void Widget::check_default_callbacks(int x,int y) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	double now = gui->getTime();
 	int buttons = gui->getMouseButton();
 	int down = buttons & 7;
@@ -171,7 +171,7 @@ void Widget::check_default_callbacks(int x,int y) {
 	if(inside == 0) {
 		if(down && focus == this && grab == 0) {
 			mouse_over = 0;
-			Gui::setFocus(NULL);
+			Gui::setFocus(nullptr);
 			focus_time = now;
 			runCallback(GUI_FOCUS_OUT);
 		}
@@ -184,13 +184,13 @@ void Widget::check_default_callbacks(int x,int y) {
 			selected = 0;
 			selection_time = fade_off(selection_time);
 		}
-		if(isFocused() == 0 || gui->getMouseButton() == 0) drag_widget = NULL;
+		if(isFocused() == 0 || gui->getMouseButton() == 0) drag_widget = nullptr;
 	} else {
 		// focus on press
 		focus = Gui::getFocus();
 		Widget *overlapped = Gui::getOverlappedFocus();
 		if(down && focus != this && Gui::getMouseGrab() == 0) {
-			if(focus == NULL || focus->mouse_over == 0 || (isOverlapped() && overlapped == NULL)) {
+			if(focus == nullptr || focus->mouse_over == 0 || (isOverlapped() && overlapped == nullptr)) {
 				if(focus) {
 					if(focus->mouse_over == 0 && focus->gui) focus->focus_time = now;
 					focus->runCallback(GUI_FOCUS_OUT);
@@ -201,7 +201,7 @@ void Widget::check_default_callbacks(int x,int y) {
 				raise(this);
 			}
 		}
-		if(isOverlapped() && Gui::getOverlappedFocus() == NULL) Gui::setOverlappedFocus(this);
+		if(isOverlapped() && Gui::getOverlappedFocus() == nullptr) Gui::setOverlappedFocus(this);
 		overlapped = Gui::getOverlappedFocus();
 		grab = Gui::getMouseGrab();
 		focus = Gui::getFocus();
@@ -210,7 +210,7 @@ void Widget::check_default_callbacks(int x,int y) {
 			runCallback(GUI_ENTER);
 		}
 		if(focus != this && grab == 0) {
-			if((overlapped == NULL || overlapped->isChild(this)) && mouse_over == 0) {
+			if((overlapped == nullptr || overlapped->isChild(this)) && mouse_over == 0) {
 				mouse_over = 1;
 				focus_time = fade_on(focus_time);
 				runCallback(GUI_ENTER);
@@ -221,7 +221,7 @@ void Widget::check_default_callbacks(int x,int y) {
 				focus_time = now;
 			}
 		}
-		if((overlapped == NULL || overlapped->isChild(this)) && grab == 0 && selected == 0) {
+		if((overlapped == nullptr || overlapped->isChild(this)) && grab == 0 && selected == 0) {
 			selected = 1;
 			selection_time = fade_on(selection_time);
 		}
@@ -235,7 +235,7 @@ void Widget::check_default_callbacks(int x,int y) {
 		// drop
 		if((gui->getMouseButton() & APP_BUTTON_LEFT) == 0 && focus == drag_widget && grab == 0) {
 			if(drag_widget) run_callback(GUI_DRAG_DROP,drag_widget);
-			drag_widget = NULL;
+			drag_widget = nullptr;
 		}
 		if(isEnabled() == 0) gui->setMouseButton(gui->getMouseButton() & ~APP_BUTTON_DCLICK);
 	}
@@ -249,7 +249,7 @@ void Widget::check_default_callbacks(int x,int y) {
 }
 
 void Widget::check_pressed_callbacks(int x,int y) {
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) return;
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0) return;
 	int buttons = gui->getMouseButton();
 	if((buttons & APP_BUTTON_DCLICK) && x >= 0 && x < arranged_width && y >= 0 && y < arranged_height) {
 		buttons = (buttons & ~APP_BUTTON_DCLICK) | APP_BUTTON_LEFT;
@@ -272,7 +272,7 @@ void Widget::check_pressed_callbacks(int x,int y) {
 }
 
 void Widget::check_clicked_callbacks(int x,int y) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	mouse_x = x;
 	mouse_y = y;
 	int inside = (x >= 0 && x < arranged_width && y >= 0 && y < arranged_height);
@@ -288,7 +288,7 @@ void Widget::check_clicked_callbacks(int x,int y) {
 	}
 	if(Gui::getMouseGrab()) return;
 	Widget *overlapped = Gui::getOverlappedFocus();
-	if((overlapped == NULL || overlapped->isChild(this)) && mouse_over == 0) {
+	if((overlapped == nullptr || overlapped->isChild(this)) && mouse_over == 0) {
 		mouse_over = 1;
 		focus_time = fade_on(focus_time);
 		runCallback(GUI_ENTER);
@@ -312,7 +312,7 @@ void Widget::checkCallbacks(int x,int y) {
 /*
  */
 int Widget::keyPress(unsigned int key) {
-	if(gui == NULL) return 0;
+	if(gui == nullptr) return 0;
 	// Tab walk; a widget passed twice ends it, so no ring of links can hang it
 	if(key == APP_KEY_TAB && isEnabled() && isFocused() && clear_key_state(APP_KEY_TAB)) {
 		int back = key_state(APP_KEY_SHIFT);
@@ -367,7 +367,7 @@ int Widget::getKeyActivity(unsigned int key) const {
 /*
  */
 const Widget::Attach *Widget::getAttach(int num) const {
-	if(num < 0 || num >= attaches.size()) return NULL;
+	if(num < 0 || num >= attaches.size()) return nullptr;
 	return &attaches[num];
 }
 
@@ -379,7 +379,7 @@ int Widget::isAttached(const Widget *widget) const {
 }
 
 void Widget::addAttach(Widget *widget,const char *format,int multiplier,int f) {
-	if(widget == NULL || widget == this) return;
+	if(widget == nullptr || widget == this) return;
 	for(int i = 0; i < attaches.size(); i++) {
 		Attach &a = attaches[i];
 		if(a.widget != widget) continue;

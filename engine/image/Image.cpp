@@ -173,42 +173,42 @@ int Image::checkLayer(const char *func,int layer) const {
 /*
  */
 unsigned char *Image::getPixels2D(int level) {
-	if(data == 0 || checkLevel("Image::getPixels2D()",level) == 0) return 0;
+	if(data == nullptr || checkLevel("Image::getPixels2D()",level) == 0) return nullptr;
 	return data + getOffset(level);
 }
 
 const unsigned char *Image::getPixels2D(int level) const {
-	if(data == 0 || checkLevel("Image::getPixels2D()",level) == 0) return 0;
+	if(data == nullptr || checkLevel("Image::getPixels2D()",level) == 0) return nullptr;
 	return data + getOffset(level);
 }
 
 unsigned char *Image::getPixels3D(int level) {
-	if(data == 0 || checkLevel("Image::getPixels3D()",level) == 0) return 0;
+	if(data == nullptr || checkLevel("Image::getPixels3D()",level) == 0) return nullptr;
 	return data + getOffset(level);
 }
 
 const unsigned char *Image::getPixels3D(int level) const {
-	if(data == 0 || checkLevel("Image::getPixels3D()",level) == 0) return 0;
+	if(data == nullptr || checkLevel("Image::getPixels3D()",level) == 0) return nullptr;
 	return data + getOffset(level);
 }
 
 unsigned char *Image::getPixelsCube(int face,int level) {
-	if(data == 0 || checkLayer("Image::getPixelsCube()",face) == 0 || checkLevel("Image::getPixelsCube()",level) == 0) return 0;
+	if(data == nullptr || checkLayer("Image::getPixelsCube()",face) == 0 || checkLevel("Image::getPixelsCube()",level) == 0) return nullptr;
 	return data + getSize() / num_layers * face + getOffset(level);
 }
 
 const unsigned char *Image::getPixelsCube(int face,int level) const {
-	if(data == 0 || checkLayer("Image::getPixelsCube()",face) == 0 || checkLevel("Image::getPixelsCube()",level) == 0) return 0;
+	if(data == nullptr || checkLayer("Image::getPixelsCube()",face) == 0 || checkLevel("Image::getPixelsCube()",level) == 0) return nullptr;
 	return data + getSize() / num_layers * face + getOffset(level);
 }
 
 unsigned char *Image::getPixels2DArray(int layer,int level) {
-	if(data == 0 || checkLayer("Image::getPixels2DArray()",layer) == 0 || checkLevel("Image::getPixels2DArray()",level) == 0) return 0;
+	if(data == nullptr || checkLayer("Image::getPixels2DArray()",layer) == 0 || checkLevel("Image::getPixels2DArray()",level) == 0) return nullptr;
 	return data + getSize() / num_layers * layer + getOffset(level);
 }
 
 const unsigned char *Image::getPixels2DArray(int layer,int level) const {
-	if(data == 0 || checkLayer("Image::getPixels2DArray()",layer) == 0 || checkLevel("Image::getPixels2DArray()",level) == 0) return 0;
+	if(data == nullptr || checkLayer("Image::getPixels2DArray()",layer) == 0 || checkLevel("Image::getPixels2DArray()",level) == 0) return nullptr;
 	return data + getSize() / num_layers * layer + getOffset(level);
 }
 
@@ -220,11 +220,11 @@ const unsigned char *Image::getPixels2DArray(int layer,int level) const {
 
 /*
  */
-Image::Image() : data(0) {
+Image::Image() : data(nullptr) {
 	clear();
 }
 
-Image::Image(const Image &image) : data(0) {
+Image::Image(const Image &image) : data(nullptr) {
 	clear();
 	*this = image;
 }
@@ -256,7 +256,7 @@ Image &Image::operator=(const Image &image) {
  */
 void Image::clear() {
 	Memory::deallocate(data);
-	data = 0;
+	data = nullptr;
 	type = IMAGE_2D;
 	format = IMAGE_FORMAT_RGBA8;
 	width = 1;
@@ -284,7 +284,7 @@ void Image::exchange(Image &image) {
  * (which the caller owns elsewhere or has already released).
  */
 int Image::allocate_data(const char *func) {
-	data = 0;
+	data = nullptr;
 	size_t size = getSize();
 	if(size > MAX_SIZE) {
 		char buffer[32];

@@ -112,7 +112,7 @@ class Image {
 		Image &operator=(const Image &image);
 		
 		void clear();
-		int isLoaded() const { return (data != 0); }
+		int isLoaded() const { return (data != nullptr); }
 		
 		// a description that cannot be allocated is refused (0, image empty)
 		int create2D(int width,int height,int format = IMAGE_FORMAT_RGBA8,int mipmaps = 1,int clear = 1);

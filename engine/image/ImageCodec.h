@@ -46,7 +46,7 @@ int image_codec_can_hold(size_t bytes,size_t least,size_t left);
  */
 class ImageCodecData {
 	public:
-		ImageCodecData() : data(0), size(0), pos(0) { }
+		ImageCodecData() : data(nullptr), size(0), pos(0) { }
 		~ImageCodecData() { Memory::deallocate(data); }
 		
 		// reads everything from the file's position on; 0 on a short read

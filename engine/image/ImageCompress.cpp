@@ -616,7 +616,7 @@ int Image::compress_to(Image &dst,int target) const {
 			return 0;
 	}
 	if(dst.create("Image::compress()",type,width,height,depth,num_layers,compressed,num_mipmaps,0) == 0) return 0;
-	if(data == 0 || dst.data == 0) return 1;
+	if(data == nullptr || dst.data == nullptr) return 1;
 	
 	int channels = getPixelSize();
 	size_t src_layer = getSize() / num_layers;
@@ -661,7 +661,7 @@ static void decompress_slice(const unsigned char *src,int format,int width,int h
  * without decoding. Edge blocks count their covered texels only.
  */
 static int has_transparent_texels(const Image &image) {
-	if(image.getPixels() == 0) return 0;
+	if(image.getPixels() == nullptr) return 0;
 	size_t layer_size = image.getSize() / image.getNumLayers();
 	for(int layer = 0; layer < image.getNumLayers(); layer++) {
 		for(int level = 0; level < image.getNumMipmaps(); level++) {
@@ -719,7 +719,7 @@ int Image::decompress_to(Image &dst) const {
 	}
 	Image image;
 	if(image.create("Image::decompress()",type,width,height,depth,num_layers,decompressed,num_mipmaps,0) == 0) return 0;
-	if(data == 0 || image.data == 0) {
+	if(data == nullptr || image.data == nullptr) {
 		dst.exchange(image);
 		return 1;
 	}
@@ -825,7 +825,7 @@ static void colour_to_single(const unsigned char *src,int four_colour,unsigned c
  */
 int Image::transcode_to(Image &dst,int target) const {
 	if(dst.create("Image::convertToFormat()",type,width,height,depth,num_layers,target,num_mipmaps,0) == 0) return 0;
-	if(data == 0 || dst.data == 0) return 1;
+	if(data == nullptr || dst.data == nullptr) return 1;
 	size_t size = getSize();
 	const unsigned char *s = data;
 	unsigned char *d = dst.data;

@@ -82,7 +82,7 @@ size_t image_codec_remaining(const File &file) {
  */
 int ImageCodecData::read(const File &file) {
 	Memory::deallocate(data);
-	data = 0;
+	data = nullptr;
 	size = 0;
 	pos = 0;
 	size_t bytes = image_codec_remaining(file);
@@ -90,7 +90,7 @@ int ImageCodecData::read(const File &file) {
 	data = (unsigned char*)Memory::allocate((unsigned int)bytes);
 	if(file.read(data,1,(unsigned int)bytes) != (int)bytes) {
 		Memory::deallocate(data);
-		data = 0;
+		data = nullptr;
 		return 0;
 	}
 	size = bytes;
@@ -119,7 +119,7 @@ enum {
  * anywhere in the name decides, in all-lower or all-upper case only.
  */
 static int get_codec(const char *name) {
-	if(name == 0) return CODEC_NONE;
+	if(name == nullptr) return CODEC_NONE;
 	if(strstr(name,".tga") || strstr(name,".TGA")) return CODEC_TGA;
 	if(strstr(name,".jpg") || strstr(name,".JPG")) return CODEC_JPEG;
 	if(strstr(name,".png") || strstr(name,".PNG")) return CODEC_PNG;
@@ -141,12 +141,12 @@ static int is_dds_name(const char *name) {
 
 /*
  */
-Image::Image(const char *name) : data(0) {
+Image::Image(const char *name) : data(nullptr) {
 	clear();
 	load(name);
 }
 
-Image::Image(const unsigned char *data,int size) : data(0) {
+Image::Image(const unsigned char *data,int size) : data(nullptr) {
 	clear();
 	load(data,size);
 }

@@ -39,7 +39,7 @@ static int hdr_read_line(ImageCodecData &src,char *line,int size) {
 /* "%d" after optional white space; 0 when no number follows.
  */
 static int hdr_parse_int(const char *&s,long &value) {
-	char *end = 0;
+	char *end = nullptr;
 	value = strtol(s,&end,10);
 	if(end == s) return 0;
 	s = end;

@@ -184,7 +184,7 @@ static int jpeg_decode(Image &image,JPEGContext &context) {
 	context.source.resync_to_restart = jpeg_resync_to_restart;
 	context.source.term_source = jpeg_term_source_callback;
 	context.source.bytes_in_buffer = 0;
-	context.source.next_input_byte = 0;
+	context.source.next_input_byte = nullptr;
 	
 	jpeg_read_header(&cinfo,TRUE);
 	jpeg_calc_output_dimensions(&cinfo);

@@ -105,23 +105,23 @@ static int png_get_color_type(int format,int &depth) {
 static int png_decode(Image &image,PNGContext &context,png_rw_ptr read,size_t available) {
 	const char *name = context.name;
 	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING,&context,png_error_callback,png_warning_callback);
-	if(png == 0) {
+	if(png == nullptr) {
 		if(name) Log::error("Image::load_png(): can't create read struct for \"%s\" file\n",name);
 		else Log::error("Image::load_png(): can't create read struct\n");
 		return 0;
 	}
 	png_infop info = png_create_info_struct(png);
-	if(info == 0) {
-		png_destroy_read_struct(&png,0,0);
+	if(info == nullptr) {
+		png_destroy_read_struct(&png,nullptr,nullptr);
 		if(name) Log::error("Image::load_png(): can't create info struct for \"%s\" file\n",name);
 		else Log::error("Image::load_png(): can't create info struct\n");
 		return 0;
 	}
-	context.rows = 0;
+	context.rows = nullptr;
 	if(setjmp(png_jmpbuf(png))) {
-		png_destroy_read_struct(&png,&info,0);
+		png_destroy_read_struct(&png,&info,nullptr);
 		Memory::deallocate(context.rows);
-		context.rows = 0;
+		context.rows = nullptr;
 		return 0;
 	}
 	
@@ -133,7 +133,7 @@ static int png_decode(Image &image,PNGContext &context,png_rw_ptr read,size_t av
 	png_uint_32 height = 0;
 	int depth = 0;
 	int color = 0;
-	png_get_IHDR(png,info,&width,&height,&depth,&color,0,0,0);
+	png_get_IHDR(png,info,&width,&height,&depth,&color,nullptr,nullptr,nullptr);
 	
 	// a file that cannot inflate to its rows is refused before anything is
 	// allocated for them
@@ -147,10 +147,10 @@ static int png_decode(Image &image,PNGContext &context,png_rw_ptr read,size_t av
 	png_set_interlace_handling(png);
 	png_read_update_info(png,info);
 	
-	png_get_IHDR(png,info,&width,&height,&depth,&color,0,0,0);
+	png_get_IHDR(png,info,&width,&height,&depth,&color,nullptr,nullptr,nullptr);
 	int format = png_get_image_format(color,depth);
 	if(format < 0) {
-		png_destroy_read_struct(&png,&info,0);
+		png_destroy_read_struct(&png,&info,nullptr);
 		if(name) Log::error("Image::load_png(): unsupported format %d %d in \"%s\" file\n",color,depth,name);
 		else Log::error("Image::load_png(): unsupported format %d %d\n",color,depth);
 		return 0;
@@ -166,11 +166,11 @@ static int png_decode(Image &image,PNGContext &context,png_rw_ptr read,size_t av
 	unsigned char *pixels = image.getPixels();
 	for(png_uint_32 y = 0; y < height; y++) context.rows[y] = pixels + row * y;
 	png_read_image(png,context.rows);
-	png_read_end(png,0);
+	png_read_end(png,nullptr);
 	
-	png_destroy_read_struct(&png,&info,0);
+	png_destroy_read_struct(&png,&info,nullptr);
 	Memory::deallocate(context.rows);
-	context.rows = 0;
+	context.rows = nullptr;
 	return 1;
 }
 
@@ -205,7 +205,7 @@ int Image::load_png(const char *name) {
 int Image::load_png(const unsigned char *src,int size) {
 	clear();
 	
-	if(src == 0 || size < PNG_SIGNATURE_SIZE) {
+	if(src == nullptr || size < PNG_SIGNATURE_SIZE) {
 		Log::error("Image::load_png(): wrong source\n");
 		return 0;
 	}
@@ -232,21 +232,21 @@ int Image::load_png(const unsigned char *src,int size) {
 static int png_encode(const Image &image,PNGContext &context,int color,int depth) {
 	const char *name = context.name;
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING,&context,png_error_callback,png_warning_callback);
-	if(png == 0) {
+	if(png == nullptr) {
 		Log::error("Image::save_png(): can't create write struct for \"%s\" file\n",name);
 		return 0;
 	}
 	png_infop info = png_create_info_struct(png);
-	if(info == 0) {
-		png_destroy_write_struct(&png,0);
+	if(info == nullptr) {
+		png_destroy_write_struct(&png,nullptr);
 		Log::error("Image::save_png(): can't create info struct for \"%s\" file\n",name);
 		return 0;
 	}
-	context.rows = 0;
+	context.rows = nullptr;
 	if(setjmp(png_jmpbuf(png))) {
 		png_destroy_write_struct(&png,&info);
 		Memory::deallocate(context.rows);
-		context.rows = 0;
+		context.rows = nullptr;
 		return 0;
 	}
 	
@@ -267,7 +267,7 @@ static int png_encode(const Image &image,PNGContext &context,int color,int depth
 	
 	png_destroy_write_struct(&png,&info);
 	Memory::deallocate(context.rows);
-	context.rows = 0;
+	context.rows = nullptr;
 	return 1;
 }
 

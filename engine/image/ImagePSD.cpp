@@ -177,7 +177,7 @@ int Image::load_psd(const char *name) {
 	if(image_type == IMAGE_3D) create3D(w,h,depth,image_format,1,0);
 	else create2D(w,h,image_format,1,0);
 	
-	unsigned char *buffer = 0;
+	unsigned char *buffer = nullptr;
 	if(coded && mode != PSD_MODE_MULTICHANNEL) buffer = (unsigned char*)Memory::allocate((unsigned int)plane);
 	
 	int ret = 1;

@@ -33,7 +33,7 @@ static inline int floor_to_int(float value) {
 /*
  */
 int Image::get(unsigned int x,unsigned int y,unsigned int base,Pixel &pixel) const {
-	if(data == 0) {
+	if(data == nullptr) {
 		Log::error("Image::get(): image is not loaded\n");
 		return 0;
 	}
@@ -68,7 +68,7 @@ int Image::get(unsigned int x,unsigned int y,unsigned int base,Pixel &pixel) con
 }
 
 int Image::set(unsigned int x,unsigned int y,unsigned int base,const Pixel &pixel) {
-	if(data == 0) {
+	if(data == nullptr) {
 		Log::error("Image::set(): image is not loaded\n");
 		return 0;
 	}

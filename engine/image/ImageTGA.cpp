@@ -191,8 +191,8 @@ int Image::load_tga(const char *name) {
 		} else {
 			// coded indices are expanded into a block of their own first;
 			// plain ones are looked up where they lie
-			unsigned char *indices = 0;
-			const unsigned char *index = 0;
+			unsigned char *indices = nullptr;
+			const unsigned char *index = nullptr;
 			size_t num = count;
 			if(image_type == 9) {
 				indices = (unsigned char*)Memory::allocate((unsigned int)count);

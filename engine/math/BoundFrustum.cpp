@@ -271,7 +271,7 @@ int BoundFrustum::getNumPortals() const {
 }
 
 const vec3 *BoundFrustum::getPortalPoints(int index) const {
-	if(index < 0 || index >= portals.size()) return NULL;
+	if(index < 0 || index >= portals.size()) return nullptr;
 	return portals[index].points;
 }
 

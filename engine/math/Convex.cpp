@@ -481,7 +481,7 @@ int Convex::build_hull(int imax,int imin,int ithird,double rounding,int &close) 
 	// room for every point at once: the sets would grow by copies otherwise
 	t0->points.allocate(num_vertex);
 	t1->points.allocate(num_vertex);
-	offer_points(start,2,NULL,num_vertex);
+	offer_points(start,2,nullptr,num_vertex);
 	
 	return create_convex(rounding,close);
 }
@@ -492,7 +492,7 @@ int Convex::build_hull(int imax,int imin,int ithird,double rounding,int &close) 
 int Convex::grow_hull(double rounding,int &close) {
 	memset(flags.get(),0,sizeof(int) * flags.size());
 	for(int i = 0; i < triangles.size(); i++) triangles[i]->points.clear();
-	offer_points(triangles.get(),triangles.size(),NULL,vertex.size());
+	offer_points(triangles.get(),triangles.size(),nullptr,vertex.size());
 	return create_convex(rounding,close);
 }
 

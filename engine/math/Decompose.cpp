@@ -227,7 +227,7 @@ int Decompose::merge() {
 	}
 	
 	int ret = 0;
-	Convex *scratch = 0;
+	Convex *scratch = nullptr;
 	VectorStack<dvec3,128> points;
 	for(int i = 0; i < convexes.size(); i++) {
 		for(int j = i + 1; j < convexes.size(); j++) {
@@ -238,7 +238,7 @@ int Decompose::merge() {
 			points.clear();
 			for(int k = 0; k < ci->getNumVertex(); k++) points.append(ci->getVertex(k));
 			for(int k = 0; k < cj->getNumVertex(); k++) points.append(cj->getVertex(k));
-			if(scratch == 0) scratch = new Convex();
+			if(scratch == nullptr) scratch = new Convex();
 			if(scratch->create(points.get(),points.size(),distance) == 0) continue;
 			
 			double volume = scratch->getVolume();
@@ -258,7 +258,7 @@ int Decompose::merge() {
 			convexes.append(scratch);
 			volumes.append(volume);
 			boxes.append(BoundBox(vec3(min),vec3(max)));
-			scratch = 0;
+			scratch = nullptr;
 			ret = 1;
 		}
 	}

@@ -37,7 +37,7 @@ static const float NOISE_SCALE = noise_scale();
 /*
  */
 Noise::Noise() {
-	setSeed((unsigned int)time(NULL));
+	setSeed((unsigned int)time(nullptr));
 }
 
 Noise::Noise(unsigned int seed) {

@@ -28,18 +28,18 @@ static const mat4 &occluder_mapping() {
 
 /*
  */
-Occluder::Occluder() : drawn(0), clear_pending(1), vertex_capacity(0), vertices(0) {
+Occluder::Occluder() : drawn(0), clear_pending(1), vertex_capacity(0), vertices(nullptr) {
 	depth = (float*)Memory::allocate(SIZE * sizeof(float));
 	clear();
 }
 
-Occluder::Occluder(const mat4 &projection,const mat4 &modelview) : drawn(0), clear_pending(1), vertex_capacity(0), vertices(0) {
+Occluder::Occluder(const mat4 &projection,const mat4 &modelview) : drawn(0), clear_pending(1), vertex_capacity(0), vertices(nullptr) {
 	depth = (float*)Memory::allocate(SIZE * sizeof(float));
 	clear();
 	set(projection,modelview);
 }
 
-Occluder::Occluder(const Occluder &occluder) : drawn(0), clear_pending(1), vertex_capacity(0), vertices(0) {
+Occluder::Occluder(const Occluder &occluder) : drawn(0), clear_pending(1), vertex_capacity(0), vertices(nullptr) {
 	depth = (float*)Memory::allocate(SIZE * sizeof(float));
 	copy_from(occluder);
 }

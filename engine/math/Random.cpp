@@ -8,7 +8,7 @@
 
 /*
  */
-Random::Random() : seed((unsigned int)time(NULL)) {
+Random::Random() : seed((unsigned int)time(nullptr)) {
 	
 }
 

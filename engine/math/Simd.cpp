@@ -21,7 +21,7 @@ static SimdGeneric *simd = &simd_generic;
 /*
  */
 static void simd_release() {
-	if(simd != NULL && simd != &simd_generic) {
+	if(simd != nullptr && simd != &simd_generic) {
 		SimdGeneric *kernel = simd;
 		simd = &simd_generic;
 		kernel->~SimdGeneric();

@@ -18,38 +18,38 @@
 class SimdSSE : public SimdGeneric {
 	public:
 		SimdSSE() { }
-		virtual ~SimdSSE() { }
+		~SimdSSE() override { }
 		
-		virtual const char *name() const override;
+		const char *name() const override;
 		
-		virtual void dot(float &ret,const float *a,const float *b,int num) const override;
-		virtual void mul(float *ret,const float *a,float k,int num) const override;
-		virtual void mul(float *ret,const float *a,const float *b,int num) const override;
-		virtual void mad(float *ret,const float *a,float k,const float *b,int num) const override;
-		virtual void add(float *ret,const float *a,const float *b,int num) const override;
-		virtual void sub(float *ret,const float *a,const float *b,int num) const override;
+		void dot(float &ret,const float *a,const float *b,int num) const override;
+		void mul(float *ret,const float *a,float k,int num) const override;
+		void mul(float *ret,const float *a,const float *b,int num) const override;
+		void mad(float *ret,const float *a,float k,const float *b,int num) const override;
+		void add(float *ret,const float *a,const float *b,int num) const override;
+		void sub(float *ret,const float *a,const float *b,int num) const override;
 		
-		virtual void minMaxVec3(vec3 &min,vec3 &max,const void *src,int src_stride,int num) const override;
-		virtual void minMaxVec4(vec4 &min,vec4 &max,const void *src,int src_stride,int num) const override;
-		virtual void minMaxVec3(vec3 &min,vec3 &max,const mat4 &m,const void *src,int src_stride,int num) const override;
-		virtual void minMaxVec4(vec4 &min,vec4 &max,const mat4 &m,const void *src,int src_stride,int num) const override;
+		void minMaxVec3(vec3 &min,vec3 &max,const void *src,int src_stride,int num) const override;
+		void minMaxVec4(vec4 &min,vec4 &max,const void *src,int src_stride,int num) const override;
+		void minMaxVec3(vec3 &min,vec3 &max,const mat4 &m,const void *src,int src_stride,int num) const override;
+		void minMaxVec4(vec4 &min,vec4 &max,const mat4 &m,const void *src,int src_stride,int num) const override;
 		
-		virtual void dotVec3Vec3(void *ret,int ret_stride,const vec3 &v,const void *src,int src_stride,int num) const override;
-		virtual void dotVec4Vec4(void *ret,int ret_stride,const vec4 &v,const void *src,int src_stride,int num) const override;
+		void dotVec3Vec3(void *ret,int ret_stride,const vec3 &v,const void *src,int src_stride,int num) const override;
+		void dotVec4Vec4(void *ret,int ret_stride,const vec4 &v,const void *src,int src_stride,int num) const override;
 		
-		virtual void normalizeVec3(void *src,int src_stride,int num) const override;
-		virtual void normalizeVec4(void *src,int src_stride,int num) const override;
+		void normalizeVec3(void *src,int src_stride,int num) const override;
+		void normalizeVec4(void *src,int src_stride,int num) const override;
 		
-		virtual void mulMat3Vec3(void *ret,int ret_stride,const mat4 &m,const void *src,int src_stride,int num) const override;
-		virtual void mulMat4Vec3(void *ret,int ret_stride,const mat4 &m,const void *src,int src_stride,int num) const override;
-		virtual void mulMat4Vec4(void *ret,int ret_stride,const mat4 &m,const void *src,int src_stride,int num) const override;
-		virtual void projMat4Vec4(void *ret,int ret_stride,const mat4 &m,const void *src,int src_stride,int num) const override;
+		void mulMat3Vec3(void *ret,int ret_stride,const mat4 &m,const void *src,int src_stride,int num) const override;
+		void mulMat4Vec3(void *ret,int ret_stride,const mat4 &m,const void *src,int src_stride,int num) const override;
+		void mulMat4Vec4(void *ret,int ret_stride,const mat4 &m,const void *src,int src_stride,int num) const override;
+		void projMat4Vec4(void *ret,int ret_stride,const mat4 &m,const void *src,int src_stride,int num) const override;
 		
-		virtual void skinningMat3(vec3 &ret,const mat4 **matrices,const float *weights,int num,const vec3 &v) const override;
-		virtual void skinningMat4(vec3 &ret,const mat4 **matrices,const float *weights,int num,const vec3 &v) const override;
+		void skinningMat3(vec3 &ret,const mat4 **matrices,const float *weights,int num,const vec3 &v) const override;
+		void skinningMat4(vec3 &ret,const mat4 **matrices,const float *weights,int num,const vec3 &v) const override;
 		
 		// unaligned rows; eight columns per step
-		virtual void eliminate(float *ret,const float *row,const float *column,int stride,int num) const override;
+		void eliminate(float *ret,const float *row,const float *column,int stride,int num) const override;
 };
 
 #endif /* __VELMORA_SIMD_SSE_H__ */

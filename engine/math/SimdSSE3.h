@@ -13,15 +13,15 @@
 class SimdSSE3 : public SimdSSE {
 	public:
 		SimdSSE3() { }
-		virtual ~SimdSSE3() { }
+		~SimdSSE3() override { }
 		
-		virtual const char *name() const override;
+		const char *name() const override;
 		
-		virtual void dotVec3Vec3(void *ret,int ret_stride,const vec3 &v,const void *src,int src_stride,int num) const override;
-		virtual void dotVec4Vec4(void *ret,int ret_stride,const vec4 &v,const void *src,int src_stride,int num) const override;
+		void dotVec3Vec3(void *ret,int ret_stride,const vec3 &v,const void *src,int src_stride,int num) const override;
+		void dotVec4Vec4(void *ret,int ret_stride,const vec4 &v,const void *src,int src_stride,int num) const override;
 		
-		virtual void normalizeVec3(void *src,int src_stride,int num) const override;
-		virtual void normalizeVec4(void *src,int src_stride,int num) const override;
+		void normalizeVec3(void *src,int src_stride,int num) const override;
+		void normalizeVec4(void *src,int src_stride,int num) const override;
 };
 
 #endif /* __VELMORA_SIMD_SSE3_H__ */

@@ -354,7 +354,7 @@ namespace quick_sort_detail {
 	};
 	
 	template <class T,class Order> void sort(T *data,int count,Order &order) {
-		if(data == 0 || count < 2) return;
+		if(data == nullptr || count < 2) return;
 		SingleMoves<T,Order> moves = { data, order };
 		sort_ranges(data,count,order,moves);
 	}
@@ -431,7 +431,7 @@ namespace quick_sort_detail {
 	};
 	
 	template <class T,class V,class Order> void sort_2(T *keys,V *values,int count,Order &order) {
-		if(keys == 0 || values == 0 || count < 2) return;
+		if(keys == nullptr || values == nullptr || count < 2) return;
 		PairMoves<T,V,Order> moves = { keys, values, order };
 		sort_ranges(keys,count,order,moves);
 	}

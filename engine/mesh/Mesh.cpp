@@ -17,7 +17,7 @@ static_assert(sizeof(Mesh::RenderVertex) == 32,"the GPU vertex is 32 bytes");
 
 /*
  */
-Mesh::Surface::Surface() : num_vertex(0), vertex(NULL), num_cvertex(0), cvertex(NULL), num_triangles(0), triangles(NULL) {
+Mesh::Surface::Surface() : num_vertex(0), vertex(nullptr), num_cvertex(0), cvertex(nullptr), num_triangles(0), triangles(nullptr) {
 	name[0] = '\0';
 }
 
@@ -100,9 +100,9 @@ void Mesh::clear() {
 		delete [] s.vertex;
 		delete [] s.cvertex;
 		delete [] s.triangles;
-		s.vertex = NULL;
-		s.cvertex = NULL;
-		s.triangles = NULL;
+		s.vertex = nullptr;
+		s.cvertex = nullptr;
+		s.triangles = nullptr;
 		s.num_vertex = 0;
 		s.num_cvertex = 0;
 		s.num_triangles = 0;
@@ -119,7 +119,7 @@ void Mesh::clear() {
 /*
  */
 int Mesh::findSurface(const char *name) const {
-	if(name == NULL) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < surfaces.size(); i++) {
 		if(strcmp(surfaces[i].name,name) == 0) return i;
 	}
@@ -148,7 +148,7 @@ Mesh::Surface &Mesh::append_surface(const char *name) {
 	Surface &s = surfaces[surfaces.size() - 1];
 	s.tree.clear();
 	s.leaves.clear();
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	strncpy(s.name,name,sizeof(s.name) - 1);
 	s.name[sizeof(s.name) - 1] = '\0';
 	s.bound_box.clear();
@@ -164,7 +164,7 @@ void Mesh::addTriangleSurface(const char *name,const Vertex *vertex,int num_vert
 		return;
 	}
 	// vertices past the last whole triangle belong to no triangle
-	if(vertex == NULL || num_vertex < 0) num_vertex = 0;
+	if(vertex == nullptr || num_vertex < 0) num_vertex = 0;
 	num_vertex -= num_vertex % 3;
 	Surface &s = append_surface(name);
 	s.num_vertex = num_vertex;
@@ -184,7 +184,7 @@ void Mesh::create_triangle_surface(Surface *s) {
 	s->num_triangles = num_vertex / 3;
 	if(s->num_triangles == 0) {
 		delete [] s->vertex;
-		s->vertex = NULL;
+		s->vertex = nullptr;
 		s->num_vertex = 0;
 		return;
 	}

@@ -48,7 +48,7 @@ int MeshDynamic::render(int flush) {
 /* The vertex ends where the last attribute ends; nothing pads it.
  */
 void MeshDynamic::setVertexFormat(const Attribute *attr,int num) {
-	if(attr == NULL || num < 1) return;
+	if(attr == nullptr || num < 1) return;
 	if(num > 127) num = 127;
 	if(attributes != inner_attributes) delete [] attributes;
 	attributes = (num > NUM_INNER_ATTRIBUTES) ? new Attribute[num] : inner_attributes;
@@ -81,12 +81,12 @@ int MeshDynamic::getNumVertex() const {
 unsigned char *MeshDynamic::append_vertices(int num) {
 	long long bytes = (long long)num * vertex_size;
 	int old = vertex.size();
-	if(num <= 0 || bytes <= 0 || bytes > 0x7fffffff - old) return NULL;
+	if(num <= 0 || bytes <= 0 || bytes > 0x7fffffff - old) return nullptr;
 	vertex.reserve(old + (int)bytes);
 	vertex.resize(old + (int)bytes);
 	if(vertex.size() != old + (int)bytes) {
 		vertex.resize(old);
-		return NULL;
+		return nullptr;
 	}
 	return vertex.get() + old;
 }
@@ -101,7 +101,7 @@ void *MeshDynamic::addVertexArray(int num) {
 
 void MeshDynamic::addVertexArray(const void *v,int num) {
 	unsigned char *dest = append_vertices(num);
-	if(dest == NULL) return;
+	if(dest == nullptr) return;
 	if(v) memcpy(dest,v,(size_t)num * vertex_size);
 	else memset(dest,0,(size_t)num * vertex_size);
 }
@@ -120,7 +120,7 @@ void MeshDynamic::setVertexArray(const void *v,int num) {
  */
 void MeshDynamic::write_last(int attribute,const void *values,int width,int num) {
 	int count = getNumVertex();
-	if(count == 0 || values == NULL || num <= 0) return;
+	if(count == 0 || values == nullptr || num <= 0) return;
 	if(attribute < 0 || attribute >= num_attributes) return;
 	long long offset = attributes[attribute].offset;
 	if(offset < 0 || offset + (long long)width * num > vertex_size) return;
@@ -129,7 +129,7 @@ void MeshDynamic::write_last(int attribute,const void *values,int width,int num)
 
 void MeshDynamic::add_typed(int attribute,const void *values,int width,int num) {
 	unsigned char *dest = append_vertices(1);
-	if(dest == NULL) return;
+	if(dest == nullptr) return;
 	memset(dest,0,vertex_size);
 	write_last(attribute,values,width,num);
 }
@@ -180,12 +180,12 @@ void MeshDynamic::clearIndices() {
 
 unsigned short *MeshDynamic::append_indices(int num) {
 	int old = indices.size();
-	if(num <= 0 || num > 0x7fffffff - old) return NULL;
+	if(num <= 0 || num > 0x7fffffff - old) return nullptr;
 	indices.reserve(old + num);
 	indices.resize(old + num);
 	if(indices.size() != old + num) {
 		indices.resize(old);
-		return NULL;
+		return nullptr;
 	}
 	return indices.get() + old;
 }
@@ -201,7 +201,7 @@ unsigned short *MeshDynamic::addIndicesArray(int num) {
 
 void MeshDynamic::addIndicesArray(const unsigned short *values,int num) {
 	unsigned short *dest = append_indices(num);
-	if(dest == NULL) return;
+	if(dest == nullptr) return;
 	if(values) memcpy(dest,values,sizeof(unsigned short) * num);
 	else memset(dest,0,sizeof(unsigned short) * num);
 }
@@ -221,7 +221,7 @@ void MeshDynamic::addTriangles(int num) {
 	if(num <= 0 || num > 0x7fffffff / 3) return;
 	int base = getNumVertex();
 	unsigned short *dest = append_indices(num * 3);
-	if(dest == NULL) return;
+	if(dest == nullptr) return;
 	for(int i = 0; i < num * 3; i++) *dest++ = (unsigned short)(base + i);
 }
 
@@ -229,7 +229,7 @@ void MeshDynamic::addQuads(int num) {
 	if(num <= 0 || num > 0x7fffffff / 6) return;
 	int base = getNumVertex();
 	unsigned short *dest = append_indices(num * 6);
-	if(dest == NULL) return;
+	if(dest == nullptr) return;
 	for(int i = 0; i < num; i++) {
 		int q = base + i * 4;
 		*dest++ = (unsigned short)(q);
@@ -245,7 +245,7 @@ void MeshDynamic::addFan(int num) {
 	if(num <= 2 || num > 0x7fffffff / 3) return;
 	int base = getNumVertex();
 	unsigned short *dest = append_indices(num * 3 - 6);
-	if(dest == NULL) return;
+	if(dest == nullptr) return;
 	for(int i = 2; i < num; i++) {
 		*dest++ = (unsigned short)(base);
 		*dest++ = (unsigned short)(base + i - 1);
@@ -261,7 +261,7 @@ void MeshDynamic::addStrip(int num) {
 	int base = getNumVertex();
 	int count = (num - 2) * 3;
 	unsigned short *dest = append_indices(count);
-	if(dest == NULL) return;
+	if(dest == nullptr) return;
 	for(int i = 2; i < num; i += 2) {
 		int e = base + i - 2;
 		*dest++ = (unsigned short)(e);

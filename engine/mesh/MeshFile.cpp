@@ -163,7 +163,7 @@ int Mesh::read_mesh(const char *name,int header_only) {
 	}
 	
 	MeshReader reader(file);
-	unsigned char *block = NULL;
+	unsigned char *block = nullptr;
 	try {
 		float bounds[10];
 		reader.readFloats(bounds,10);
@@ -206,7 +206,7 @@ int Mesh::read_mesh(const char *name,int header_only) {
 				v.texcoord = vec4(0.0f,0.0f,0.0f,0.0f);
 			}
 			delete [] block;
-			block = NULL;
+			block = nullptr;
 			
 			for(int set = 0; set < 2; set++) {
 				int num = reader.readCount(8,"bad texture coordinates number");
@@ -219,7 +219,7 @@ int Mesh::read_mesh(const char *name,int header_only) {
 					t[set * 2 + 1] = get_float(block + j * 8 + 4);
 				}
 				delete [] block;
-				block = NULL;
+				block = nullptr;
 			}
 			
 			int index_size = (num_vertex < 65536) ? 2 : 4;
@@ -234,7 +234,7 @@ int Mesh::read_mesh(const char *name,int header_only) {
 				s.triangles[j / 3].v[j % 3] = index;
 			}
 			delete [] block;
-			block = NULL;
+			block = nullptr;
 			
 			create_surface(&s);
 		}

@@ -25,7 +25,7 @@ void MeshCreateSphereSurface(Mesh *mesh,float radius,int stacks,int slices) {
 	const float pi_2 = 6.2831855f;
 	// nothing usable comes from fewer: slices of 0 would divide by zero
 	if(stacks < 1 || slices < 1) {
-		mesh->addTriangleSurface("sphere",NULL,0,1);
+		mesh->addTriangleSurface("sphere",nullptr,0,1);
 		return;
 	}
 	Vector<Mesh::Vertex> vertex;

@@ -265,7 +265,7 @@ template <class Vertex,class Triangle> void MeshVertexCacheOptimize(const Vertex
 		}
 		mvco_Surface cluster;
 		cluster.num_indices = current.size();
-		cluster.indices = NULL;
+		cluster.indices = nullptr;
 		cluster.key = 0.0f;
 		if(cluster.num_indices) {
 			cluster.indices = new int[cluster.num_indices];

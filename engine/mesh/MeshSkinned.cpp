@@ -19,7 +19,7 @@ static_assert(sizeof(MeshSkinned::RenderVertex) == 48,"the skinned GPU vertex is
 /*
  */
 static void copy_name(char *dest,const char *src) {
-	if(src == NULL) src = "";
+	if(src == nullptr) src = "";
 	strncpy(dest,src,127);
 	dest[127] = '\0';
 }
@@ -148,7 +148,7 @@ int MeshSkinned::getMemoryUsage() const { return 0; }
 /*
  */
 int MeshSkinned::findBone(const char *name) const {
-	if(name == NULL) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < animation.bones.size(); i++) {
 		if(strcmp(animation.bones[i].name,name) == 0) return i;
 	}
@@ -182,7 +182,7 @@ MeshSkinned::Frame *MeshSkinned::getFrame(int frame) const {
 		new(ret + i) Frame();
 		if(animation.frames.size()) ret[i] = animation.frames[0][i];
 	}
-	const Instance *inst = (current_instance >= 0 && current_instance < instances.size()) ? instances[current_instance] : NULL;
+	const Instance *inst = (current_instance >= 0 && current_instance < instances.size()) ? instances[current_instance] : nullptr;
 	if(inst && inst->layer >= 0 && inst->layer < inst->layers.size()) {
 		const Animation *a = inst->layers[inst->layer].animation;
 		if(a && frame >= 0 && frame < a->frames.size()) {
@@ -240,7 +240,7 @@ void MeshSkinned::create_offsets() {
 /*
  */
 int MeshSkinned::findSurface(const char *name) const {
-	if(name == NULL) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < surfaces.size(); i++) {
 		if(strcmp(surfaces[i].name,name) == 0) return i;
 	}
@@ -262,7 +262,7 @@ void MeshSkinned::addTriangleSurface(const char *name,const Vertex *vertex,int n
 		Log::error("MeshSkinned::addTriangleSurface(): too many surfaces\n");
 		return;
 	}
-	if(vertex == NULL || num_vertex < 0) num_vertex = 0;
+	if(vertex == nullptr || num_vertex < 0) num_vertex = 0;
 	num_vertex -= num_vertex % 3;
 	Surface &s = append_surface(name);
 	s.num_vertex = num_vertex;
@@ -283,9 +283,9 @@ void MeshSkinned::addMeshSurface(const char *name,const MeshSkinned *mesh,int su
 	const Surface &src = mesh->surfaces[surface];
 	int num_vertex = src.num_vertex;
 	int num_triangles = src.num_triangles;
-	Vertex *vertex = num_vertex ? new Vertex[num_vertex] : NULL;
+	Vertex *vertex = num_vertex ? new Vertex[num_vertex] : nullptr;
 	for(int i = 0; i < num_vertex; i++) vertex[i] = src.vertex[i];
-	Triangle *triangles = num_triangles ? new Triangle[num_triangles] : NULL;
+	Triangle *triangles = num_triangles ? new Triangle[num_triangles] : nullptr;
 	for(int i = 0; i < num_triangles; i++) {
 		for(int k = 0; k < 3; k++) triangles[i].v[k] = src.triangles[i].v[k];
 	}
@@ -305,7 +305,7 @@ void MeshSkinned::create_triangle_surface(Surface *s) {
 	s->num_triangles = num_vertex / 3;
 	if(s->num_triangles == 0) {
 		delete [] s->vertex;
-		s->vertex = NULL;
+		s->vertex = nullptr;
 		s->num_vertex = 0;
 		return;
 	}
@@ -333,7 +333,7 @@ void MeshSkinned::create_triangle_surface(Surface *s) {
  */
 void MeshSkinned::create_surface(Surface *s) {
 	delete [] s->cvertex;
-	s->cvertex = NULL;
+	s->cvertex = nullptr;
 	s->num_cvertex = 0;
 	s->bones.clear();
 	int num_vertex = s->num_vertex;

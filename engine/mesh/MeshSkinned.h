@@ -94,7 +94,7 @@ class MeshSkinned {
 		};
 		
 		struct Surface {
-			Surface() : num_vertex(0), vertex(NULL), num_cvertex(0), cvertex(NULL), num_triangles(0), triangles(NULL) { name[0] = '\0'; }
+			Surface() : num_vertex(0), vertex(nullptr), num_cvertex(0), cvertex(nullptr), num_triangles(0), triangles(nullptr) { name[0] = '\0'; }
 			char name[128];
 			int num_vertex;
 			Vertex *vertex;
@@ -116,7 +116,7 @@ class MeshSkinned {
 		};
 		
 		struct Layer {
-			Layer() : weight(0.0f), animation(NULL), time(0.0f), from(-1), to(-1) { }
+			Layer() : weight(0.0f), animation(nullptr), time(0.0f), from(-1), to(-1) { }
 			float weight;
 			Animation *animation;
 			float time;
@@ -145,7 +145,7 @@ class MeshSkinned {
 		};
 		
 		struct InstanceSurface {
-			InstanceSurface() : flags(SURFACE_ALL), transforms(NULL), positions(NULL), planes(NULL) { }
+			InstanceSurface() : flags(SURFACE_ALL), transforms(nullptr), positions(nullptr), planes(nullptr) { }
 			unsigned char flags;
 			vec4 *transforms;		// two per surface bone
 			vec3 *positions;		// one per coordinate vertex

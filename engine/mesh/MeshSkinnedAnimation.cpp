@@ -161,7 +161,7 @@ int MeshSkinned::getLayer() const {
 	return instance()->layer;
 }
 
-// the current layer of the current instance, or NULL past the list
+// the current layer of the current instance, or nullptr past the list
 #define CURRENT_LAYER(RET) \
 	Instance *inst = instance(); \
 	if(inst->layer < 0 || inst->layer >= inst->layers.size()) return RET; \
@@ -181,7 +181,7 @@ float MeshSkinned::getWeight() const {
  */
 int MeshSkinned::setAnimation(const char *name) {
 	CURRENT_LAYER(0)
-	if(name == NULL) {
+	if(name == nullptr) {
 		l.animation = &animation;
 		return 1;
 	}
@@ -220,7 +220,7 @@ int MeshSkinned::setAnimation(const char *name) {
 }
 
 const char *MeshSkinned::getAnimation() const {
-	CURRENT_LAYER(NULL)
+	CURRENT_LAYER(nullptr)
 	return l.animation ? l.animation->name : animation.name;
 }
 

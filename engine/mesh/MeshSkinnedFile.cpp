@@ -197,7 +197,7 @@ int MeshSkinned::save(const char *name) const {
 /* Opens the file and checks the magic; 0 after logging when either fails.
  */
 static int open_file(File &file,const char *name,int magic,const char *func) {
-	if(name == NULL || file.open(name,"rb") == 0) {
+	if(name == nullptr || file.open(name,"rb") == 0) {
 		Log::error("%s: can't open \"%s\" file\n",func,name ? name : "");
 		return 0;
 	}

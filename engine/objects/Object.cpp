@@ -24,7 +24,7 @@
 
 /*
  */
-Object::Object(int type) : Node(type), body(0), object_decal_lock(0), impostor(0),
+Object::Object(int type) : Node(type), body(nullptr), object_decal_lock(0), impostor(nullptr),
 	lod_used(0), lod_object(0), min_distance(-1e8f), max_distance(1e8f), render_distance(0.0f) {
 	
 }
@@ -36,12 +36,12 @@ Object::~Object() {
 	if(body) {
 		// the object lets go first: the body finds nothing to call back
 		Body *b = body;
-		body = 0;
-		b->setObject(0,1);
+		body = nullptr;
+		b->setObject(nullptr,1);
 		delete b;
 	}
 	delete impostor;
-	impostor = 0;
+	impostor = nullptr;
 	// records a decal node still owns here would outlive the object
 	Decal::clearObjectDecals(this);
 	release_surfaces();
@@ -60,10 +60,10 @@ void Object::release_surfaces() {
 		if(s.property_inherited) delete s.property;
 		s.material_inherited = 0;
 		s.property_inherited = 0;
-		s.material = 0;
-		s.property = 0;
+		s.material = nullptr;
+		s.property = nullptr;
 		WorldSector *sector = s.sector;
-		s.sector = 0;
+		s.sector = nullptr;
 		if(sector) sector->removeObjectSurface(this,i);
 		// emptied first: each decal then finds nothing to take itself out of
 		VectorStack<ObjectDecal*,128> decals;
@@ -102,14 +102,14 @@ void Object::Surface::reset() {
 	lod_enabled = 1;
 	material_inherited = 0;
 	property_inherited = 0;
-	material = 0;
-	property = 0;
-	sector = 0;
+	material = nullptr;
+	property = nullptr;
+	sector = nullptr;
 	object_decals.clear();
 }
 
 int Object::findSurface(const char *name) const {
-	if(name == 0) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < getNumSurfaces(); i++) {
 		const char *n = getSurfaceName(i);
 		if(n && strcmp(n,name) == 0) return i;
@@ -160,15 +160,15 @@ int Object::isLodEnabled(int surface) const {
 	if(lod_used == 0 || surface < 0 || surface >= surfaces.size()) return 1;
 	return surfaces[surface].lod_enabled;
 }
-WorldSector *Object::getWorldSector(int surface) const { SURFACE_GET(sector,0) }
+WorldSector *Object::getWorldSector(int surface) const { SURFACE_GET(sector,nullptr) }
 void Object::setWorldSector(WorldSector *sector,int surface) { SURFACE_SET(sector,sector) }
 int Object::getLodMinParent(int surface) const { SURFACE_GET(lod_min_parent,1) }
 int Object::getLodMaxParent(int surface) const { SURFACE_GET(lod_max_parent,1) }
 float Object::getLodMinDistance(int surface) const { SURFACE_GET(lod_min_distance,-1e8f) }
 float Object::getLodMaxDistance(int surface) const { SURFACE_GET(lod_max_distance,1e8f) }
-Material *Object::getMaterial(int surface) const { SURFACE_GET(material,0) }
+Material *Object::getMaterial(int surface) const { SURFACE_GET(material,nullptr) }
 int Object::isMaterialInherited(int surface) const { SURFACE_GET(material_inherited,0) }
-Property *Object::getProperty(int surface) const { SURFACE_GET(property,0) }
+Property *Object::getProperty(int surface) const { SURFACE_GET(property,nullptr) }
 int Object::isPropertyInherited(int surface) const { SURFACE_GET(property_inherited,0) }
 
 /* A parent outside the surface list would send the level-of-detail chain
@@ -350,8 +350,8 @@ template <class T> static void set_surface_slot(T *&slot,unsigned char &inherite
 
 template <class T> static T *inherit_surface_slot(T *&slot,unsigned char &inherited) {
 	if(inherited) return slot;
-	if(slot == 0) return 0;
-	slot = slot->inherit(0);
+	if(slot == nullptr) return nullptr;
+	slot = slot->inherit(nullptr);
 	inherited = 1;
 	return slot;
 }
@@ -361,64 +361,64 @@ template <class T> static T *inherit_surface_slot(T *&slot,unsigned char &inheri
 void Object::setMaterial(const char *name,int surface) {
 	if(surface < 0 || surface >= surfaces.size()) return;
 	Surface &s = surfaces[surface];
-	set_surface_slot(s.material,s.material_inherited,(name && engine.material_manager) ? engine.material_manager->findMaterial(name) : (Material*)0);
-	if(s.material == 0 && name) Log::error("Object::setMaterial(): can't find \"%s\" material\n",name);
+	set_surface_slot(s.material,s.material_inherited,(name && engine.material_manager) ? engine.material_manager->findMaterial(name) : (Material*)nullptr);
+	if(s.material == nullptr && name) Log::error("Object::setMaterial(): can't find \"%s\" material\n",name);
 }
 
 void Object::setMaterial(const char *name,const char *pattern) {
-	Material *material = (name && engine.material_manager) ? engine.material_manager->findMaterial(name) : 0;
-	if(material == 0 && name) {
+	Material *material = (name && engine.material_manager) ? engine.material_manager->findMaterial(name) : nullptr;
+	if(material == nullptr && name) {
 		Log::error("Object::setMaterial(): can't find \"%s\" material\n",name);
 		return;
 	}
 	for(int i = 0; i < surfaces.size(); i++) {
 		const char *surface_name = getSurfaceName(i);
-		if(pattern == 0 || String::match(pattern,surface_name ? surface_name : "") == 0) continue;
+		if(pattern == nullptr || String::match(pattern,surface_name ? surface_name : "") == 0) continue;
 		set_surface_slot(surfaces[i].material,surfaces[i].material_inherited,material);
 	}
 }
 
 const char *Object::getMaterialName(int surface) const {
 	Material *material = getMaterial(surface);
-	return material ? material->getName() : 0;
+	return material ? material->getName() : nullptr;
 }
 
 Material *Object::getMaterialInherit(int surface) {
 	if(surface >= surfaces.size()) ensure_surfaces();
-	if(surface < 0 || surface >= surfaces.size()) return 0;
+	if(surface < 0 || surface >= surfaces.size()) return nullptr;
 	Surface &s = surfaces[surface];
 	// a class that keeps its own materials hands its one over
-	if(s.material == 0 && s.material_inherited == 0) s.material = getMaterial(surface);
+	if(s.material == nullptr && s.material_inherited == 0) s.material = getMaterial(surface);
 	return inherit_surface_slot(s.material,s.material_inherited);
 }
 
 void Object::setProperty(const char *name,int surface) {
 	if(surface < 0 || surface >= surfaces.size()) return;
 	Surface &s = surfaces[surface];
-	set_surface_slot(s.property,s.property_inherited,(name && engine.property_manager) ? engine.property_manager->findProperty(name) : (Property*)0);
-	if(s.property == 0 && name) Log::error("Object::setProperty(): can't find \"%s\" property\n",name);
+	set_surface_slot(s.property,s.property_inherited,(name && engine.property_manager) ? engine.property_manager->findProperty(name) : (Property*)nullptr);
+	if(s.property == nullptr && name) Log::error("Object::setProperty(): can't find \"%s\" property\n",name);
 }
 
 void Object::setProperty(const char *name,const char *pattern) {
-	Property *property = (name && engine.property_manager) ? engine.property_manager->findProperty(name) : 0;
-	if(property == 0 && name) {
+	Property *property = (name && engine.property_manager) ? engine.property_manager->findProperty(name) : nullptr;
+	if(property == nullptr && name) {
 		Log::error("Object::setProperty(): can't find \"%s\" property\n",name);
 		return;
 	}
 	for(int i = 0; i < surfaces.size(); i++) {
 		const char *surface_name = getSurfaceName(i);
-		if(pattern == 0 || String::match(pattern,surface_name ? surface_name : "") == 0) continue;
+		if(pattern == nullptr || String::match(pattern,surface_name ? surface_name : "") == 0) continue;
 		set_surface_slot(surfaces[i].property,surfaces[i].property_inherited,property);
 	}
 }
 
 const char *Object::getPropertyName(int surface) const {
 	Property *property = getProperty(surface);
-	return property ? property->getName() : 0;
+	return property ? property->getName() : nullptr;
 }
 
 Property *Object::getPropertyInherit(int surface) {
-	if(surface < 0 || surface >= surfaces.size()) return 0;
+	if(surface < 0 || surface >= surfaces.size()) return nullptr;
 	return inherit_surface_slot(surfaces[surface].property,surfaces[surface].property_inherited);
 }
 
@@ -426,32 +426,32 @@ Property *Object::getPropertyInherit(int surface) {
  * them) are recognised.
  */
 void Object::clearObjectMaterial(Material *material) {
-	if(material == 0) return;
+	if(material == nullptr) return;
 	for(Set<Node*>::Iterator it = Node::instances.begin(); it != Node::instances.end(); ++it) {
 		Node *node = it->key;
 		if(node->getType() < Node::OBJECT_BEGIN || node->getType() > Node::OBJECT_END) continue;
 		Object *object = static_cast<Object*>(node);
 		for(int i = 0; i < object->surfaces.size(); i++) {
 			Material *m = object->surfaces[i].material;
-			if(m && (m == material || m->getParent() == material)) object->setMaterial((const char*)0,i);
+			if(m && (m == material || m->getParent() == material)) object->setMaterial((const char*)nullptr,i);
 			for(int j = 0; j < object->getNumObjectDecals(i); j++) {
 				ObjectDecal *decal = object->getObjectDecal(j,i);
 				Material *d = decal->getMaterial();
-				if(d && (d == material || d->getParent() == material)) decal->setMaterial(0);
+				if(d && (d == material || d->getParent() == material)) decal->setMaterial(nullptr);
 			}
 		}
 	}
 }
 
 void Object::clearObjectProperty(Property *property) {
-	if(property == 0) return;
+	if(property == nullptr) return;
 	for(Set<Node*>::Iterator it = Node::instances.begin(); it != Node::instances.end(); ++it) {
 		Node *node = it->key;
 		if(node->getType() < Node::OBJECT_BEGIN || node->getType() > Node::OBJECT_END) continue;
 		Object *object = static_cast<Object*>(node);
 		for(int i = 0; i < object->surfaces.size(); i++) {
 			Property *p = object->surfaces[i].property;
-			if(p && (p == property || p->getParent() == property)) object->setProperty((const char*)0,i);
+			if(p && (p == property || p->getParent() == property)) object->setProperty((const char*)nullptr,i);
 		}
 	}
 }
@@ -463,9 +463,9 @@ void Object::clearObjectReflections() {
 		Object *object = static_cast<Object*>(node);
 		for(int i = 0; i < object->surfaces.size(); i++) {
 			Material *m = object->surfaces[i].material;
-			if(m == 0) continue;
-			m->setReflection2DTexture(0);
-			m->setReflectionCubeTexture(0);
+			if(m == nullptr) continue;
+			m->setReflection2DTexture(nullptr);
+			m->setReflectionCubeTexture(nullptr);
 		}
 	}
 }

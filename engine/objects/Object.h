@@ -40,7 +40,7 @@ class Property;
 class VELMORA_API Object : public Node {
 	public:
 		explicit Object(int type);
-		virtual ~Object();
+		~Object() override;
 		
 		// the settings of one surface
 		struct Surface {
@@ -98,15 +98,15 @@ class VELMORA_API Object : public Node {
 		using Node::getPropertyName;
 		
 		// the object-level limits when every surface measures to the object
-		virtual float getMinDistance() const;
-		virtual float getMaxDistance() const;
+		float getMinDistance() const override;
+		float getMaxDistance() const override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int saveHierarchy(const Stream &stream) const;
-		virtual int restoreHierarchy(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int saveHierarchy(const Stream &stream) const override;
+		int restoreHierarchy(const Stream &stream) override;
 		
 		// a subclass gives the target its geometry first
 		Object *copy(Object *target) const;
@@ -118,7 +118,7 @@ class VELMORA_API Object : public Node {
 		virtual int getNumSurfaces() const { return 0; }
 		// the first surface of that exact name, -1 when none
 		virtual int findSurface(const char *name) const;
-		virtual const char *getSurfaceName(int surface) const { return 0; }
+		virtual const char *getSurfaceName(int surface) const { return nullptr; }
 		// groups surfaces drawn from the same geometry
 		virtual int getResource(int surface) const { return getID(); }
 		// draw order of transparent surfaces and their camera distance
@@ -329,8 +329,8 @@ class VELMORA_API Object : public Node {
 		friend class WorldSector;
 		friend class WorldTrigger;
 		
-		virtual void update_position();
-		virtual void update_transform();
+		void update_position() override;
+		void update_transform() override;
 		
 		// files the object, or else each surface, in the sectors that hold
 		// it by its bounds or by its centre

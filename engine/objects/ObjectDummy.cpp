@@ -47,7 +47,7 @@ int ObjectDummy::getNumSurfaces() const {
 }
 
 const char *ObjectDummy::getSurfaceName(int surface) const {
-	return 0;
+	return nullptr;
 }
 
 int ObjectDummy::getNumTriangles(int surface) const {

@@ -14,20 +14,20 @@
 class VELMORA_API ObjectDummy : public Object {
 	public:
 		ObjectDummy();
-		virtual ~ObjectDummy();
+		~ObjectDummy() override;
 		
-		virtual int isWorldBounds() const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectDummy *copy(ObjectDummy *target) const;
 		
-		virtual int getNumSurfaces() const;
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int getNumTriangles(int surface) const;
-		virtual const BoundBox &getBoundBox(int surface) const;
-		virtual const BoundSphere &getBoundSphere(int surface) const;
+		int getNumSurfaces() const override;
+		const char *getSurfaceName(int surface) const override;
+		int getNumTriangles(int surface) const override;
+		const BoundBox &getBoundBox(int surface) const override;
+		const BoundSphere &getBoundSphere(int surface) const override;
 		
 	private:
 		BoundBox bound_box;

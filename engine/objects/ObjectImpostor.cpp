@@ -24,13 +24,13 @@ static_assert(sizeof(ObjectImpostor::Vertex) == 20,"the quad vertex is the mesh'
 
 /*
  */
-ObjectImpostor::ObjectImpostor() : frame(-1), object(0), size(0), texture(-1), position(-1),
-	direction(0.0f,0.0f,0.0f), render_frame(-1), next(0) {
+ObjectImpostor::ObjectImpostor() : frame(-1), object(nullptr), size(0), texture(-1), position(-1),
+	direction(0.0f,0.0f,0.0f), render_frame(-1), next(nullptr) {
 	for(int i = 0; i < 4; i++) vertices[i] = Vertex();
 }
 
 ObjectImpostor::ObjectImpostor(Object *o) : frame(-1), object(o), size(0), texture(-1), position(-1),
-	direction(0.0f,0.0f,0.0f), render_frame(-1), next(0) {
+	direction(0.0f,0.0f,0.0f), render_frame(-1), next(nullptr) {
 	for(int i = 0; i < 4; i++) vertices[i] = Vertex();
 }
 
@@ -76,8 +76,8 @@ int ObjectImpostor::needUpdate(const vec3 &dir,int B) const {
 int ObjectImpostor::needUpdate() const {
 	if(texture == -1) return 1;
 	Render *render = engine.render;
-	RenderRenderer *renderer = render ? render->getRenderer() : 0;
-	if(object == 0 || renderer == 0 || render->getState() == 0) return 1;
+	RenderRenderer *renderer = render ? render->getRenderer() : nullptr;
+	if(object == nullptr || renderer == nullptr || render->getState() == nullptr) return 1;
 	BoundSphere bs = RenderScene::getWorldBoundSphere(object);
 	vec3 dir = getDirection(renderer->getCameraPosition(),bs.getCenter());
 	int B = getProjectedSize(renderer->getModelview(),renderer->getModelviewProjection(),bs.getCenter(),bs.getRadius(),render->getState()->getHeight());
@@ -111,8 +111,8 @@ void ObjectImpostor::setQuad(const vec3 &c,float r,const vec3 &right,const vec3 
 
 void ObjectImpostor::update() {
 	Render *render = engine.render;
-	RenderRenderer *renderer = render ? render->getRenderer() : 0;
-	if(object == 0 || renderer == 0 || render->getState() == 0) return;
+	RenderRenderer *renderer = render ? render->getRenderer() : nullptr;
+	if(object == nullptr || renderer == nullptr || render->getState() == nullptr) return;
 	BoundSphere bs = RenderScene::getWorldBoundSphere(object);
 	const mat4 &modelview = renderer->getModelview();
 	size = getProjectedSize(modelview,renderer->getModelviewProjection(),bs.getCenter(),bs.getRadius(),render->getState()->getHeight());
@@ -132,7 +132,7 @@ void ObjectImpostor::update() {
  */
 MeshDynamic *ObjectImpostor::get_mesh() {
 	MeshDynamic *m = mesh.get();
-	if(m == 0 && engine.render_manager) {
+	if(m == nullptr && engine.render_manager) {
 		RenderManagedPtr<MeshDynamic> named = engine.render_manager->createMeshDynamic(1,"object_impostor");
 		mesh = named;
 		m = mesh.get();
@@ -154,7 +154,7 @@ static void draw_batch(Render *render,MeshDynamic *m) {
 int ObjectImpostor::render() {
 	Render *render = engine.render;
 	MeshDynamic *m = get_mesh();
-	if(m == 0) return 1;
+	if(m == nullptr) return 1;
 	m->clearVertex();
 	m->clearIndices();
 	m->bind();

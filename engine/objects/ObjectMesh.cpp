@@ -21,11 +21,11 @@ static FactoryCreator<Node,ObjectMesh> object_mesh_creator(Node::OBJECT_MESH);
 
 /*
  */
-ObjectMesh::ObjectMesh() : Object(OBJECT_MESH), bound_mesh(0) {
+ObjectMesh::ObjectMesh() : Object(OBJECT_MESH), bound_mesh(nullptr) {
 	
 }
 
-ObjectMesh::ObjectMesh(const char *name) : Object(OBJECT_MESH), mesh_file(name ? name : ""), bound_mesh(0) {
+ObjectMesh::ObjectMesh(const char *name) : Object(OBJECT_MESH), mesh_file(name ? name : ""), bound_mesh(nullptr) {
 	if(engine.render_manager) mesh_handle = engine.render_manager->createMesh(mesh_file.get());
 	update_surfaces();
 }
@@ -38,7 +38,7 @@ ObjectMesh::~ObjectMesh() {
  * temporary releases its own on leaving.
  */
 void ObjectMesh::bind_mesh() {
-	if(engine.render_manager == 0) {
+	if(engine.render_manager == nullptr) {
 		mesh_handle = RenderManagedPtr<Mesh>();
 		return;
 	}
@@ -72,12 +72,12 @@ int ObjectMesh::getNumSurfaces() const {
 
 const char *ObjectMesh::getSurfaceName(int surface) const {
 	Mesh *mesh = get_header();
-	return mesh ? mesh->getSurfaceName(surface) : 0;
+	return mesh ? mesh->getSurfaceName(surface) : nullptr;
 }
 
 int ObjectMesh::findSurface(const char *name) const {
 	Mesh *mesh = get_header();
-	if(mesh == 0 || name == 0) return -1;
+	if(mesh == nullptr || name == nullptr) return -1;
 	return mesh->findSurface(name);
 }
 
@@ -139,7 +139,7 @@ int ObjectMesh::getIntersection(const vec3 &p0,const vec3 &p1,int surface) const
 
 int ObjectMesh::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const {
 	Mesh *mesh = getMesh();
-	if(mesh == 0 || mesh->getIntersection(p0,p1,point,plane,triangle,surface) == 0) return 0;
+	if(mesh == nullptr || mesh->getIntersection(p0,p1,point,plane,triangle,surface) == 0) return 0;
 	return unit_plane(plane);
 }
 
@@ -151,7 +151,7 @@ int ObjectMesh::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &
 int ObjectMesh::getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) {
 	velocity = vec3(0.0f,0.0f,0.0f);
 	Mesh *mesh = getMesh();
-	if(mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return 0;
+	if(mesh == nullptr || surface < 0 || surface >= mesh->getNumSurfaces()) return 0;
 	int num = mesh->getNumVertex(surface);
 	if(num <= 0) return 0;
 	int i = ObjectMeshRandomInt(num);
@@ -170,16 +170,16 @@ int ObjectMesh::getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surfa
 /*
  */
 int ObjectMesh::isEmptyRender(const Light *light,ObjectSurface *surface) {
-	if(light == 0 || light->isImmovable() == 0 || isImmovable() == 0) return 0;
+	if(light == nullptr || light->isImmovable() == 0 || isImmovable() == 0) return 0;
 	Mesh *mesh = mesh_handle.render();
-	if(mesh == 0) return 0;
+	if(mesh == nullptr) return 0;
 	BoundSphere bs = light->getWorldBoundSphere();
 	bs.setTransform(getIWorldTransform());
 	return mesh->isEmptyRenderSurface(getLightKey(light,this),bs,surface->surface);
 }
 
 int ObjectMesh::render(int pass,ObjectSurface *surface) {
-	return render_surface(pass,0,surface);
+	return render_surface(pass,nullptr,surface);
 }
 
 int ObjectMesh::render(int pass,const Light *light,ObjectSurface *surface) {
@@ -194,13 +194,13 @@ int ObjectMesh::render_surface(int pass,const Light *light,ObjectSurface *surfac
 	Render *render = engine.render;
 	Mesh *mesh = mesh_handle.render();
 	bound_mesh = mesh;
-	if(mesh == 0 || render == 0) return 1;
+	if(mesh == nullptr || render == nullptr) return 1;
 	
 	ObjectSurface *prev = surface->prev;
-	if(prev == 0 || prev->type != surface->type) {
+	if(prev == nullptr || prev->type != surface->type) {
 		mesh->bind();
 		mesh->enable();
-	} else if(prev->object == 0 || prev->object->getType() != OBJECT_MESH || static_cast<ObjectMesh*>(prev->object)->bound_mesh != mesh) {
+	} else if(prev->object == nullptr || prev->object->getType() != OBJECT_MESH || static_cast<ObjectMesh*>(prev->object)->bound_mesh != mesh) {
 		mesh->bind();
 	}
 	
@@ -238,7 +238,7 @@ int ObjectMesh::render_surface(int pass,const Light *light,ObjectSurface *surfac
 	render->addDips(1);
 	if(tessellation) mesh->setTessellation(0);
 	
-	if(after == 0 || after->type != surface->type) {
+	if(after == nullptr || after->type != surface->type) {
 		mesh->disable();
 		mesh->unbind();
 	}

@@ -22,7 +22,7 @@ class VELMORA_API ObjectMesh : public Object {
 	public:
 		ObjectMesh();
 		explicit ObjectMesh(const char *name);
-		virtual ~ObjectMesh();
+		~ObjectMesh() override;
 		
 		const char *getMeshName() const { return mesh_file.get(); }
 		// the complete mesh, loaded now when needed; null without a mesh
@@ -30,44 +30,44 @@ class VELMORA_API ObjectMesh : public Object {
 		ObjectMesh *copy(ObjectMesh *dest) const;
 		
 		// surfaces and bounds from the file header
-		virtual int getNumSurfaces() const;
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int findSurface(const char *name) const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual const BoundBox &getBoundBox(int surface) const;
-		virtual const BoundSphere &getBoundSphere(int surface) const;
+		int getNumSurfaces() const override;
+		const char *getSurfaceName(int surface) const override;
+		int findSurface(const char *name) const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		const BoundBox &getBoundBox(int surface) const override;
+		const BoundSphere &getBoundSphere(int surface) const override;
 		using Object::getResource;
-		virtual int getResource(int surface) const { return mesh_handle.getID(); }
+		int getResource(int surface) const override { return mesh_handle.getID(); }
 		
 		// geometry queries on the complete mesh
-		virtual int getNumTriangles(int surface) const;
-		int getCollision(const BoundBox &bb,Vector<int,int> &surfaces) const;
-		int getCollision(const BoundSphere &bs,Vector<int,int> &surfaces) const;
-		int getCollision(const BoundFrustum &bf,Vector<int,int> &surfaces) const;
-		int getCollision(const vec3 &p0,const vec3 &p1,Vector<int,int> &surfaces) const;
+		int getNumTriangles(int surface) const override;
+		int getCollision(const BoundBox &bb,Vector<int,int> &surfaces) const override;
+		int getCollision(const BoundSphere &bs,Vector<int,int> &surfaces) const override;
+		int getCollision(const BoundFrustum &bf,Vector<int,int> &surfaces) const override;
+		int getCollision(const vec3 &p0,const vec3 &p1,Vector<int,int> &surfaces) const override;
 		using Object::getCollision;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const;
+		int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const override;
 		using Object::getIntersection;
 		// a vertex of the surface; 0 on a surface without vertices
-		virtual int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface);
+		int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) override;
 		
 		// drawing; both return how many chained surfaces they drew
-		virtual int isEmptyRender(const Light *light,ObjectSurface *surface);
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int render(int pass,const Light *light,ObjectSurface *surface);
-		virtual int hasShadow() const { return 1; }
-		virtual int renderShadow(int pass,ObjectSurface *surface) { return render(pass,surface); }
-		virtual int renderShadow(int pass,const Light *light,ObjectSurface *surface) { return render(pass,light,surface); }
-		virtual int hasQuery() const { return 1; }
+		int isEmptyRender(const Light *light,ObjectSurface *surface) override;
+		int render(int pass,ObjectSurface *surface) override;
+		int render(int pass,const Light *light,ObjectSurface *surface) override;
+		int hasShadow() const override { return 1; }
+		int renderShadow(int pass,ObjectSurface *surface) override { return render(pass,surface); }
+		int renderShadow(int pass,const Light *light,ObjectSurface *surface) override { return render(pass,light,surface); }
+		int hasQuery() const override { return 1; }
 		
-		virtual Node *clone() const;
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		Node *clone() const override;
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		// the light subset key of an immovable light and object
 		static int getLightKey(const Node *light,const Node *object) {

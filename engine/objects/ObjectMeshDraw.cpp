@@ -21,7 +21,7 @@ static void write_rows(vec4 *rows,const ObjectSurface *surface) {
 }
 
 int ObjectMeshGatherInstances(ObjectSurface *surface,int limit,ObjectSurface *&after) {
-	vec4 *rows = engine.render ? engine.render->getInstanceTransforms() : 0;
+	vec4 *rows = engine.render ? engine.render->getInstanceTransforms() : nullptr;
 	if(rows) write_rows(rows,surface);
 	int count = 1;
 	ObjectSurface *s = surface->next;
@@ -36,7 +36,7 @@ int ObjectMeshGatherInstances(ObjectSurface *surface,int limit,ObjectSurface *&a
 
 void ObjectMeshWriteInstances(ObjectSurface *surface,int count) {
 	Render *render = engine.render;
-	if(render == 0 || render->getState() == 0) return;
+	if(render == nullptr || render->getState() == nullptr) return;
 	vec4 *rows = render->getInstanceTransforms();
 	RenderState *state = render->getState();
 	if(rows) {

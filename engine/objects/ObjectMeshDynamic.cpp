@@ -174,7 +174,7 @@ int ObjectMeshDynamic::getNumSurfaces() const {
 }
 
 const char *ObjectMeshDynamic::getSurfaceName(int surface) const {
-	if(surfaces.size() == 0) return (surface == 0) ? "dynamic" : 0;
+	if(surfaces.size() == 0) return (surface == 0) ? "dynamic" : nullptr;
 	return surfaces[surface].name.get();
 }
 

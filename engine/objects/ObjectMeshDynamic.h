@@ -52,10 +52,10 @@ class VELMORA_API ObjectMeshDynamic : public Object {
 		ObjectMeshDynamic();
 		// a failed load is logged and leaves the object empty
 		explicit ObjectMeshDynamic(const char *name);
-		virtual ~ObjectMeshDynamic();
+		~ObjectMeshDynamic() override;
 		
 		MeshDynamic *getMesh() const { return mesh.get(); }
-		virtual int getResource(int surface) const { return mesh.getID(); }
+		int getResource(int surface) const override { return mesh.getID(); }
 		using Object::getResource;
 		// the holders sharing the mesh
 		int getNumMeshReferences() const { return mesh.getCounter(); }
@@ -92,18 +92,18 @@ class VELMORA_API ObjectMeshDynamic : public Object {
 		void addStrip(int num) const;
 		
 		// named surfaces
-		virtual int getNumSurfaces() const;
-		virtual const char *getSurfaceName(int surface) const;
+		int getNumSurfaces() const override;
+		const char *getSurfaceName(int surface) const override;
 		void addSurface(const char *name);
 		void updateSurfaces();
 		void clearSurfaces();
 		int getSurfaceBegin(int surface) const;
 		int getSurfaceEnd(int surface) const;
-		virtual int getNumTriangles(int surface) const;
-		virtual const BoundBox &getBoundBox(int surface) const;
-		virtual const BoundSphere &getBoundSphere(int surface) const;
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		int getNumTriangles(int surface) const override;
+		const BoundBox &getBoundBox(int surface) const override;
+		const BoundSphere &getBoundSphere(int surface) const override;
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
 		// derived data; none uploads
 		void updateIndices() const;
@@ -116,26 +116,26 @@ class VELMORA_API ObjectMeshDynamic : public Object {
 		int save(const char *name) const;
 		
 		ObjectMeshDynamic *copy(ObjectMeshDynamic *dest) const;
-		virtual Node *clone() const;
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		Node *clone() const override;
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		
 		// the segment p0 to p1 against one surface's triangles
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const;
+		int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const override;
 		using Object::getIntersection;
 		// a vertex of the object; 0 without vertices
-		virtual int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface);
+		int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) override;
 		
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasShadow() const { return 1; }
-		virtual int renderShadow(int pass,ObjectSurface *surface) { return render(pass,surface); }
-		virtual int hasQuery() const { return 1; }
+		int render(int pass,ObjectSurface *surface) override;
+		int hasShadow() const override { return 1; }
+		int renderShadow(int pass,ObjectSurface *surface) override { return render(pass,surface); }
+		int hasQuery() const override { return 1; }
 		
 		// refuses geometry that would address outside itself: counts not
 		// negative, at most MAX_VERTEX vertices, indices below the vertex

@@ -33,7 +33,7 @@
  */
 int ObjectMeshDynamic::loadVertices(const char *func,const char *name,int max_vertex,int max_surfaces,Vector<RenderVertex> &v,Vector<int> &indices,Vector<Surface,short> &s) {
 	Mesh m;
-	if(name == 0 || m.load(name) == 0) {
+	if(name == nullptr || m.load(name) == 0) {
 		Log::error("%s: can't load \"%s\" file\n",func,name ? name : "");
 		return 0;
 	}
@@ -126,7 +126,7 @@ int ObjectMeshDynamic::save(const char *name) const {
 			m.addTriangleSurface(s.name.get(),expanded.get() + begin,end - begin,1);
 		}
 	}
-	if(name == 0 || m.save(name) == 0) {
+	if(name == nullptr || m.save(name) == 0) {
 		Log::error("ObjectMeshDynamic::save(): can't save \"%s\" file\n",name ? name : "");
 		return 0;
 	}
@@ -155,10 +155,10 @@ Node *ObjectMeshDynamic::clone() const {
  */
 const ObjectMeshDynamic *ObjectMeshDynamic::find_reference(const char *func,int id) {
 	Node *node = Node::getNode(id);
-	if(node == 0) return 0;
+	if(node == nullptr) return nullptr;
 	if(node->getType() != OBJECT_MESH_DYNAMIC) {
 		Log::error("%s: %d node is not a dynamic mesh\n",func,id);
-		return 0;
+		return nullptr;
 	}
 	return static_cast<const ObjectMeshDynamic*>(node);
 }
@@ -175,7 +175,7 @@ int ObjectMeshDynamic::loadWorld(const Xml *xml) {
 	if(xml->isChild("reference")) {
 		int id = xml->getChild("reference")->getIntData();
 		const ObjectMeshDynamic *source = find_reference("ObjectMeshDynamic::loadWorld()",id);
-		if(source == 0) {
+		if(source == nullptr) {
 			Log::error("ObjectMeshDynamic::loadWorld(): can't find %d node id\n",id);
 			return 0;
 		}
@@ -364,7 +364,7 @@ int ObjectMeshDynamic::restoreState(const Stream &stream) {
 			return 0;
 		}
 		const ObjectMeshDynamic *source = find_reference("ObjectMeshDynamic::restoreState()",id);
-		if(source == 0) return 0;
+		if(source == nullptr) return 0;
 		share(source);
 		return Object::restoreState(stream);
 	}
@@ -452,9 +452,9 @@ void ObjectMeshDynamic::update(float ifps) {
 int ObjectMeshDynamic::render(int pass,ObjectSurface *surface) {
 	Render *render = engine.render;
 	MeshDynamic *m = mesh.get();
-	if(render == 0 || m == 0) return 1;
+	if(render == nullptr || m == nullptr) return 1;
 	ObjectSurface *prev = surface->prev;
-	if(prev == 0 || prev->type != surface->type) {
+	if(prev == nullptr || prev->type != surface->type) {
 		m->bind();
 		m->enable();
 	} else if(prev->resource != mesh.getID()) {
@@ -484,7 +484,7 @@ int ObjectMeshDynamic::render(int pass,ObjectSurface *surface) {
 	render->addSurfaces(count);
 	render->addDips(1);
 	if(tessellation) m->setTessellation(0);
-	if(after == 0 || after->type != surface->type) {
+	if(after == nullptr || after->type != surface->type) {
 		m->disable();
 		m->unbind();
 	}

@@ -17,12 +17,12 @@ static FactoryCreator<Node,ObjectMeshSkinned> object_mesh_skinned_creator(Node::
 /*
  */
 ObjectMeshSkinned::ObjectMeshSkinned() : Object(OBJECT_MESH_SKINNED), instance_id(-1), loop(0), speed(1.0f),
-	controlled(0), state(STATE_STOP), time(0.0f), control_parent(0) {
+	controlled(0), state(STATE_STOP), time(0.0f), control_parent(nullptr) {
 	
 }
 
 ObjectMeshSkinned::ObjectMeshSkinned(const char *name) : Object(OBJECT_MESH_SKINNED), mesh_file(name ? name : ""), instance_id(-1),
-	loop(0), speed(1.0f), controlled(0), state(STATE_STOP), time(0.0f), control_parent(0) {
+	loop(0), speed(1.0f), controlled(0), state(STATE_STOP), time(0.0f), control_parent(nullptr) {
 	bind_mesh();
 	MeshSkinned *mesh = get_instance();
 	if(mesh) mesh->setFrame(0.0f,-1,-1);
@@ -41,9 +41,9 @@ void ObjectMeshSkinned::bind_mesh() {
 	MeshSkinned *old = get_mesh();
 	if(old && instance_id != -1) old->removeInstance(instance_id);
 	instance_id = -1;
-	control_parent = 0;
+	control_parent = nullptr;
 	bone_map.clear();
-	if(engine.render_manager == 0) {
+	if(engine.render_manager == nullptr) {
 		mesh_handle = RenderManagedPtr<MeshSkinned>();
 		return;
 	}
@@ -61,7 +61,7 @@ MeshSkinned *ObjectMeshSkinned::get_mesh() const {
 }
 
 MeshSkinned *ObjectMeshSkinned::get_instance() const {
-	if(instance_id == -1) return 0;
+	if(instance_id == -1) return nullptr;
 	MeshSkinned *mesh = mesh_handle.get();
 	if(mesh) mesh->setInstance(instance_id);
 	return mesh;
@@ -103,7 +103,7 @@ void ObjectMeshSkinned::setSpeed(float s) {
 
 void ObjectMeshSkinned::setControlled(int c) {
 	controlled = c;
-	control_parent = 0;
+	control_parent = nullptr;
 	bone_map.clear();
 }
 
@@ -141,7 +141,7 @@ void ObjectMeshSkinned::update(float ifps) {
 void ObjectMeshSkinned::update_bones() {
 	Node *p = getParent();
 	if(p != control_parent) {
-		control_parent = 0;
+		control_parent = nullptr;
 		bone_map.clear();
 		if(p && Node::isNode(p) && p->getType() == OBJECT_MESH_SKINNED) {
 			control_parent = static_cast<ObjectMeshSkinned*>(p);
@@ -151,7 +151,7 @@ void ObjectMeshSkinned::update_bones() {
 			for(int i = 0; i < num; i++) bone_map[i] = control_parent->findBone(getBoneName(i));
 		}
 	}
-	if(control_parent == 0) return;
+	if(control_parent == nullptr) return;
 	for(int i = 0; i < bone_map.size(); i++) {
 		if(bone_map[i] != -1) setBoneTransform(i,control_parent->getBoneTransform(bone_map[i]));
 	}
@@ -165,12 +165,12 @@ void ObjectMeshSkinned::update_bones() {
 
 #define FORWARD(RET,CALL) \
 	MeshSkinned *mesh = get_instance(); \
-	if(mesh == 0) return RET; \
+	if(mesh == nullptr) return RET; \
 	return mesh->CALL;
 
 #define FORWARD_VOID(CALL) \
 	MeshSkinned *mesh = get_instance(); \
-	if(mesh == 0) return; \
+	if(mesh == nullptr) return; \
 	mesh->CALL;
 
 int ObjectMeshSkinned::setAnimation(const char *name) const { FORWARD(0,setAnimation(name)) }
@@ -201,7 +201,7 @@ void ObjectMeshSkinned::mulBuffer(int dest,int src0,int src1,float k) const { FO
 
 void ObjectMeshSkinned::setFrame(float t,int from,int to) {
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0) return;
+	if(mesh == nullptr) return;
 	mesh->setFrame(t,from,to);
 	updateObjectDecals();
 }
@@ -226,45 +226,45 @@ int ObjectMeshSkinned::findBone(const char *name) const {
 
 const char *ObjectMeshSkinned::getBoneName(int bone) const {
 	MeshSkinned *mesh = get_mesh();
-	if(mesh == 0 || bone < 0 || bone >= mesh->getNumBones()) return 0;
+	if(mesh == nullptr || bone < 0 || bone >= mesh->getNumBones()) return nullptr;
 	return mesh->getBoneName(bone);
 }
 
 int ObjectMeshSkinned::getBoneParent(int bone) const {
 	MeshSkinned *mesh = get_mesh();
-	if(mesh == 0 || bone < 0 || bone >= mesh->getNumBones()) return -1;
+	if(mesh == nullptr || bone < 0 || bone >= mesh->getNumBones()) return -1;
 	return mesh->getBoneParent(bone);
 }
 
 int ObjectMeshSkinned::getNumBoneChilds(int bone) const {
 	MeshSkinned *mesh = get_mesh();
-	if(mesh == 0 || bone < 0 || bone >= mesh->getNumBones()) return 0;
+	if(mesh == nullptr || bone < 0 || bone >= mesh->getNumBones()) return 0;
 	return mesh->getNumBoneChilds(bone);
 }
 
 int ObjectMeshSkinned::getBoneChild(int bone,int child) const {
 	MeshSkinned *mesh = get_mesh();
-	if(mesh == 0 || bone < 0 || bone >= mesh->getNumBones()) return -1;
+	if(mesh == nullptr || bone < 0 || bone >= mesh->getNumBones()) return -1;
 	if(child < 0 || child >= mesh->getNumBoneChilds(bone)) return -1;
 	return mesh->getBoneChild(bone,child);
 }
 
 mat4 ObjectMeshSkinned::getBoneTransform(int bone) const {
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0) return mat4_identity;
+	if(mesh == nullptr) return mat4_identity;
 	return mesh->getBoneTransform(bone);
 }
 
 void ObjectMeshSkinned::setBoneTransform(int bone,const mat4 &transform) {
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0) return;
+	if(mesh == nullptr) return;
 	mesh->setBoneTransform(bone,transform);
 	updateObjectDecals();
 }
 
 void ObjectMeshSkinned::setBoneChildsTransform(int bone,const mat4 &transform) {
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0) return;
+	if(mesh == nullptr) return;
 	mesh->setBoneChildsTransform(bone,transform);
 	updateObjectDecals();
 }
@@ -283,19 +283,19 @@ void ObjectMeshSkinned::setWorldBoneChildsTransform(int bone,const mat4 &transfo
 
 mat4 ObjectMeshSkinned::getFrameBoneTransform(int bone) const {
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0) return mat4_identity;
+	if(mesh == nullptr) return mat4_identity;
 	return mesh->getFrameBoneTransform(bone);
 }
 
 void ObjectMeshSkinned::setFrameBoneTransform(int bone,const mat4 &transform) {
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0) return;
+	if(mesh == nullptr) return;
 	mesh->setFrameBoneTransform(bone,transform);
 	updateObjectDecals();
 }
 
 int ObjectMeshSkinned::isFrameBoneTransform(int bone) const {
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0) return 0;
+	if(mesh == nullptr) return 0;
 	return mesh->isFrameBoneTransform(bone);
 }

@@ -31,7 +31,7 @@ class VELMORA_API ObjectMeshSkinned : public Object {
 		ObjectMeshSkinned();
 		// a mesh that fails to load stays empty: no surfaces, no bones
 		explicit ObjectMeshSkinned(const char *name);
-		virtual ~ObjectMeshSkinned();
+		~ObjectMeshSkinned() override;
 		
 		// the mesh with the object's instance selected; null without a mesh
 		MeshSkinned *getMesh() const;
@@ -107,42 +107,42 @@ class VELMORA_API ObjectMeshSkinned : public Object {
 		int isFrameBoneTransform(int bone) const;
 		
 		// surfaces and the animated bounds
-		virtual int getNumSurfaces() const;
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int findSurface(const char *name) const;
+		int getNumSurfaces() const override;
+		const char *getSurfaceName(int surface) const override;
+		int findSurface(const char *name) const override;
 		using Object::getResource;
-		virtual int getResource(int surface) const { return mesh_handle.getID(); }
-		virtual int getNumTriangles(int surface) const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual const BoundBox &getBoundBox(int surface) const;
-		virtual const BoundSphere &getBoundSphere(int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const;
+		int getResource(int surface) const override { return mesh_handle.getID(); }
+		int getNumTriangles(int surface) const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		const BoundBox &getBoundBox(int surface) const override;
+		const BoundSphere &getBoundSphere(int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const override;
 		using Object::getIntersection;
 		// a skinned vertex of the surface; 0 on a surface without vertices
-		virtual int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface);
+		int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) override;
 		
 		// drawing: create skins ahead of a pass, render draws; both return
 		// how many chained surfaces they handled
-		virtual int hasCreate() const { return 1; }
-		virtual int create(ObjectSurface *surface);
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasShadow() const { return 1; }
-		virtual int renderShadow(int pass,ObjectSurface *surface) { return render(pass,surface); }
-		virtual int hasQuery() const { return 1; }
+		int hasCreate() const override { return 1; }
+		int create(ObjectSurface *surface) override;
+		int render(int pass,ObjectSurface *surface) override;
+		int hasShadow() const override { return 1; }
+		int renderShadow(int pass,ObjectSurface *surface) override { return render(pass,surface); }
+		int hasQuery() const override { return 1; }
 		// the skeleton as lines
-		virtual void renderVisualizer();
+		void renderVisualizer() override;
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		
 		ObjectMeshSkinned *copy(ObjectMeshSkinned *dest) const;
-		virtual Node *clone() const;
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		Node *clone() const override;
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		// the mesh without selecting, and with this instance selected; null

@@ -39,12 +39,12 @@ int ObjectMeshSkinned::getNumSurfaces() const {
 
 const char *ObjectMeshSkinned::getSurfaceName(int surface) const {
 	MeshSkinned *mesh = get_mesh();
-	return mesh ? mesh->getSurfaceName(surface) : 0;
+	return mesh ? mesh->getSurfaceName(surface) : nullptr;
 }
 
 int ObjectMeshSkinned::findSurface(const char *name) const {
 	MeshSkinned *mesh = get_mesh();
-	if(mesh == 0 || name == 0) return -1;
+	if(mesh == nullptr || name == nullptr) return -1;
 	return mesh->findSurface(name);
 }
 
@@ -80,7 +80,7 @@ int ObjectMeshSkinned::getIntersection(const vec3 &p0,const vec3 &p1,int surface
 
 int ObjectMeshSkinned::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const {
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0 || mesh->getIntersection(p0,p1,point,plane,triangle,surface) == 0) return 0;
+	if(mesh == nullptr || mesh->getIntersection(p0,p1,point,plane,triangle,surface) == 0) return 0;
 	return unit_plane(plane);
 }
 
@@ -92,7 +92,7 @@ int ObjectMeshSkinned::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point
 int ObjectMeshSkinned::getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) {
 	velocity = vec3(0.0f,0.0f,0.0f);
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return 0;
+	if(mesh == nullptr || surface < 0 || surface >= mesh->getNumSurfaces()) return 0;
 	int num = mesh->getNumVertex(surface);
 	if(num <= 0) return 0;
 	MeshSkinned::Vertex v;
@@ -115,7 +115,7 @@ int ObjectMeshSkinned::getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,in
 int ObjectMeshSkinned::create(ObjectSurface *surface) {
 	MeshSkinned *mesh = get_mesh();
 	Render *render = engine.render;
-	if(mesh == 0 || render == 0 || instance_id == -1) return 1;
+	if(mesh == nullptr || render == nullptr || instance_id == -1) return 1;
 	mesh->setDualQuaternion(render_use_dual_quaternions.get());
 	if(render->getTransforming() == 0) return 1;
 	
@@ -136,7 +136,7 @@ int ObjectMeshSkinned::create(ObjectSurface *surface) {
 }
 
 static void set_bones(RenderState *state,const vec4 *rows,int num) {
-	if(state == 0 || rows == 0) return;
+	if(state == nullptr || rows == nullptr) return;
 	int id = state->findShaderParameter("s_mesh_bones",OBJECT_MESH_SLOT_BONES);
 	if(id != -1) state->setShaderParameterFloatArray(id,&rows[0].x,4,num);
 }
@@ -144,11 +144,11 @@ static void set_bones(RenderState *state,const vec4 *rows,int num) {
 int ObjectMeshSkinned::render(int pass,ObjectSurface *surface) {
 	MeshSkinned *mesh = get_mesh();
 	Render *render = engine.render;
-	if(mesh == 0 || render == 0 || instance_id == -1) return 1;
+	if(mesh == nullptr || render == nullptr || instance_id == -1) return 1;
 	RenderState *state = render->getState();
 	
 	ObjectSurface *prev = surface->prev;
-	if(prev == 0 || prev->type != surface->type) {
+	if(prev == nullptr || prev->type != surface->type) {
 		mesh->bind();
 		mesh->enable();
 	} else if(prev->resource != getResource(surface->surface)) {
@@ -214,7 +214,7 @@ int ObjectMeshSkinned::render(int pass,ObjectSurface *surface) {
 	render->addSurfaces(count);
 	render->addDips(1);
 	if(tessellation) mesh->setTessellation(0);
-	if(after == 0 || after->type != surface->type) {
+	if(after == nullptr || after->type != surface->type) {
 		mesh->disable();
 		mesh->unbind();
 	}
@@ -223,7 +223,7 @@ int ObjectMeshSkinned::render(int pass,ObjectSurface *surface) {
 
 void ObjectMeshSkinned::renderVisualizer() {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0) return;
+	if(visualizer == nullptr) return;
 	const mat4 &world = getWorldTransform();
 	for(int i = 0; i < getNumBones(); i++) {
 		int parent = getBoneParent(i);
@@ -299,7 +299,7 @@ int ObjectMeshSkinned::saveWorld(Xml *xml) const {
 int ObjectMeshSkinned::saveState(const Stream &stream) const {
 	stream.writeString(mesh_file.get());
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0 || mesh->saveState(stream) == 0) return 0;
+	if(mesh == nullptr || mesh->saveState(stream) == 0) return 0;
 	stream.writeUChar((unsigned char)(loop != 0));
 	stream.writeUChar((unsigned char)(controlled != 0));
 	stream.writeFloat(speed);
@@ -320,7 +320,7 @@ int ObjectMeshSkinned::restoreState(const Stream &stream) {
 	bind_mesh();
 	update_surfaces();
 	MeshSkinned *mesh = get_instance();
-	if(mesh == 0 || mesh->restoreState(stream) == 0) return 0;
+	if(mesh == nullptr || mesh->restoreState(stream) == 0) return 0;
 	unsigned char l,c,s;
 	float sp,t;
 	char animation[Stream::TEXT_BUFFER_SIZE];
@@ -332,7 +332,7 @@ int ObjectMeshSkinned::restoreState(const Stream &stream) {
 	setLoop(l);
 	setControlled(c);
 	setSpeed(isfinite(sp) ? sp : 1.0f);
-	setAnimation(animation[0] ? animation : 0);
+	setAnimation(animation[0] ? animation : nullptr);
 	state = s;
 	time = isfinite(t) ? t : 0.0f;
 	return Object::restoreState(stream);

@@ -135,10 +135,10 @@ int Object::load_surface(const Xml *x,int surface,int parent) {
 	if(x->isArg("material")) {
 		const char *name = x->getArg("material").get();
 		setMaterial(name,surface);
-		const Xml *child = x->isChild("material") ? x->getChild("material") : 0;
+		const Xml *child = x->isChild("material") ? x->getChild("material") : nullptr;
 		if(getMaterial(surface) && child) {
 			Material *material = getMaterialInherit(surface);
-			if(material == 0 || material->loadWorld(child) == 0) {
+			if(material == nullptr || material->loadWorld(child) == 0) {
 				Log::error("Object::loadWorld(): can't load \"%s\" material\n",name);
 				return 0;
 			}
@@ -148,10 +148,10 @@ int Object::load_surface(const Xml *x,int surface,int parent) {
 	if(x->isArg("property")) {
 		const char *name = x->getArg("property").get();
 		setProperty(name,surface);
-		const Xml *child = x->isChild("property") ? x->getChild("property") : 0;
+		const Xml *child = x->isChild("property") ? x->getChild("property") : nullptr;
 		if(getProperty(surface) && child) {
 			Property *property = getPropertyInherit(surface);
-			if(property == 0 || property->loadWorld(child) == 0) {
+			if(property == nullptr || property->loadWorld(child) == 0) {
 				Log::error("Object::loadWorld(): can't load \"%s\" property\n",name);
 				return 0;
 			}
@@ -227,7 +227,7 @@ int Object::loadWorld(const Xml *xml) {
 		}
 	}
 	
-	const Xml *x = xml->isChild("body") ? xml->getChild("body") : 0;
+	const Xml *x = xml->isChild("body") ? xml->getChild("body") : nullptr;
 	if(x) {
 		if(x->isArg("type") == 0) {
 			Log::error("Object::loadWorld(): can't find body type\n");
@@ -235,14 +235,14 @@ int Object::loadWorld(const Xml *xml) {
 		}
 		const char *type = x->getArg("type").get();
 		Body *b = Body::createBody(type);
-		if(b == 0) {
+		if(b == nullptr) {
 			Log::error("Object::loadWorld(): unknown body type \"%s\"\n",type);
 			return 0;
 		}
 		// a body the object had goes: the object owns one body
 		if(body) {
 			Body *old = body;
-			setBody(0,1);
+			setBody(nullptr,1);
 			delete old;
 		}
 		body = b;
@@ -359,7 +359,7 @@ int Object::restoreState(const Stream &stream) {
 				if(stream.readUCharArray(&inherited,1) == 0) throw "can't read surfaces\n";
 				if(inherited) {
 					Material *material = getMaterialInherit(i);
-					if(material == 0) {
+					if(material == nullptr) {
 						Log::error("Object::restoreState(): material is NULL\n");
 						return 0;
 					}
@@ -379,7 +379,7 @@ int Object::restoreState(const Stream &stream) {
 				if(stream.readUCharArray(&inherited,1) == 0) throw "can't read surfaces\n";
 				if(inherited) {
 					Property *property = getPropertyInherit(i);
-					if(property == 0) {
+					if(property == nullptr) {
 						Log::error("Object::restoreState(): property is NULL\n");
 						return 0;
 					}
@@ -397,14 +397,14 @@ int Object::restoreState(const Stream &stream) {
 			int type = 0;
 			if(stream.readIntArray(&type,1) == 0) throw "can't read body\n";
 			Body *b = Body::createBody(type);
-			if(b == 0) {
+			if(b == nullptr) {
 				Log::error("Object::restoreState(): unknown body type %d\n",type);
 				return 0;
 			}
 			// a body the object had goes: the object owns one body
 			if(body) {
 				Body *old = body;
-				setBody(0,1);
+				setBody(nullptr,1);
 				delete old;
 			}
 			body = b;
@@ -478,10 +478,10 @@ int Object::restoreHierarchy(const Stream &stream) {
 		decals.allocate(decals.size() + num);
 		for(int j = 0; j < num; j++) {
 			ObjectDecal *decal = new ObjectDecal();
-			if(decal->restoreState(stream) == 0 || decal->getObject() != this || decal->getSurface() != i || decal->getDecal() != 0) {
+			if(decal->restoreState(stream) == 0 || decal->getObject() != this || decal->getSurface() != i || decal->getDecal() != nullptr) {
 				Log::error("Object::restoreHierarchy(): can't restore ObjectDecal\n");
 				// not in any list yet
-				decal->setDecal(0);
+				decal->setDecal(nullptr);
 				delete decal;
 				return 0;
 			}
@@ -494,7 +494,7 @@ int Object::restoreHierarchy(const Stream &stream) {
 		return 0;
 	}
 	if(present) {
-		if(body == 0 || body->restoreHierarchy(stream) == 0) {
+		if(body == nullptr || body->restoreHierarchy(stream) == 0) {
 			Log::error("Object::restoreHierarchy(): can't restore \"%s\" body\n",body ? body->getTypeName() : "NULL");
 			return 0;
 		}
@@ -537,9 +537,9 @@ Object *Object::copy(Object *target) const {
 		d.lod_enabled = s.lod_enabled;
 		d.material_inherited = s.material_inherited;
 		d.property_inherited = s.property_inherited;
-		d.material = (s.material && s.material_inherited) ? s.material->clone(0) : s.material;
-		d.property = (s.property && s.property_inherited) ? s.property->clone(0) : s.property;
-		d.sector = 0;
+		d.material = (s.material && s.material_inherited) ? s.material->clone(nullptr) : s.material;
+		d.property = (s.property && s.property_inherited) ? s.property->clone(nullptr) : s.property;
+		d.sector = nullptr;
 		d.object_decals.clear();
 		for(int j = 0; j < s.object_decals.size(); j++) d.object_decals.append(s.object_decals[j]->clone(target,i));
 	}
@@ -551,7 +551,7 @@ Object *Object::copy(Object *target) const {
 	if(body) {
 		if(target->body) {
 			Body *old = target->body;
-			target->setBody(0,1);
+			target->setBody(nullptr,1);
 			delete old;
 		}
 		target->body = body->clone(target);

@@ -152,10 +152,10 @@ void Object::ensure_surfaces() {
 }
 
 ObjectSurface *Object::getObjectSurface(int surface) {
-	if(surface < 0) return 0;
+	if(surface < 0) return nullptr;
 	if(surface >= object_surfaces.size()) {
 		ensure_surfaces();
-		if(surface >= object_surfaces.size()) return 0;
+		if(surface >= object_surfaces.size()) return nullptr;
 	}
 	ObjectSurface *s = &object_surfaces[surface];
 	s->update();
@@ -213,7 +213,7 @@ void Object::update_world_sector(int center) {
 	else update_world_trigger_bound();
 	
 	World *world = engine.world;
-	if(world == 0) return;
+	if(world == nullptr) return;
 	
 	VectorStack<Node*,128> found;
 	world->getIntersection(getWorldBoundBox(),Node::WORLD_SECTOR,found);
@@ -243,7 +243,7 @@ void Object::update_world_sector(int center) {
 			s->addNode(this);
 		} else if(s == sector) {
 			s->removeNode(this);
-			sector = 0;
+			sector = nullptr;
 		}
 	}
 	
@@ -251,8 +251,8 @@ void Object::update_world_sector(int center) {
 	if(sector) {
 		for(int i = 0; i < num_surfaces; i++) {
 			WorldSector *s = surfaces[i].sector;
-			if(s == 0) continue;
-			surfaces[i].sector = 0;
+			if(s == nullptr) continue;
+			surfaces[i].sector = nullptr;
 			s->removeObjectSurface(this,i);
 		}
 		return;
@@ -278,8 +278,8 @@ void Object::update_world_sector(int center) {
 	}
 	for(int i = 0; i < num_surfaces; i++) {
 		WorldSector *s = surfaces[i].sector;
-		if(s == 0 || inside_sector(s,i,center)) continue;
-		surfaces[i].sector = 0;
+		if(s == nullptr || inside_sector(s,i,center)) continue;
+		surfaces[i].sector = nullptr;
 		s->removeObjectSurface(this,i);
 	}
 }
@@ -328,9 +328,9 @@ int Object::getNumObjectDecals(int surface) const {
 }
 
 ObjectDecal *Object::getObjectDecal(int num,int surface) const {
-	if(is_surface(surface) == 0) return 0;
+	if(is_surface(surface) == 0) return nullptr;
 	const Vector<ObjectDecal*> &decals = surfaces[surface].object_decals;
-	if(num < 0 || num >= decals.size()) return 0;
+	if(num < 0 || num >= decals.size()) return nullptr;
 	ObjectDecal *decal = decals[num];
 	decal->update();
 	return decal;
@@ -355,8 +355,8 @@ void Object::updateObjectDecals() {
 void Object::setBody(Body *b,int link) {
 	if(body == b) return;
 	Body *previous = body;
-	body = 0;
-	if(previous && previous->getObject() == this) previous->setObject(0,1);
+	body = nullptr;
+	if(previous && previous->getObject() == this) previous->setObject(nullptr,1);
 	body = b;
 	if(b) b->setObject(this,link);
 	update_world_position();
@@ -364,7 +364,7 @@ void Object::setBody(Body *b,int link) {
 
 BodyRigid *Object::getBodyRigid() const {
 	if(body && body->getType() == Body::BODY_RIGID) return static_cast<BodyRigid*>(body);
-	return 0;
+	return nullptr;
 }
 
 void Object::updateBodyEnabled() {
@@ -373,16 +373,16 @@ void Object::updateBodyEnabled() {
 
 // a body whose transform the physics is writing back this step
 int Object::isBodyFlush() const {
-	if(engine.physics == 0 || engine.physics->isFlush() == 0) return 0;
-	return body != 0;
+	if(engine.physics == nullptr || engine.physics->isFlush() == 0) return 0;
+	return body != nullptr;
 }
 
 const BoundSphere *Object::getBodyBoundSphere() const {
-	return (body) ? &body->getWorldBoundSphere() : 0;
+	return (body) ? &body->getWorldBoundSphere() : nullptr;
 }
 
 const BoundBox *Object::getBodyBoundBox() const {
-	return (body) ? &body->getWorldBoundBox() : 0;
+	return (body) ? &body->getWorldBoundBox() : nullptr;
 }
 
 vec3 Object::getBodyLinearVelocity() const {
@@ -403,9 +403,9 @@ vec3 Object::getBodyWorldVelocity(const vec3 &point) const {
 /* Without its body for the moment, the node's move is not pushed back.
  */
 void Object::flushBodyTransform() {
-	if(body == 0) return;
+	if(body == nullptr) return;
 	Body *b = body;
-	body = 0;
+	body = nullptr;
 	setWorldTransform(b->getTransform());
 	body = b;
 }
@@ -454,8 +454,8 @@ void Object::get_query_geometry(const mat4 &modelview,vec3 *points,unsigned shor
 
 int Object::renderQuery() {
 	Render *render = engine.render;
-	MeshDynamic *mesh = (render) ? render->getQueryMesh() : 0;
-	if(mesh == 0) return 1;
+	MeshDynamic *mesh = (render) ? render->getQueryMesh() : nullptr;
+	if(mesh == nullptr) return 1;
 	RenderRenderer *renderer = render->getRenderer();
 	mat4 modelview = (renderer) ? renderer->getModelview() : mat4();
 	vec3 points[8];

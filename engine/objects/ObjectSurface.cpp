@@ -13,13 +13,13 @@ enum { PASS_LIGHT_WORLD = 9 };
  */
 ObjectSurface::ObjectSurface(Object *o,int s) : type((signed char)o->getType()), pass(-1),
 	has_create((unsigned char)(o->hasCreate() != 0)), has_shadow((unsigned char)(o->hasShadow() != 0)),
-	surface((short)s), object(o), frame(-1), material(0), property(0), resource(0), shader(0), prev(0), next(0),
+	surface((short)s), object(o), frame(-1), material(nullptr), property(nullptr), resource(0), shader(nullptr), prev(nullptr), next(nullptr),
 	world_render((unsigned char)(o->isWorldRender() != 0)) {
 	for(int i = 0; i < 3; i++) transform[i] = vec4(0.0f,0.0f,0.0f,1.0f);
 }
 
-ObjectSurface::ObjectSurface() : type(-1), pass(-1), has_create(0), has_shadow(0), surface(-1), object(0), frame(-1),
-	material(0), property(0), resource(0), shader(0), prev(0), next(0), world_render(0) {
+ObjectSurface::ObjectSurface() : type(-1), pass(-1), has_create(0), has_shadow(0), surface(-1), object(nullptr), frame(-1),
+	material(nullptr), property(nullptr), resource(0), shader(nullptr), prev(nullptr), next(nullptr), world_render(0) {
 	for(int i = 0; i < 3; i++) transform[i] = vec4(0.0f,0.0f,0.0f,1.0f);
 }
 
@@ -39,9 +39,9 @@ ObjectSurface &ObjectSurface::operator=(const ObjectSurface &s) {
 	material = s.material;
 	property = s.property;
 	resource = s.resource;
-	shader = 0;
-	prev = 0;
-	next = 0;
+	shader = nullptr;
+	prev = nullptr;
+	next = nullptr;
 	world_render = s.world_render;
 	for(int i = 0; i < 3; i++) transform[i] = s.transform[i];
 	bound_box = s.bound_box;
@@ -53,16 +53,16 @@ ObjectSurface &ObjectSurface::operator=(const ObjectSurface &s) {
  * stands, shader cache and chain included.
  */
 void ObjectSurface::update() {
-	if(frame == engine.frame || object == 0) return;
+	if(frame == engine.frame || object == nullptr) return;
 	frame = engine.frame;
 	material = object->getMaterial(surface);
 	if(material) material = material->getCompare();
 	property = object->getProperty(surface);
 	resource = object->getResource(surface);
 	pass = -1;
-	shader = 0;
-	next = 0;
-	prev = 0;
+	shader = nullptr;
+	next = nullptr;
+	prev = nullptr;
 }
 
 /* A surface without a material has no shader to ask for.
@@ -70,7 +70,7 @@ void ObjectSurface::update() {
 Shader *ObjectSurface::getShader(int p) {
 	if(pass == p) return shader;
 	pass = (signed char)p;
-	shader = (material) ? material->getShader(p,type) : 0;
+	shader = (material) ? material->getShader(p,type) : nullptr;
 	return shader;
 }
 
@@ -80,7 +80,7 @@ void ObjectSurface::setShader(Shader *s) {
 }
 
 WorldSector *ObjectSurface::getWorldSector() const {
-	if(object == 0) return 0;
+	if(object == nullptr) return nullptr;
 	WorldSector *sector = object->getWorldSector(surface);
 	if(sector) return sector;
 	return object->getWorldSector();
@@ -118,7 +118,7 @@ Property *ObjectSurface::getPropertyInherit() {
  * A lone surface takes the node's world bounds as they are.
  */
 void ObjectSurface::updatePosition() {
-	if(object == 0) return;
+	if(object == nullptr) return;
 	const mat4 &m = object->getWorldTransform();
 	for(int r = 0; r < 3; r++) transform[r] = vec4(m.mat[r],m.mat[r + 4],m.mat[r + 8],m.mat[r + 12]);
 	if(object->getNumSurfaces() == 1) {
@@ -137,6 +137,6 @@ void ObjectSurface::updatePosition() {
 }
 
 int ObjectSurface::render(int p) {
-	if(object == 0) return 1;
+	if(object == nullptr) return 1;
 	return object->render(p,this);
 }

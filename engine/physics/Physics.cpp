@@ -33,9 +33,9 @@ void Physics::init(int num_cpus) {
 	Collider::init();
 	scene = new PhysicsScene();
 	update_id = 0;
-	update_job = 0;
-	collision_jobs = 0;
-	simulation_jobs = 0;
+	update_job = nullptr;
+	collision_jobs = nullptr;
+	simulation_jobs = nullptr;
 	Log::message("---- Physics ----\n");
 	if(num_cpus < 2) {
 		Log::message("Physics: Single-threaded\n");
@@ -56,10 +56,10 @@ Physics::~Physics() {
 	delete [] collision_jobs;
 	delete [] simulation_jobs;
 	delete scene;
-	update_job = 0;
-	collision_jobs = 0;
-	simulation_jobs = 0;
-	scene = 0;
+	update_job = nullptr;
+	collision_jobs = nullptr;
+	simulation_jobs = nullptr;
+	scene = nullptr;
 }
 
 int Physics::getNumIslands() const { return scene->getNumIslands(); }
@@ -110,13 +110,13 @@ void Physics::clear() {
 
 // absent keys are not errors: no log
 static const Xml *find_child(const Xml *xml,const char *name) {
-	return xml->isChild(name) ? xml->getChild(name) : 0;
+	return xml->isChild(name) ? xml->getChild(name) : nullptr;
 }
 
 int Physics::loadWorld(const Xml *xml) {
-	const Xml *child = 0;
+	const Xml *child = nullptr;
 	#define PHYSICS_READ(KEY,SETTER,GETTER) \
-		if((child = find_child(xml,KEY)) != 0) SETTER(child->GETTER());
+		if((child = find_child(xml,KEY)) != nullptr) SETTER(child->GETTER());
 	PHYSICS_READ("enabled",setEnabled,getBoolData)
 	PHYSICS_READ("ifps",setIFps,getFloatData)
 	PHYSICS_READ("scale",setScale,getFloatData)
@@ -132,7 +132,7 @@ int Physics::loadWorld(const Xml *xml) {
 	PHYSICS_READ("penetration_factor",setPenetrationFactor,getFloatData)
 	PHYSICS_READ("penetration_tolerance",setPenetrationTolerance,getFloatData)
 	#undef PHYSICS_READ
-	if((child = find_child(xml,"gravity")) != 0) {
+	if((child = find_child(xml,"gravity")) != nullptr) {
 		// a short array keeps the remaining components
 		vec3 g = gravity;
 		child->getFloatArrayData(&g.x,3);
@@ -172,7 +172,7 @@ int Physics::saveWorld(Xml *xml) const {
 /* The settings stay as they are up to the "physics" child.
  */
 int Physics::loadSettings(const char *name) {
-	if(engine.world == 0 || engine.world->isLoaded() == 0) {
+	if(engine.world == nullptr || engine.world->isLoaded() == 0) {
 		Log::warning("Physics::loadSettings(): world is not loaded\n");
 		return 0;
 	}
@@ -180,7 +180,7 @@ int Physics::loadSettings(const char *name) {
 }
 
 int Physics::load_settings(const char *name) {
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	Xml xml;
 	if(xml.load(name) == 0) {
 		Log::error("Physics::loadSettings(): can't open \"%s\" file\n",name);
@@ -204,7 +204,7 @@ int Physics::load_settings(const char *name) {
 }
 
 int Physics::saveSettings(const char *name) {
-	if(engine.world == 0 || engine.world->isLoaded() == 0) {
+	if(engine.world == nullptr || engine.world->isLoaded() == 0) {
 		Log::warning("Physics::saveSettings(): world is not loaded\n");
 		return 0;
 	}
@@ -212,7 +212,7 @@ int Physics::saveSettings(const char *name) {
 }
 
 int Physics::save_settings(const char *name) {
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	Xml xml("settings","version=1.00");
 	if(saveWorld(xml.addChild("physics")) == 0) {
 		Log::error("Physics::saveSettings(): can't save physics\n");

@@ -49,7 +49,7 @@ class VELMORA_API Physics : public WorldBlock {
 		// the jobs exist with two processors or more
 		Physics();
 		explicit Physics(int num_cpus);
-		virtual ~Physics();
+		~Physics() override;
 		
 		// every setting back to its default, the flush flag cleared, the
 		// scene and its snapshots emptied, timers zeroed, body, shape and
@@ -61,7 +61,7 @@ class VELMORA_API Physics : public WorldBlock {
 		// the engine's frame: runUpdate at the start of the render (when a job
 		// exists and physics_num_threads is not 0), else update after the
 		// world render; waitUpdate and flush at buffer swap
-		int hasUpdate() const { return update_job != 0; }
+		int hasUpdate() const { return update_job != nullptr; }
 		int runUpdate();
 		void update();
 		void waitUpdate();
@@ -167,7 +167,7 @@ class VELMORA_API Physics : public WorldBlock {
 		// the islands of one simulation step, with the caller's pass list, order
 		// and contact batch; phases, when given, gains the microseconds of its
 		// three phases
-		void simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &passes,Vector<int> &order,PhysicsSolverBatch &batch,long long *phases = 0);
+		void simulate_island(int island,float ifps,float bias_factor,Vector<Joint*> &passes,Vector<int> &order,PhysicsSolverBatch &batch,long long *phases = nullptr);
 		void randomization(Vector<int> &order,int count,int iteration) const;
 		static int joint_compare(Joint *const &a,Joint *const &b);
 		// the job a simulation of n jobs gives each island, in scene order

@@ -36,13 +36,13 @@ template <class T> int find_in(const Vector<T*> &list,const T *item) {
 }
 
 template <class T> void leave(Vector<T*> *queue,const T *item) {
-	if(queue == NULL) return;
+	if(queue == nullptr) return;
 	int index = find_in(*queue,item);
 	if(index != -1) queue->remove(index,1);
 }
 
 Interpreter *host_interpreter(PhysicsInterpreter *host) {
-	return (host) ? host->getInterpreter() : NULL;
+	return (host) ? host->getInterpreter() : nullptr;
 }
 
 // the first arity from 0 up to max that the script defines, -1 for none
@@ -58,7 +58,7 @@ int find_arity(Interpreter *interpreter,const char *name,int max) {
  */
 template <class C,class T> void run_single(Interpreter *interpreter,Vector<C*> &queue,const char *type,const char *kind) {
 	if(queue.size() == 0) return;
-	if(interpreter == NULL) {
+	if(interpreter == nullptr) {
 		for(int i = 0; i < queue.size(); i++) queue[i]->clear_pending();
 		queue.clear();
 		return;
@@ -119,18 +119,18 @@ void PhysicsScriptCallback::destroy_values() {
 	CurrentInterpreter current(host_interpreter(host));
 	delete value0;
 	delete value1;
-	value0 = NULL;
-	value1 = NULL;
+	value0 = nullptr;
+	value1 = nullptr;
 }
 
 /* The host's interpreter is being torn down: the values are dropped
  * without a release through it.
  */
 void PhysicsScriptCallback::detach() {
-	CurrentInterpreter current(NULL);
+	CurrentInterpreter current(nullptr);
 	value0->setInt(0);
 	value1->setInt(0);
-	host = NULL;
+	host = nullptr;
 }
 
 /******************************************************************************\
@@ -142,7 +142,7 @@ void PhysicsScriptCallback::detach() {
 /*
  */
 PhysicsBodyFrozenCallback::PhysicsBodyFrozenCallback(PhysicsInterpreter *h,Vector<PhysicsBodyFrozenCallback*> *q,Body *b,const char *n,const Variable &v0,const Variable &v1)
-	: PhysicsScriptCallback(h,n,v0,v1), queue(q), body(b), pending(NULL) {
+	: PhysicsScriptCallback(h,n,v0,v1), queue(q), body(b), pending(nullptr) {
 	
 }
 
@@ -152,13 +152,13 @@ PhysicsBodyFrozenCallback::~PhysicsBodyFrozenCallback() {
 
 void PhysicsBodyFrozenCallback::detach() {
 	leave(queue,this);
-	queue = NULL;
-	pending = NULL;
+	queue = nullptr;
+	pending = nullptr;
 	PhysicsScriptCallback::detach();
 }
 
 void PhysicsBodyFrozenCallback::operator()(Body *b) {
-	if(pending || queue == NULL || b == NULL) return;
+	if(pending || queue == nullptr || b == nullptr) return;
 	pending = b;
 	queue->append(this);
 }
@@ -176,7 +176,7 @@ void PhysicsBodyFrozenCallback::run(Interpreter *interpreter,Vector<PhysicsBodyF
 /*
  */
 PhysicsBodyPositionCallback::PhysicsBodyPositionCallback(PhysicsInterpreter *h,Vector<PhysicsBodyPositionCallback*> *q,Body *b,const char *n,float d,const Variable &v0,const Variable &v1)
-	: PhysicsScriptCallback(h,n,v0,v1), queue(q), body(b), pending(NULL), distance(d), last_position(0.0f,0.0f,0.0f) {
+	: PhysicsScriptCallback(h,n,v0,v1), queue(q), body(b), pending(nullptr), distance(d), last_position(0.0f,0.0f,0.0f) {
 	
 }
 
@@ -186,15 +186,15 @@ PhysicsBodyPositionCallback::~PhysicsBodyPositionCallback() {
 
 void PhysicsBodyPositionCallback::detach() {
 	leave(queue,this);
-	queue = NULL;
-	pending = NULL;
+	queue = nullptr;
+	pending = nullptr;
 	PhysicsScriptCallback::detach();
 }
 
 // fires only when the body is strictly farther than the distance from where
 // it last fired
 void PhysicsBodyPositionCallback::operator()(Body *b) {
-	if(pending || queue == NULL || b == NULL) return;
+	if(pending || queue == nullptr || b == nullptr) return;
 	const mat4 &t = b->getTransform();
 	vec3 p(t.m03,t.m13,t.m23);
 	vec3 d = last_position - p;
@@ -235,7 +235,7 @@ PhysicsBodyContactCallback::~PhysicsBodyContactCallback() {
 
 void PhysicsBodyContactCallback::detach() {
 	leave(queue,this);
-	queue = NULL;
+	queue = nullptr;
 	records.clear();
 	PhysicsScriptCallback::detach();
 }
@@ -249,14 +249,14 @@ void PhysicsBodyContactCallback::remove_records(const Body *b) {
 }
 
 void PhysicsBodyContactCallback::removeBody(const Body *b) {
-	if(b == NULL) return;
+	if(b == nullptr) return;
 	for(int i = 0; i < contact_callbacks.size(); i++) {
 		contact_callbacks[i]->remove_records(b);
 	}
 }
 
 void PhysicsBodyContactCallback::operator()(Body *b,int contact) {
-	if(queue == NULL || b == NULL) return;
+	if(queue == nullptr || b == nullptr) return;
 	if(contact < 0 || contact >= b->getNumContacts()) return;
 	Record r;
 	r.id = b->getContactID(contact);
@@ -277,7 +277,7 @@ void PhysicsBodyContactCallback::operator()(Body *b,int contact) {
  */
 void PhysicsBodyContactCallback::run(Interpreter *interpreter,Vector<PhysicsBodyContactCallback*> &queue) {
 	if(queue.size() == 0) return;
-	if(interpreter == NULL) {
+	if(interpreter == nullptr) {
 		for(int i = 0; i < queue.size(); i++) queue[i]->records.clear();
 		queue.clear();
 		return;
@@ -338,7 +338,7 @@ void PhysicsBodyContactCallback::run(Interpreter *interpreter,Vector<PhysicsBody
 /*
  */
 PhysicsJointBrokenCallback::PhysicsJointBrokenCallback(PhysicsInterpreter *h,Vector<PhysicsJointBrokenCallback*> *q,Joint *j,const char *n,const Variable &v0,const Variable &v1)
-	: PhysicsScriptCallback(h,n,v0,v1), queue(q), joint(j), pending(NULL) {
+	: PhysicsScriptCallback(h,n,v0,v1), queue(q), joint(j), pending(nullptr) {
 	
 }
 
@@ -348,13 +348,13 @@ PhysicsJointBrokenCallback::~PhysicsJointBrokenCallback() {
 
 void PhysicsJointBrokenCallback::detach() {
 	leave(queue,this);
-	queue = NULL;
-	pending = NULL;
+	queue = nullptr;
+	pending = nullptr;
 	PhysicsScriptCallback::detach();
 }
 
 void PhysicsJointBrokenCallback::operator()(Joint *j) {
-	if(pending || queue == NULL || j == NULL) return;
+	if(pending || queue == nullptr || j == nullptr) return;
 	pending = j;
 	queue->append(this);
 }

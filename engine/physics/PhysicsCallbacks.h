@@ -62,15 +62,15 @@ class VELMORA_API PhysicsScriptCallback {
 class VELMORA_API PhysicsBodyFrozenCallback : public BodyFrozenCallbackBase, public PhysicsScriptCallback {
 	public:
 		PhysicsBodyFrozenCallback(PhysicsInterpreter *host,Vector<PhysicsBodyFrozenCallback*> *queue,Body *body,const char *name,const Variable &value0,const Variable &value1);
-		virtual ~PhysicsBodyFrozenCallback();
+		~PhysicsBodyFrozenCallback() override;
 		
-		virtual void operator()(Body *body);
-		virtual void detach();
+		void operator()(Body *body) override;
+		void detach() override;
 		
 		Body *getBody() const { return body; }
 		Body *getPendingBody() const { return pending; }
 		Body *get_pending() const { return pending; }
-		void clear_pending() { pending = NULL; }
+		void clear_pending() { pending = nullptr; }
 		
 		static void run(Interpreter *interpreter,Vector<PhysicsBodyFrozenCallback*> &queue);
 		
@@ -85,15 +85,15 @@ class VELMORA_API PhysicsBodyFrozenCallback : public BodyFrozenCallbackBase, pub
 class VELMORA_API PhysicsBodyPositionCallback : public BodyPositionCallbackBase, public PhysicsScriptCallback {
 	public:
 		PhysicsBodyPositionCallback(PhysicsInterpreter *host,Vector<PhysicsBodyPositionCallback*> *queue,Body *body,const char *name,float distance,const Variable &value0,const Variable &value1);
-		virtual ~PhysicsBodyPositionCallback();
+		~PhysicsBodyPositionCallback() override;
 		
-		virtual void operator()(Body *body);
-		virtual void detach();
+		void operator()(Body *body) override;
+		void detach() override;
 		
 		Body *getBody() const { return body; }
 		Body *getPendingBody() const { return pending; }
 		Body *get_pending() const { return pending; }
-		void clear_pending() { pending = NULL; }
+		void clear_pending() { pending = nullptr; }
 		void setDistance(float d) { distance = d; }
 		float getDistance() const { return distance; }
 		
@@ -125,10 +125,10 @@ class VELMORA_API PhysicsBodyContactCallback : public BodyContactCallbackBase, p
 		};
 		
 		PhysicsBodyContactCallback(PhysicsInterpreter *host,Vector<PhysicsBodyContactCallback*> *queue,Body *body,const char *name,const Variable &value0,const Variable &value1);
-		virtual ~PhysicsBodyContactCallback();
+		~PhysicsBodyContactCallback() override;
 		
-		virtual void operator()(Body *body,int contact);
-		virtual void detach();
+		void operator()(Body *body,int contact) override;
+		void detach() override;
 		
 		Body *getBody() const { return body; }
 		int getNumRecords() const { return records.size(); }
@@ -157,15 +157,15 @@ class VELMORA_API PhysicsBodyContactCallback : public BodyContactCallbackBase, p
 class VELMORA_API PhysicsJointBrokenCallback : public JointBrokenCallbackBase, public PhysicsScriptCallback {
 	public:
 		PhysicsJointBrokenCallback(PhysicsInterpreter *host,Vector<PhysicsJointBrokenCallback*> *queue,Joint *joint,const char *name,const Variable &value0,const Variable &value1);
-		virtual ~PhysicsJointBrokenCallback();
+		~PhysicsJointBrokenCallback() override;
 		
-		virtual void operator()(Joint *joint);
-		virtual void detach();
+		void operator()(Joint *joint) override;
+		void detach() override;
 		
 		Joint *getJoint() const { return joint; }
 		Joint *getPendingJoint() const { return pending; }
 		Joint *get_pending() const { return pending; }
-		void clear_pending() { pending = NULL; }
+		void clear_pending() { pending = nullptr; }
 		
 		static void run(Interpreter *interpreter,Vector<PhysicsJointBrokenCallback*> &queue);
 		

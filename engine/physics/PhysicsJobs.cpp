@@ -19,7 +19,7 @@ PhysicsCollisionJob::PhysicsCollisionJob() : ifps(0.0f) {
 }
 
 void PhysicsCollisionJob::process() {
-	PhysicsScene *scene = (engine.physics) ? engine.physics->getScene() : 0;
+	PhysicsScene *scene = (engine.physics) ? engine.physics->getScene() : nullptr;
 	for(int i = 0; scene && i < islands.size(); i++) scene->getCollision(islands[i],ifps);
 }
 
@@ -33,7 +33,7 @@ PhysicsSimulationJob::PhysicsSimulationJob() : ifps(0.0f) {
 
 void PhysicsSimulationJob::process() {
 	Physics *physics = engine.physics;
-	if(physics == 0) return;
+	if(physics == nullptr) return;
 	float bias_factor = physics->getPenetrationFactor() / ifps;
 	for(int i = 0; i < islands.size(); i++) physics->simulate_island(islands[i],ifps,bias_factor,passes,order,batch);
 }

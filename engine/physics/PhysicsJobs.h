@@ -16,8 +16,8 @@ class Joint;
  */
 class PhysicsUpdateJob : public EngineJobBase {
 	public:
-		virtual ~PhysicsUpdateJob() { }
-		virtual void process();
+		~PhysicsUpdateJob() override { }
+		void process() override;
 };
 
 /*
@@ -25,8 +25,8 @@ class PhysicsUpdateJob : public EngineJobBase {
 class PhysicsCollisionJob : public EngineJobBase {
 	public:
 		PhysicsCollisionJob();
-		virtual ~PhysicsCollisionJob() { }
-		virtual void process();
+		~PhysicsCollisionJob() override { }
+		void process() override;
 		
 		float ifps;
 		Vector<int> islands;
@@ -37,8 +37,8 @@ class PhysicsCollisionJob : public EngineJobBase {
 class PhysicsSimulationJob : public EngineJobBase {
 	public:
 		PhysicsSimulationJob();
-		virtual ~PhysicsSimulationJob() { }
-		virtual void process();
+		~PhysicsSimulationJob() override { }
+		void process() override;
 		
 		float ifps;
 		Vector<int> islands;

@@ -25,7 +25,7 @@ int is_excluded(const Vector<Node*> &exclude,const Object *object) {
 int is_hittable(const Object *object,int surface,int mask) {
 	if(object->isEnabled(surface) == 0 || object->getIntersection(surface) == 0) return 0;
 	if((object->getIntersectionMask(surface) & mask) == 0) return 0;
-	if(object->getMaterial(surface) == 0) return 0;
+	if(object->getMaterial(surface) == nullptr) return 0;
 	const Property *property = object->getProperty(surface);
 	return (property && property->getIntersection());
 }
@@ -44,9 +44,9 @@ mat4 object_space(const Object *object) {
 
 Object *Physics::getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vector<Node*> &exclude,int &surface,Shape *&shape) {
 	VectorStack<Object*,1024> objects;
-	if(engine.world == 0 || engine.world->getIntersection(p0,p1,objects) == 0 || objects.size() == 0) return 0;
+	if(engine.world == nullptr || engine.world->getIntersection(p0,p1,objects) == 0 || objects.size() == 0) return nullptr;
 	surface = -1;
-	shape = 0;
+	shape = nullptr;
 	for(int i = 0; i < objects.size(); i++) {
 		Object *object = objects[i];
 		if(is_excluded(exclude,object)) continue;
@@ -69,12 +69,12 @@ Object *Physics::getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Ve
 			if(is_hittable(object,s,mask) == 0) continue;
 			if(object->getIntersection(l0,l1,s)) {
 				surface = s;
-				shape = 0;
+				shape = nullptr;
 				return object;
 			}
 		}
 	}
-	return 0;
+	return nullptr;
 }
 
 Object *Physics::getIntersection(const vec3 &p0,const vec3 &p1,int mask,int &surface,Shape *&shape) {
@@ -87,12 +87,12 @@ Object *Physics::getIntersection(const vec3 &p0,const vec3 &p1,int mask,int &sur
  */
 Object *Physics::getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vector<Node*> &exclude,vec3 &point,vec3 &normal,int &surface,Shape *&shape) {
 	VectorStack<Object*,1024> objects;
-	if(engine.world == 0 || engine.world->getCollision(p0,p1,objects) == 0 || objects.size() == 0) return 0;
+	if(engine.world == nullptr || engine.world->getCollision(p0,p1,objects) == 0 || objects.size() == 0) return nullptr;
 	point = p1;
 	normal = vec3_zero;
 	surface = -1;
-	shape = 0;
-	Object *ret = 0;
+	shape = nullptr;
+	Object *ret = nullptr;
 	for(int i = 0; i < objects.size(); i++) {
 		Object *object = objects[i];
 		if(is_excluded(exclude,object)) continue;
@@ -126,7 +126,7 @@ Object *Physics::getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Ve
 				point = world_point;
 				normal = mat3(transform) * vec3(hit_plane.x,hit_plane.y,hit_plane.z);
 				surface = s;
-				shape = 0;
+				shape = nullptr;
 				ret = object;
 			}
 		}

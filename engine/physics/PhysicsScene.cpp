@@ -278,7 +278,7 @@ inline void PhysicsScene::push_frame(int kind,Body *body,Shape *shape,Joint *joi
 void PhysicsScene::add_body(Body *body) {
 	frames.clear();
 	found.clear();
-	push_frame(FRAME_CALL_BODY,body,0,0);
+	push_frame(FRAME_CALL_BODY,body,nullptr,nullptr);
 	while(frames.size()) {
 		// taken by value: the frames below may move when the list grows
 		Frame frame = frames[frames.size() - 1];
@@ -308,9 +308,9 @@ void PhysicsScene::call_body(Body *body) {
 	// the inner body's island, or another job would read that pose mid-step
 	Body *parent = body->getParent();
 	if(parent && parent->getType() == Body::BODY_FRACTURE && static_cast<BodyFracture*>(parent)->getBodyRigid() == body) {
-		push_frame(FRAME_CALL_BODY,parent,0,0);
+		push_frame(FRAME_CALL_BODY,parent,nullptr,nullptr);
 	}
-	push_frame(FRAME_BODY,body,0,0,STAGE_SHAPES,0);
+	push_frame(FRAME_BODY,body,nullptr,nullptr,STAGE_SHAPES,0);
 }
 
 /* The shapes of a rigid body, the inner body of a breakable one, then the
@@ -322,8 +322,8 @@ void PhysicsScene::run_body(const Frame &frame) {
 	int index = frame.index;
 	if(stage == STAGE_SHAPES) {
 		if(body->getType() == Body::BODY_RIGID && index < body->getNumShapes()) {
-			push_frame(FRAME_BODY,body,0,0,STAGE_SHAPES,index + 1);
-			push_frame(FRAME_CALL_SHAPE,body,body->getShape(index),0);
+			push_frame(FRAME_BODY,body,nullptr,nullptr,STAGE_SHAPES,index + 1);
+			push_frame(FRAME_CALL_SHAPE,body,body->getShape(index),nullptr);
 			return;
 		}
 		stage = STAGE_INNER;
@@ -333,16 +333,16 @@ void PhysicsScene::run_body(const Frame &frame) {
 		// the breakable body's inner rigid body joins with the breakable bodies
 		stage = STAGE_JOINTS;
 		index = 0;
-		BodyRigid *inner = (body->getType() == Body::BODY_FRACTURE) ? static_cast<BodyFracture*>(body)->getBodyRigid() : 0;
+		BodyRigid *inner = (body->getType() == Body::BODY_FRACTURE) ? static_cast<BodyFracture*>(body)->getBodyRigid() : nullptr;
 		if(inner) {
-			push_frame(FRAME_BODY,body,0,0,STAGE_JOINTS,0);
-			push_frame(FRAME_CALL_BODY,inner,0,0);
+			push_frame(FRAME_BODY,body,nullptr,nullptr,STAGE_JOINTS,0);
+			push_frame(FRAME_CALL_BODY,inner,nullptr,nullptr);
 			return;
 		}
 	}
 	if(index < body->getNumJoints()) {
-		push_frame(FRAME_BODY,body,0,0,STAGE_JOINTS,index + 1);
-		push_frame(FRAME_CALL_JOINT,0,0,body->getJoint(index));
+		push_frame(FRAME_BODY,body,nullptr,nullptr,STAGE_JOINTS,index + 1);
+		push_frame(FRAME_CALL_JOINT,nullptr,nullptr,body->getJoint(index));
 	}
 }
 
@@ -360,8 +360,8 @@ void PhysicsScene::call_joint(Joint *joint) {
 	if(r0 && r1 && r0->getMass() == 0.0f && r1->getMass() == 0.0f) return;
 	first_joints.append(joint);
 	// body 0 is gathered to its end before body 1
-	push_frame(FRAME_CALL_BODY,joint->getBody1(),0,0);
-	push_frame(FRAME_CALL_BODY,joint->getBody0(),0,0);
+	push_frame(FRAME_CALL_BODY,joint->getBody1(),nullptr,nullptr);
+	push_frame(FRAME_CALL_BODY,joint->getBody0(),nullptr,nullptr);
 }
 
 /*
@@ -369,13 +369,13 @@ void PhysicsScene::call_joint(Joint *joint) {
 void PhysicsScene::call_shape(Body *body,Shape *shape) {
 	if(shape->isEnabled() == 0) return;
 	VectorStack<Object*,FOUND_OBJECTS> list;
-	if(engine.world == 0 || engine.world->getCollision(shape->getBoundBox(),list) == 0) return;
+	if(engine.world == nullptr || engine.world->getCollision(shape->getBoundBox(),list) == 0) return;
 	// the found objects wait above those of the shapes still being worked on
 	int begin = found.size();
 	for(int i = 0; i < list.size(); i++) {
 		found.append(list[i]);
 	}
-	push_frame(FRAME_SHAPE,body,shape,0,OBJECT_TEST,begin,begin,found.size());
+	push_frame(FRAME_SHAPE,body,shape,nullptr,OBJECT_TEST,begin,begin,found.size());
 }
 
 namespace {
@@ -404,9 +404,9 @@ void PhysicsScene::run_shape(const Frame &frame) {
 		Object *object = found[i];
 		Body *other = object->getBody();
 		if(stage == OBJECT_TEST) {
-			if(other == 0) {
+			if(other == nullptr) {
 				if(body->getWorldBoundBox().inside(object->getWorldBoundBox())) {
-					Collision collision = { shape, 0, object };
+					Collision collision = { shape, nullptr, object };
 					collisions.append(collision);
 				}
 				continue;
@@ -416,8 +416,8 @@ void PhysicsScene::run_shape(const Frame &frame) {
 			if(body->getNumJoints() && other->getNumJoints() && is_collision_off(body,other)) continue;
 			if(other->getType() == Body::BODY_RIGID) {
 				// the other body joins the island before the pairs are made
-				push_frame(FRAME_SHAPE,body,shape,0,OBJECT_PAIRS,i,frame.found_begin,frame.found_end);
-				push_frame(FRAME_CALL_BODY,other,0,0);
+				push_frame(FRAME_SHAPE,body,shape,nullptr,OBJECT_PAIRS,i,frame.found_begin,frame.found_end);
+				push_frame(FRAME_CALL_BODY,other,nullptr,nullptr);
 				return;
 			}
 		}

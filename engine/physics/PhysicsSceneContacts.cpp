@@ -34,7 +34,7 @@ namespace {
 		if(object->isEnabled(surface) == 0) return 0;
 		if(object->getCollision(surface) == 0) return 0;
 		if((object->getCollisionMask(surface) & mask) == 0) return 0;
-		if(object->getMaterial(surface) == 0) return 0;
+		if(object->getMaterial(surface) == nullptr) return 0;
 		const Property *property = object->getProperty(surface);
 		return property && property->getCollision();
 	}
@@ -145,7 +145,7 @@ void PhysicsScene::filterContacts(int num) {
 	if(island.contact_end == island.contact_begin) return;
 	island.pointer_end = island.pointer_begin;
 	for(int i = island.contact_begin; i < island.contact_end; i++) {
-		if(contacts[i].response == 0) continue;
+		if(contacts[i].response == nullptr) continue;
 		contact_pointers[island.pointer_end++] = &contacts[i];
 	}
 	int count = island.pointer_end - island.pointer_begin;
@@ -399,7 +399,7 @@ PhysicsScene::Scene *PhysicsScene::restore_scene(const Stream &stream,int &id) {
 	} catch(const StateError &error) {
 		Log::error(error.format,error.value);
 		delete scene;
-		return 0;
+		return nullptr;
 	}
 	return scene;
 }
@@ -422,7 +422,7 @@ int PhysicsScene::restoreState(const Stream &stream) {
 	for(int i = 0; i < num_scenes; i++) {
 		int id = 0;
 		Scene *scene = restore_scene(stream,id);
-		if(scene == 0) {
+		if(scene == nullptr) {
 			for(int j = 0; j < restored.size(); j++) delete restored[j];
 			return 0;
 		}

@@ -147,7 +147,7 @@ namespace {
 /*
  */
 void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
-	c->response = 0;
+	c->response = nullptr;
 	// a contact that gets no routine reports no velocity
 	c->velocity = vec3_zero;
 	
@@ -160,11 +160,11 @@ void PhysicsSolver::update(PhysicsContact *c,float bias_factor) {
 	float penetration = c->depth - tolerance;
 	c->bias = (penetration > 0.0f) ? penetration * bias_factor : 0.0f;
 	
-	if(c->body0 == 0 || c->body0->getType() != Body::BODY_RIGID) return;
+	if(c->body0 == nullptr || c->body0->getType() != Body::BODY_RIGID) return;
 	BodyRigid *b0 = rigid(c->body0);
 	
 	Body *other = c->body1;
-	int is_static = (other == 0 || other->getType() == Body::BODY_DUMMY);
+	int is_static = (other == nullptr || other->getType() == Body::BODY_DUMMY);
 	if(is_static == 0 && other->getType() != Body::BODY_RIGID) return;
 	
 	float m0 = b0->getIMass();

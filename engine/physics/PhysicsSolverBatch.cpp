@@ -63,7 +63,7 @@ namespace {
 *
 \******************************************************************************/
 
-PhysicsSolverBatch::PhysicsSolverBatch() : contacts(0), num_contacts(0) {
+PhysicsSolverBatch::PhysicsSolverBatch() : contacts(nullptr), num_contacts(0) {
 	
 }
 
@@ -77,7 +77,7 @@ int PhysicsSolverBatch::slot(BodyRigid *body) {
 	int i = (int)(((key >> 4) * 0x9e3779b1u) & (uintptr_t)mask);
 	while(1) {
 		if(keys[i] == body) return values[i];
-		if(keys[i] == 0) break;
+		if(keys[i] == nullptr) break;
 		i = (i + 1) & mask;
 	}
 	if(bodies.size() * 2 >= keys.size()) return -1;
@@ -88,7 +88,7 @@ int PhysicsSolverBatch::slot(BodyRigid *body) {
 }
 
 int PhysicsSolverBatch::prepare(PhysicsContact **c,int num,int num_bodies) {
-	contacts = 0;
+	contacts = nullptr;
 	num_contacts = 0;
 	for(int i = 0; i < num; i++) {
 		if(c[i]->response != PhysicsSolver::contact_response_body && c[i]->response != PhysicsSolver::contact_response_static) return 0;
@@ -149,7 +149,7 @@ int PhysicsSolverBatch::prepare(PhysicsContact **c,int num,int num_bodies) {
 	memset(static_cast<void*>(&motions[zero]),0,sizeof(PhysicsSolverMotion));
 	
 	// the contact-order pass is the same in every iteration of the step
-	if(schedule(pairs.get(),num,zero + 1,0,num,in_order,last,next,fill) == 0) return 0;
+	if(schedule(pairs.get(),num,zero + 1,nullptr,num,in_order,last,next,fill) == 0) return 0;
 	contacts = c;
 	num_contacts = num;
 	return 1;
@@ -188,7 +188,7 @@ void PhysicsSolverBatch::finish() {
 		contact->velocity = vec3(state.velocity);
 		contact->max_impulse = state.velocity[3];
 	}
-	contacts = 0;
+	contacts = nullptr;
 	num_contacts = 0;
 }
 

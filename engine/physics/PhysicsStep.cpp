@@ -49,13 +49,13 @@ ConsoleVariableClamp<int> physics_show_joints("physics_show_joints","show body j
 \******************************************************************************/
 
 int Physics::runUpdate() {
-	if(update_job == 0 || engine.threads == 0) return 0;
+	if(update_job == nullptr || engine.threads == nullptr) return 0;
 	update_id = engine.threads->runJobs(update_job,sizeof(PhysicsUpdateJob),1);
 	return update_id;
 }
 
 void Physics::waitUpdate() {
-	if(update_job == 0 || engine.threads == 0) return;
+	if(update_job == nullptr || engine.threads == nullptr) return;
 	engine.threads->waitJobs(update_id);
 }
 
@@ -195,7 +195,7 @@ void Physics::simulate_island(int island,float ifps,float bias_factor,Vector<Joi
 		}
 		if(packed) {
 			batch.load();
-			batch.pass(0,num_contacts);
+			batch.pass(nullptr,num_contacts);
 			randomization(shuffle,num_contacts,j);
 			batch.pass(shuffle.get(),shuffle.size());
 			batch.store();

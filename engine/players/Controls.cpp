@@ -34,15 +34,15 @@ Controls::~Controls() {
 /*
  */
 int Controls::isControls(Controls *controls) {
-	if(controls == NULL) return 0;
+	if(controls == nullptr) return 0;
 	return is_instance(controls);
 }
 
 Controls *Controls::getControls(int id) {
 	Controls *controls = get_instance(id);
-	if(controls == NULL) {
+	if(controls == nullptr) {
 		Log::error("Controls::getControls(): can't find %d controls id\n",id);
-		return NULL;
+		return nullptr;
 	}
 	return controls;
 }
@@ -51,7 +51,7 @@ Controls *Controls::createControls(int type) {
 	if(type == CONTROLS_APP) return engine.controls;
 	if(type > CONTROLS_APP && type < CONTROLS_NUM_TYPES && creators[type]) return creators[type]->create();
 	Log::error("Controls::createControls(): unknown controls type %d\n",type);
-	return NULL;
+	return nullptr;
 }
 
 Controls *Controls::createControls(const char *name) {
@@ -59,7 +59,7 @@ Controls *Controls::createControls(const char *name) {
 		if(strcmp(name,type_names[i]) == 0) return createControls(i);
 	}
 	Log::error("Controls::createControls(): unknown controls type name \"%s\"\n",name ? name : "");
-	return NULL;
+	return nullptr;
 }
 
 const char *Controls::getTypeName(int type) {
@@ -85,7 +85,7 @@ int Controls::savePointer(const Stream &stream,Controls *controls) {
 }
 
 Controls *Controls::restorePointer(const Stream &stream) {
-	if(stream.readUChar() == 0) return NULL;
+	if(stream.readUChar() == 0) return nullptr;
 	if(stream.readUChar() == 0) return engine.controls;
 	return getControls(stream.readInt());
 }

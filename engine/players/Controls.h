@@ -114,11 +114,11 @@ class VELMORA_API ControlsDummy : public Controls {
 	public:
 		
 		ControlsDummy();
-		virtual ~ControlsDummy();
+		~ControlsDummy() override;
 		
 		// 32 x int32 states, float dx, float dy, int32 id: 140 bytes
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 };
 
 #endif /* __VELMORA_CONTROLS_H__ */

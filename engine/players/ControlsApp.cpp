@@ -29,10 +29,10 @@ ControlsApp::ControlsApp() : Controls(CONTROLS_APP) {
 	old_mouse_y = 0;
 	state_event = -1;
 	state_event_count = 0;
-	button_press_func = NULL;
-	button_release_func = NULL;
-	key_press_func = NULL;
-	key_release_func = NULL;
+	button_press_func = nullptr;
+	button_release_func = nullptr;
+	key_press_func = nullptr;
+	key_release_func = nullptr;
 	load_config();
 }
 
@@ -200,7 +200,7 @@ int ControlsApp::keyPress(unsigned int key) {
 		return 0;
 	}
 	if(gui_key(key)) return 0;
-	if(app == NULL || app->getKeyState(key) == 0) return 0;
+	if(app == nullptr || app->getKeyState(key) == 0) return 0;
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
 		if(keys[i] == (int)key) press_state(i);
 	}
@@ -248,7 +248,7 @@ int ControlsApp::buttonRelease(int button) {
  */
 void ControlsApp::update() {
 	App *app = engine.app;
-	if(app == NULL) return;
+	if(app == nullptr) return;
 	// the releases held back for the update before this one end now
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
 		unsigned int bit = 1u << i;
@@ -297,7 +297,7 @@ void ControlsApp::update() {
  */
 void ControlsApp::load_config() {
 	Config *config = engine.config;
-	if(config == NULL) return;
+	if(config == nullptr) return;
 	char name[64];
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
 		snprintf(name,sizeof(name),"controls_key_%d",i);
@@ -312,7 +312,7 @@ void ControlsApp::load_config() {
 
 void ControlsApp::save_config() {
 	Config *config = engine.config;
-	if(config == NULL) return;
+	if(config == nullptr) return;
 	char name[64];
 	for(int i = 0; i < CONTROLS_NUM_STATES; i++) {
 		snprintf(name,sizeof(name),"controls_key_%d",i);

@@ -22,7 +22,7 @@ class VELMORA_API ControlsApp : public Controls {
 	public:
 		
 		ControlsApp();
-		virtual ~ControlsApp();
+		~ControlsApp() override;
 		
 		void setAlwaysRun(int run) { always_run = run; }
 		int getAlwaysRun() const { return always_run; }
@@ -33,13 +33,13 @@ class VELMORA_API ControlsApp : public Controls {
 		void setMouseSensitivity(float sensitivity) { mouse_sensitivity = sensitivity; }
 		float getMouseSensitivity() const { return mouse_sensitivity; }
 		
-		virtual void setMouseDX(float dx);
-		virtual void setMouseDY(float dy);
+		void setMouseDX(float dx) override;
+		void setMouseDY(float dy) override;
 		
 		void clear();
 		
-		virtual int getState(int state);
-		virtual int clearState(int state);
+		int getState(int state) override;
+		int clearState(int state) override;
 		
 		// bindings; 0 unbinds, states outside 0..31 change nothing and give 0
 		void setStateKey(int state,int key);
@@ -71,8 +71,8 @@ class VELMORA_API ControlsApp : public Controls {
 		void save_config();
 		
 		// 20 bytes: the window's update, grab and visibility, mouse-look, pointer and old pointer
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		

@@ -29,7 +29,7 @@ class VELMORA_API ControlsJoystick : public Controls {
 		
 		ControlsJoystick();
 		explicit ControlsJoystick(int number);
-		virtual ~ControlsJoystick();
+		~ControlsJoystick() override;
 		
 		// the system's calls by default; null puts them back
 		static void setDevice(const ControlsJoystickDevice *device);
@@ -65,8 +65,8 @@ class VELMORA_API ControlsJoystick : public Controls {
 		int isStateEvent();
 		
 		// int32 number, 32 x int32 state buttons, then the id
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		struct Axis {
 			Axis() : value(0.0f) { }

@@ -68,7 +68,7 @@ int ControlsXPad360::clearButton(int button) {
 
 const char *ControlsXPad360::getButtonName(int button) {
 	if(button >= 0 && button < CONTROLS_XPAD360_NUM_BUTTONS) return button_names[button];
-	return NULL;
+	return nullptr;
 }
 
 /*

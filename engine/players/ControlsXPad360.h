@@ -39,7 +39,7 @@ class VELMORA_API ControlsXPad360 : public Controls {
 		
 		ControlsXPad360();
 		explicit ControlsXPad360(int number);
-		virtual ~ControlsXPad360();
+		~ControlsXPad360() override;
 		
 		int init();
 		int shutdown();
@@ -72,8 +72,8 @@ class VELMORA_API ControlsXPad360 : public Controls {
 		static const char *getButtonName(int button);
 		
 		// int32 number, 32 x int32 state buttons, then the id
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		

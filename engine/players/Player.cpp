@@ -25,7 +25,7 @@ static FactoryCreator<Node,PlayerActor> player_actor_creator(Node::PLAYER_ACTOR)
 
 /*
  */
-Player::Player(int type) : Node(type), fov(60.0f), znear(0.1f), zfar(10000.0f), up(0.0f,0.0f,1.0f), velocity(0.0f), controlled(1), controls(0), controls_frame(-1), controls_id(-1) {
+Player::Player(int type) : Node(type), fov(60.0f), znear(0.1f), zfar(10000.0f), up(0.0f,0.0f,1.0f), velocity(0.0f), controlled(1), controls(nullptr), controls_frame(-1), controls_id(-1) {
 	update_projection();
 	modelview.setIdentity();
 	imodelview.setIdentity();
@@ -69,7 +69,7 @@ void Player::setUp(const vec3 &u) {
 }
 
 Controls *Player::getControls() const {
-	return Controls::isControls(controls) ? controls : 0;
+	return Controls::isControls(controls) ? controls : nullptr;
 }
 
 void Player::update_transform() {
@@ -225,15 +225,15 @@ int Player::restoreState(const Stream &stream) {
 		if(Node::isRestoringWorld()) {
 			// the script that made the controls is read after the nodes:
 			// the id may name an object not yet back, or one it displaces
-			controls = 0;
+			controls = nullptr;
 			controls_id = id;
 		} else {
 			Controls *c = Controls::getControls(id);
-			if(c == 0) return 0;
+			if(c == nullptr) return 0;
 			controls = c;
 		}
 	} else {
-		controls = 0;
+		controls = nullptr;
 	}
 	return Node::restoreState(stream);
 }
@@ -244,7 +244,7 @@ int Player::restoreState(const Stream &stream) {
 int Player::restoreHierarchy(const Stream &stream) {
 	if(controls_id != -1) {
 		Controls *c = Controls::getControls(controls_id);
-		if(c == 0) return 0;
+		if(c == nullptr) return 0;
 		controls = c;
 		controls_id = -1;
 	}

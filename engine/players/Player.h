@@ -20,7 +20,7 @@ class VELMORA_API Player : public Node {
 	public:
 		
 		explicit Player(int type = PLAYER_DUMMY);
-		virtual ~Player();
+		~Player() override;
 		
 		// the lens; each setter rebuilds the projection
 		void setFov(float fov);
@@ -63,7 +63,7 @@ class VELMORA_API Player : public Node {
 		Controls *getControls() const;
 		
 		// the controls of one frame, once per engine frame
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		virtual void updateControls(float ifps);
 		
 		// 1 when a body the physics steps carries the player: it moves by the
@@ -71,21 +71,21 @@ class VELMORA_API Player : public Node {
 		// moves by the frame time it is given
 		virtual int isGameClock() const { return 0; }
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int restoreHierarchy(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int restoreHierarchy(const Stream &stream) override;
 		
 	protected:
 		
 		// the controls of one frame; the plain player has none
 		virtual void update_controls(float ifps);
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 		void copy(Player *player) const;
 		
@@ -135,9 +135,9 @@ class VELMORA_API PlayerDummy : public Player {
 	public:
 		
 		PlayerDummy();
-		virtual ~PlayerDummy();
+		~PlayerDummy() override;
 		
-		virtual PlayerDummy *clone() const;
+		PlayerDummy *clone() const override;
 };
 
 #endif /* __VELMORA_PLAYER_H__ */

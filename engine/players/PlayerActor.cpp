@@ -51,7 +51,7 @@ namespace {
 
 /*
  */
-PlayerActor::PlayerActor() : Player(PLAYER_ACTOR), physical(1), object(0), rigid(0), dummy(0), shape(0),
+PlayerActor::PlayerActor() : Player(PLAYER_ACTOR), physical(1), object(nullptr), rigid(nullptr), dummy(nullptr), shape(nullptr),
 	min_friction(0.5f), max_friction(1.0f), min_velocity(2.0f), max_velocity(4.0f), min_theta_angle(-89.9f), max_theta_angle(89.9f),
 	acceleration(4.0f), damping(8.0f), turning(90.0f), jumping(0.5f), guard(0), position(0.0f), direction(0.0f),
 	phi_angle(0.0f), theta_angle(0.0f), ground(0), ceiling(0), forward(0.0f), side(0.0f), head(0.0f) {
@@ -85,8 +85,8 @@ PlayerActor::PlayerActor() : Player(PLAYER_ACTOR), physical(1), object(0), rigid
 }
 
 PlayerActor::~PlayerActor() {
-	rigid->setObject(0,1);
-	dummy->setObject(0,1);
+	rigid->setObject(nullptr,1);
+	dummy->setObject(nullptr,1);
 	delete object;
 	delete rigid;
 	delete dummy;
@@ -102,9 +102,9 @@ void PlayerActor::setPhysical(int p) {
 	rigid->setEnabled(p != 0);
 	dummy->setEnabled(p == 0);
 	Body *body = getBody();
-	object->setBody(0,1);
+	object->setBody(nullptr,1);
 	object->setBody(body,1);
-	shape->setBody(0);
+	shape->setBody(nullptr);
 	shape->setBody(body);
 	object->setWorldTransform(get_body_transform());
 	rigid->setMaxAngularVelocity(0.0f);
@@ -161,7 +161,7 @@ float PlayerActor::getStateTime(int state) const {
 }
 
 const Shape::Contact *PlayerActor::getContact(int num) const {
-	if(num < 0 || num >= contacts.size()) return 0;
+	if(num < 0 || num >= contacts.size()) return nullptr;
 	return &contacts[num];
 }
 
@@ -342,7 +342,7 @@ void PlayerActor::update_view(float ifps,vec3 &wish,int &jump) {
 	wish = vec3(0.0f);
 	jump = 0;
 	Controls *controls = getControls();
-	if(isControlled() == 0 || controls == 0) {
+	if(isControlled() == 0 || controls == nullptr) {
 		update_states(0,ifps);
 		return;
 	}
@@ -445,11 +445,11 @@ void PlayerActor::update_rigid(float ifps) {
 class PlayerActor::CapsulePush : public Player::PushOut {
 	public:
 		explicit CapsulePush(PlayerActor *actor) : actor(actor) { }
-		virtual void place(const vec3 &point) {
+		void place(const vec3 &point) override {
 			(void)point;
 			actor->dummy->setTransform(actor->get_body_transform());
 		}
-		virtual void touch(const Shape::Contact &contact) {
+		void touch(const Shape::Contact &contact) override {
 			actor->scan_contact(contact.point,contact.normal);
 		}
 	private:
@@ -636,13 +636,13 @@ int PlayerActor::restoreState(const Stream &stream) {
 	}
 	Body *body = restored->getBody();
 	int type = (p) ? Body::BODY_RIGID : Body::BODY_DUMMY;
-	if(body == 0 || body->getType() != type || body->getNumShapes() == 0 || body->getShape(0)->getType() != Shape::SHAPE_CAPSULE) {
+	if(body == nullptr || body->getType() != type || body->getNumShapes() == 0 || body->getShape(0)->getType() != Shape::SHAPE_CAPSULE) {
 		Log::error("PlayerActor::restoreState(): bad body\n");
 		delete restored;
 		return 0;
 	}
-	rigid->setObject(0,1);
-	dummy->setObject(0,1);
+	rigid->setObject(nullptr,1);
+	dummy->setObject(nullptr,1);
 	delete object;
 	delete rigid;
 	delete dummy;

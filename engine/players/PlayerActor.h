@@ -52,14 +52,14 @@ class VELMORA_API PlayerActor : public Player {
 	public:
 		
 		PlayerActor();
-		virtual ~PlayerActor();
+		~PlayerActor() override;
 		
 		// the rigid body in physical mode, else the dummy body
 		Body *getBody() const;
 		ShapeCapsule *getShape() const { return shape; }
 		
 		// either body lives in the physics' time
-		virtual int isGameClock() const { return 1; }
+		int isGameClock() const override { return 1; }
 		
 		void setPhysical(int p);
 		int isPhysical() const { return physical; }
@@ -119,23 +119,23 @@ class VELMORA_API PlayerActor : public Player {
 		static const char *script_name() { return "PlayerActor"; }
 		const Shape::Contact *getContact(int num) const;
 		
-		virtual PlayerActor *clone() const;
+		PlayerActor *clone() const override;
 		PlayerActor *copy(PlayerActor *actor) const;
 		
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void updateControls(float ifps);
+		void updateControls(float ifps) override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

@@ -41,8 +41,8 @@ namespace {
 class PlayerPersecutor::LeashPush : public Player::PushOut {
 	public:
 		explicit LeashPush(PlayerPersecutor *player) : player(player) { }
-		virtual void place(const vec3 &point) { player->shape->setCenter(point); }
-		virtual void pushed() {
+		void place(const vec3 &point) override { player->shape->setCenter(point); }
+		void pushed() override {
 			player->update_distance();
 			if(player->fixed) player->update_angles(-player->getPhiAngle(),0.0f);
 			else player->update_angles(0.0f,0.0f);
@@ -53,7 +53,7 @@ class PlayerPersecutor::LeashPush : public Player::PushOut {
 
 /*
  */
-PlayerPersecutor::PlayerPersecutor() : Player(PLAYER_PERSECUTOR), fixed(0), collision(1), shape(0), target(0), anchor(0.0f),
+PlayerPersecutor::PlayerPersecutor() : Player(PLAYER_PERSECUTOR), fixed(0), collision(1), shape(nullptr), target(nullptr), anchor(0.0f),
 	min_distance(1.0f), max_distance(4.0f), min_theta_angle(0.0f), max_theta_angle(89.9f), turning(90.0f), guard(0),
 	point(0.0f), position(0.0f), direction(0.0f), distance(4.0f), held_direction(0.0f), held_theta(0.0f), held_loaded(0) {
 	shape = new ShapeSphere(0.5f);
@@ -61,7 +61,7 @@ PlayerPersecutor::PlayerPersecutor() : Player(PLAYER_PERSECUTOR), fixed(0), coll
 	setCollision(1);
 	setCollisionMask(-1);
 	setCollisionRadius(0.5f);
-	setTarget(0);
+	setTarget(nullptr);
 	setAnchor(vec3(0.0f));
 	setMinDistance(1.0f);
 	setMaxDistance(4.0f);
@@ -80,7 +80,7 @@ int PlayerPersecutor::is_target() const {
 
 void PlayerPersecutor::setFixed(int f) { fixed = f; update_transform(); }
 void PlayerPersecutor::setTarget(Node *t) { target = t; update_transform(); }
-Node *PlayerPersecutor::getTarget() const { return is_target() ? target : 0; }
+Node *PlayerPersecutor::getTarget() const { return is_target() ? target : nullptr; }
 void PlayerPersecutor::setAnchor(const vec3 &a) { anchor = a; update_transform(); }
 void PlayerPersecutor::setCollisionMask(int mask) { shape->setCollisionMask(mask); }
 int PlayerPersecutor::getCollisionMask() const { return shape->getCollisionMask(); }
@@ -93,7 +93,7 @@ void PlayerPersecutor::setMaxThetaAngle(float angle) { max_theta_angle = clamp_t
 void PlayerPersecutor::setTurning(float t) { turning = positive(t); }
 
 const Shape::Contact *PlayerPersecutor::getContact(int num) const {
-	if(num < 0 || num >= contacts.size()) return 0;
+	if(num < 0 || num >= contacts.size()) return nullptr;
 	return &contacts[num];
 }
 
@@ -212,7 +212,7 @@ void PlayerPersecutor::update_transform() {
 void PlayerPersecutor::updateControls(float ifps) {
 	if(is_target() == 0) {
 		Node::update(ifps);
-		target = 0;
+		target = nullptr;
 		return;
 	}
 	ifps = finite(ifps);
@@ -250,7 +250,7 @@ void PlayerPersecutor::updateControls(float ifps) {
 		contacts.clear();
 		if(collision) {
 			LeashPush push(this);
-			push_out(shape,contacts,position,0,push);
+			push_out(shape,contacts,position,nullptr,push);
 		}
 		shape->setCenter(position);
 		if(fabsf(dphi) <= 1e-6f && fabsf(dtheta) <= 1e-6f) break;
@@ -394,10 +394,10 @@ int PlayerPersecutor::saveHierarchy(const Stream &stream) const {
 int PlayerPersecutor::restoreHierarchy(const Stream &stream) {
 	if(stream.readUChar()) {
 		Node *t = Node::getNode(stream.readInt());
-		if(t == 0) return 0;
+		if(t == nullptr) return 0;
 		setTarget(t);
 	} else {
-		setTarget(0);
+		setTarget(nullptr);
 	}
 	if(Player::restoreHierarchy(stream) == 0) return 0;
 	if(Node::getStreamLeft(stream) < HELD_SIZE || stream.readUChar() != HELD_VERSION) return 1;

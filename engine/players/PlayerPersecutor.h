@@ -21,7 +21,7 @@ class VELMORA_API PlayerPersecutor : public Player {
 	public:
 		
 		PlayerPersecutor();
-		virtual ~PlayerPersecutor();
+		~PlayerPersecutor() override;
 		
 		void setFixed(int fixed);
 		int isFixed() const { return fixed; }
@@ -40,9 +40,9 @@ class VELMORA_API PlayerPersecutor : public Player {
 		
 		// the leash; kept at or above 0
 		void setMinDistance(float distance);
-		virtual float getMinDistance() const { return min_distance; }
+		float getMinDistance() const override { return min_distance; }
 		void setMaxDistance(float distance);
-		virtual float getMaxDistance() const { return max_distance; }
+		float getMaxDistance() const override { return max_distance; }
 		
 		void setMinThetaAngle(float angle);
 		float getMinThetaAngle() const { return min_theta_angle; }
@@ -64,25 +64,25 @@ class VELMORA_API PlayerPersecutor : public Player {
 		static const char *script_name() { return "PlayerPersecutor"; }
 		const Shape::Contact *getContact(int num) const;
 		
-		virtual PlayerPersecutor *clone() const;
+		PlayerPersecutor *clone() const override;
 		void copy(PlayerPersecutor *persecutor) const;
 		
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void updateControls(float ifps);
+		void updateControls(float ifps) override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int saveHierarchy(const Stream &stream) const;
-		virtual int restoreHierarchy(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int saveHierarchy(const Stream &stream) const override;
+		int restoreHierarchy(const Stream &stream) override;
 		
 	protected:
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

@@ -36,14 +36,14 @@ namespace {
 class PlayerSpectator::SpherePush : public Player::PushOut {
 	public:
 		explicit SpherePush(ShapeSphere *shape) : shape(shape) { }
-		virtual void place(const vec3 &point) { shape->setCenter(point); }
+		void place(const vec3 &point) override { shape->setCenter(point); }
 	private:
 		ShapeSphere *shape;
 };
 
 /*
  */
-PlayerSpectator::PlayerSpectator() : Player(PLAYER_SPECTATOR), collision(1), shape(0), min_velocity(2.0f), max_velocity(4.0f),
+PlayerSpectator::PlayerSpectator() : Player(PLAYER_SPECTATOR), collision(1), shape(nullptr), min_velocity(2.0f), max_velocity(4.0f),
 	min_theta_angle(-89.9f), max_theta_angle(89.9f), acceleration(4.0f), damping(8.0f), turning(90.0f), guard(0),
 	position(0.0f), direction(0.0f), phi_angle(0.0f), theta_angle(0.0f) {
 	shape = new ShapeSphere(0.5f);
@@ -76,7 +76,7 @@ void PlayerSpectator::setMinThetaAngle(float angle) { min_theta_angle = clamp_th
 void PlayerSpectator::setMaxThetaAngle(float angle) { max_theta_angle = clamp_theta(angle); }
 
 const Shape::Contact *PlayerSpectator::getContact(int num) const {
-	if(num < 0 || num >= contacts.size()) return 0;
+	if(num < 0 || num >= contacts.size()) return nullptr;
 	return &contacts[num];
 }
 

@@ -20,7 +20,7 @@ class VELMORA_API PlayerSpectator : public Player {
 	public:
 		
 		PlayerSpectator();
-		virtual ~PlayerSpectator();
+		~PlayerSpectator() override;
 		
 		void setCollision(int c) { collision = c; }
 		int getCollision() const { return collision; }
@@ -59,23 +59,23 @@ class VELMORA_API PlayerSpectator : public Player {
 		static const char *script_name() { return "PlayerSpectator"; }
 		const Shape::Contact *getContact(int num) const;
 		
-		virtual PlayerSpectator *clone() const;
+		PlayerSpectator *clone() const override;
 		void copy(PlayerSpectator *spectator) const;
 		
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void updateControls(float ifps);
+		void updateControls(float ifps) override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

@@ -29,7 +29,7 @@ struct FfpData {
 	int num_instances;
 };
 
-static FfpData *data = 0;
+static FfpData *data = nullptr;
 
 // the first refusal of a batch is logged, the following ones would only repeat it
 static void ffp_refuse(const char *message) {
@@ -40,7 +40,7 @@ static void ffp_refuse(const char *message) {
 /*
  */
 Ffp::Ffp() {
-	if(data == 0) {
+	if(data == nullptr) {
 		data = (FfpData*)Memory::allocate(sizeof(FfpData));
 		memset(data,0,sizeof(FfpData));
 		data->max_index = -1;
@@ -53,26 +53,26 @@ Ffp::Ffp() {
 }
 
 Ffp::~Ffp() {
-	if(data->instance == this) data->instance = 0;
+	if(data->instance == this) data->instance = nullptr;
 	if(--data->num_instances > 0) return;
 	Memory::deallocate(data->vertex);
 	Memory::deallocate(data->indices);
 	Memory::deallocate(data);
-	data = 0;
+	data = nullptr;
 }
 
 Ffp *Ffp::get() {
-	if(data == 0) return 0;
+	if(data == nullptr) return nullptr;
 	return data->instance;
 }
 
 int Ffp::getVertexCapacity() {
-	if(data == 0) return 0;
+	if(data == nullptr) return 0;
 	return data->capacity_vertex;
 }
 
 int Ffp::getIndicesCapacity() {
-	if(data == 0) return 0;
+	if(data == nullptr) return 0;
 	return data->capacity_indices;
 }
 
@@ -148,7 +148,7 @@ Ffp::Vertex *Ffp::append_vertex() {
 	if(data->num_vertex == data->capacity_vertex) {
 		if(data->capacity_vertex >= MAX_VERTEX) {
 			ffp_refuse("Ffp::addVertex(): the vertex queue is full\n");
-			return 0;
+			return nullptr;
 		}
 		int capacity = data->capacity_vertex * 2;
 		if(capacity < 1024) capacity = 1024;
@@ -183,7 +183,7 @@ void Ffp::addVertex(float x,float y,float z) const {
 
 void Ffp::addVertex(const float *v,int n) const {
 	Vertex *vertex = append_vertex();
-	if(vertex == 0) return;
+	if(vertex == nullptr) return;
 	ffp_set_vertex(vertex,0.0f,0.0f,0.0f);
 	for(int i = 0; i < n && i < 3; i++) vertex->xyz[i] = v[i];
 }
@@ -229,7 +229,7 @@ void Ffp::addVertex(const Vertex *v,int n) const {
 static Ffp::Vertex *ffp_last_vertex(const char *func) {
 	if(data->num_vertex == 0) {
 		Log::warning("%s: no vertex is queued\n",func);
-		return 0;
+		return nullptr;
 	}
 	return &data->vertex[data->num_vertex - 1];
 }
@@ -246,7 +246,7 @@ static unsigned char ffp_float_to_byte(float value) {
  */
 void Ffp::setTexCoord(float s,float t,float p,float q) const {
 	Vertex *vertex = ffp_last_vertex("Ffp::setTexCoord()");
-	if(vertex == 0) return;
+	if(vertex == nullptr) return;
 	vertex->texcoord[0] = s;
 	vertex->texcoord[1] = t;
 	vertex->texcoord[2] = p;
@@ -255,13 +255,13 @@ void Ffp::setTexCoord(float s,float t,float p,float q) const {
 
 void Ffp::setTexCoord(const float *v,int n) const {
 	Vertex *vertex = ffp_last_vertex("Ffp::setTexCoord()");
-	if(vertex == 0) return;
+	if(vertex == nullptr) return;
 	for(int i = 0; i < 4; i++) vertex->texcoord[i] = (i < n) ? v[i] : 0.0f;
 }
 
 void Ffp::setColor(float r,float g,float b,float a) const {
 	Vertex *vertex = ffp_last_vertex("Ffp::setColor()");
-	if(vertex == 0) return;
+	if(vertex == nullptr) return;
 	vertex->color[0] = ffp_float_to_byte(r);
 	vertex->color[1] = ffp_float_to_byte(g);
 	vertex->color[2] = ffp_float_to_byte(b);
@@ -270,19 +270,19 @@ void Ffp::setColor(float r,float g,float b,float a) const {
 
 void Ffp::setColor(const float *v,int n) const {
 	Vertex *vertex = ffp_last_vertex("Ffp::setColor()");
-	if(vertex == 0) return;
+	if(vertex == nullptr) return;
 	for(int i = 0; i < 4; i++) vertex->color[i] = (i < n) ? ffp_float_to_byte(v[i]) : 255;
 }
 
 void Ffp::setColor(const unsigned char *v,int n) const {
 	Vertex *vertex = ffp_last_vertex("Ffp::setColor()");
-	if(vertex == 0) return;
+	if(vertex == nullptr) return;
 	for(int i = 0; i < 4; i++) vertex->color[i] = (i < n) ? v[i] : 255;
 }
 
 void Ffp::setColor(int r,int g,int b,int a) const {
 	Vertex *vertex = ffp_last_vertex("Ffp::setColor()");
-	if(vertex == 0) return;
+	if(vertex == nullptr) return;
 	vertex->color[0] = (unsigned char)(r & 0xff);
 	vertex->color[1] = (unsigned char)(g & 0xff);
 	vertex->color[2] = (unsigned char)(b & 0xff);
@@ -291,7 +291,7 @@ void Ffp::setColor(int r,int g,int b,int a) const {
 
 void Ffp::setColor(int rgba) const {
 	Vertex *vertex = ffp_last_vertex("Ffp::setColor()");
-	if(vertex == 0) return;
+	if(vertex == nullptr) return;
 	unsigned int value = (unsigned int)rgba;
 	vertex->color[0] = (unsigned char)(value & 0xff);
 	vertex->color[1] = (unsigned char)((value >> 8) & 0xff);

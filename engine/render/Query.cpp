@@ -15,7 +15,7 @@ Query::~Query() {
 
 /*
  */
-QueryAsync::QueryAsync() : query(NULL), recording(0) {
+QueryAsync::QueryAsync() : query(nullptr), recording(0) {
 	
 }
 
@@ -31,15 +31,15 @@ QueryAsync::~QueryAsync() {
 void QueryAsync::begin() {
 	// a query left open would never answer and would stay pending for good
 	if(query && recording) query->end();
-	query = NULL;
+	query = nullptr;
 	recording = 0;
-	Query *q = NULL;
+	Query *q = nullptr;
 	if(free_queries.size()) {
 		q = free_queries[free_queries.size() - 1];
 		free_queries.remove(free_queries.size() - 1,1);
 	} else {
 		q = create_query();
-		if(q == NULL) return;
+		if(q == nullptr) return;
 	}
 	pending_queries.append(q);
 	query = q;
@@ -52,7 +52,7 @@ void QueryAsync::begin() {
  */
 void QueryAsync::end() {
 	if(query && recording) query->end();
-	query = NULL;
+	query = nullptr;
 	recording = 0;
 	for(int i = 0; i < pending_queries.size(); i++) {
 		Query *q = pending_queries[i];
@@ -68,16 +68,16 @@ void QueryAsync::end() {
 /*
  */
 int QueryAsync::isCompleted() const {
-	return (query != NULL && recording == 0);
+	return (query != nullptr && recording == 0);
 }
 
 int QueryAsync::getResult() const {
-	if(query == NULL || recording) return 1;
+	if(query == nullptr || recording) return 1;
 	return query->getResult();
 }
 
 int QueryAsync::getData(void *data,int size) const {
-	if(query == NULL || recording) return 0;
+	if(query == nullptr || recording) return 0;
 	return query->getData(data,size);
 }
 
@@ -92,7 +92,7 @@ void QueryAsync::clear() {
 	}
 	pending_queries.clear();
 	free_queries.clear();
-	query = NULL;
+	query = nullptr;
 	recording = 0;
 }
 

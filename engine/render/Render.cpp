@@ -67,9 +67,9 @@ Render::Render() {
 	gpu_name = get_gpu_name(SystemInfo::getGPUInfo());
 	gpu_memory = SystemInfo::getGPUMemory();
 	
-	state = NULL;
-	renderer = NULL;
-	color_image = NULL;
+	state = nullptr;
+	renderer = nullptr;
+	color_image = nullptr;
 	pool_frame = 0;
 	pool_width = -1;
 	pool_height = -1;
@@ -77,28 +77,28 @@ Render::Render() {
 	environment_changed = 1;
 	color_changed = 1;
 	
-	box_mesh = NULL;
-	sphere_mesh = NULL;
-	dodecahedron_mesh = NULL;
-	black_2d_texture = NULL;
-	black_cube_texture = NULL;
-	white_2d_texture = NULL;
-	white_cube_texture = NULL;
-	gray_2d_texture = NULL;
-	gray_cube_texture = NULL;
+	box_mesh = nullptr;
+	sphere_mesh = nullptr;
+	dodecahedron_mesh = nullptr;
+	black_2d_texture = nullptr;
+	black_cube_texture = nullptr;
+	white_2d_texture = nullptr;
+	white_cube_texture = nullptr;
+	gray_2d_texture = nullptr;
+	gray_cube_texture = nullptr;
 	
-	occluder_texture = NULL;
-	environment_texture = NULL;
-	light_depth_omni_texture = NULL;
-	light_depth_proj_texture = NULL;
-	light_depth_world_texture = NULL;
-	light_color_omni_texture = NULL;
-	light_color_proj_texture = NULL;
-	light_color_world_texture = NULL;
-	light_noise_texture = NULL;
-	light_vcube_texture = NULL;
-	color_texture = NULL;
-	query_mesh = NULL;
+	occluder_texture = nullptr;
+	environment_texture = nullptr;
+	light_depth_omni_texture = nullptr;
+	light_depth_proj_texture = nullptr;
+	light_depth_world_texture = nullptr;
+	light_color_omni_texture = nullptr;
+	light_color_proj_texture = nullptr;
+	light_color_world_texture = nullptr;
+	light_noise_texture = nullptr;
+	light_vcube_texture = nullptr;
+	color_texture = nullptr;
+	query_mesh = nullptr;
 	
 	// the setters below compare against the stored values
 	environment_exposure = 1.0f;
@@ -169,15 +169,15 @@ Render::~Render() {
 	
 	// the frame renderer may read the state cache while it goes
 	delete renderer;
-	renderer = NULL;
+	renderer = nullptr;
 	delete state;
-	state = NULL;
+	state = nullptr;
 	
 	delete_resources();
 	delete_textures();
 	delete_queries();
 	
-	if(engine.render == this) engine.render = NULL;
+	if(engine.render == this) engine.render = nullptr;
 }
 
 /******************************************************************************\
@@ -448,10 +448,10 @@ int Render::getHDR() const { return hdr; }
 
 int Render::getNumInstances() const { return 0; }
 int Render::getInstanceUpdate() const { return 0; }
-vec4 *Render::getInstanceTransforms() const { return NULL; }
+vec4 *Render::getInstanceTransforms() const { return nullptr; }
 int Render::getNumBones() const { return 0; }
 int Render::getNumBoneInstances() const { return 0; }
-vec4 *Render::getBoneTransforms() const { return NULL; }
+vec4 *Render::getBoneTransforms() const { return nullptr; }
 
 int Render::getTextureFlags() const { return 0; }
 
@@ -491,7 +491,7 @@ void Render::beginProfiler(const char *name,const float *color) {
 	(void)color;
 	if(render_profiler_enabled() == 0) return;
 	if(state) state->flushRender();
-	engine.profiler->begin(name,NULL);
+	engine.profiler->begin(name,nullptr);
 }
 
 void Render::endProfiler() {
@@ -523,8 +523,8 @@ static Texture *create_constant_texture(int cube,int value) {
  * a unit sphere and a unit dodecahedron.
  */
 void Render::create_resources() {
-	if(box_mesh != NULL) return;
-	if(engine.render_manager == NULL) return;
+	if(box_mesh != nullptr) return;
+	if(engine.render_manager == nullptr) return;
 	box_mesh = engine.render_manager->createMesh();
 	MeshCreateBoxSurface(box_mesh,vec3(2.0f,2.0f,2.0f));
 	sphere_mesh = engine.render_manager->createMesh();
@@ -553,10 +553,10 @@ void Render::delete_resources() {
 void Render::release_resources(int destroy) {
 	Mesh **meshes[] = { &box_mesh, &sphere_mesh, &dodecahedron_mesh };
 	for(Mesh **mesh : meshes) {
-		if(*mesh == NULL) continue;
+		if(*mesh == nullptr) continue;
 		if(destroy) (*mesh)->destroy();
 		delete *mesh;
-		*mesh = NULL;
+		*mesh = nullptr;
 	}
 	Texture **textures[] = {
 		&black_2d_texture, &black_cube_texture, &white_2d_texture, &white_cube_texture, &gray_2d_texture, &gray_cube_texture,
@@ -568,9 +568,9 @@ void Render::release_resources(int destroy) {
 	int num = (int)(sizeof(textures) / sizeof(textures[0]));
 	for(int i = 0; i < num; i++) {
 		Texture *texture = *textures[i];
-		if(texture == NULL) continue;
+		if(texture == nullptr) continue;
 		for(int j = i; j < num; j++) {
-			if(*textures[j] == texture) *textures[j] = NULL;
+			if(*textures[j] == texture) *textures[j] = nullptr;
 		}
 		if(destroy) texture->destroy();
 		delete texture;
@@ -581,7 +581,7 @@ void Render::release_resources(int destroy) {
 	}
 	mipmap_textures.clear();
 	delete color_image;
-	color_image = NULL;
+	color_image = nullptr;
 	// the lookups are rebuilt from the settings on their next use
 	environment_changed = 1;
 	color_changed = 1;
@@ -642,7 +642,7 @@ void Render::renderImage(const mat4 &projection,const mat4 &modelview,Image &ima
 		Log::error("Render::renderImage(): bad image size %dx%d\n",width,height);
 		return;
 	}
-	if(engine.render_manager == NULL) return;
+	if(engine.render_manager == nullptr) return;
 	
 	int flags = (floating) ? (TEXTURE_RENDER_COLOR | TEXTURE_RENDER_COLOR_RGBA16F | TEXTURE_RENDER_DEPTH_24) : (TEXTURE_RENDER_COLOR | TEXTURE_RENDER_COLOR_RGBA8 | TEXTURE_RENDER_DEPTH_24);
 	TextureRender *texture_render = engine.render_manager->createTextureRender2D(width,height,flags);
@@ -687,7 +687,7 @@ void Render::set_camera(const mat4 &projection,const mat4 &modelview) {
 }
 
 void Render::renderViewport(const mat4 &projection,const mat4 &modelview,const char *materials,int flags) {
-	if(renderer == NULL) return;
+	if(renderer == nullptr) return;
 	renderer->beginFrame();
 	set_camera(projection,modelview);
 	renderer->renderViewport(materials,flags);
@@ -695,7 +695,7 @@ void Render::renderViewport(const mat4 &projection,const mat4 &modelview,const c
 }
 
 void Render::renderMaterial(const mat4 &projection,const mat4 &modelview,Material *material,Mesh *mesh) {
-	if(renderer == NULL) return;
+	if(renderer == nullptr) return;
 	renderer->beginFrame();
 	set_camera(projection,modelview);
 	renderer->renderMaterial(material,mesh);
@@ -703,7 +703,7 @@ void Render::renderMaterial(const mat4 &projection,const mat4 &modelview,Materia
 }
 
 void Render::renderNode(const mat4 &projection,const mat4 &modelview,Node *node,int flags) {
-	if(renderer == NULL) return;
+	if(renderer == nullptr) return;
 	renderer->beginFrame();
 	set_camera(projection,modelview);
 	renderer->renderNode(node,flags);

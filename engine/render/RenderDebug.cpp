@@ -57,8 +57,8 @@ String Render::getMemoryLabel(int bytes) {
  */
 static Font *get_label_font() {
 	Gui *gui = engine.gui;
-	Font *font = (gui) ? gui->getFont() : NULL;
-	if(font == NULL) return NULL;
+	Font *font = (gui) ? gui->getFont() : nullptr;
+	if(font == nullptr) return nullptr;
 	font->setColor(gui->getDefaultColor().v);
 	font->setOutline(1);
 	return font;
@@ -99,7 +99,7 @@ static void draw_texture(RenderState *state,Ffp *ffp,Texture *texture,int progra
  */
 void Render::show_textures() {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL || state == NULL) return;
+	if(ffp == nullptr || state == nullptr) return;
 	
 	struct Pool {
 		const char *label;
@@ -130,7 +130,7 @@ void Render::show_textures() {
 		const Vector<Texture*> &pool = *pools[i].textures;
 		for(int j = 0; j < pool.size(); j++) {
 			Texture *texture = pool[j];
-			if(texture == NULL || texture->getType() != TEXTURE_2D || texture->getMultisample() != 0) continue;
+			if(texture == nullptr || texture->getType() != TEXTURE_2D || texture->getMultisample() != 0) continue;
 			int cell = num++ - first;
 			if(cell < 0 || cell >= cells) continue;
 			
@@ -141,7 +141,7 @@ void Render::show_textures() {
 			if(texture->isRenderFlipped()) draw_texture(state,ffp,texture,program,x0,y0,x1,y1);
 			else draw_texture(state,ffp,texture,program,x0,y1,x1,y0);
 			
-			if(font == NULL) continue;
+			if(font == nullptr) continue;
 			float memory = 0.0f;
 			const char *unit = "";
 			get_memory(texture->getMemoryUsage(),memory,unit);
@@ -157,12 +157,12 @@ void Render::show_textures() {
  */
 void Render::show_occluder() {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL || state == NULL) return;
+	if(ffp == nullptr || state == nullptr) return;
 	
 	// the frame renderer's occlusion buffer as it was last drawn
 	Image image;
 	image.create2D(OCCLUDER_WIDTH,OCCLUDER_HEIGHT,IMAGE_FORMAT_R32F,1,1);
-	const float *depth = (renderer) ? renderer->getOccluder().getDepth() : NULL;
+	const float *depth = (renderer) ? renderer->getOccluder().getDepth() : nullptr;
 	static_assert((int)OCCLUDER_WIDTH == (int)Occluder::WIDTH && (int)OCCLUDER_HEIGHT == (int)Occluder::HEIGHT,"the display shows the whole buffer");
 	if(depth) memcpy(image.getPixels2D(),depth,sizeof(float) * Occluder::SIZE);
 	if(occluder_texture) occluder_texture->setImage(image);

@@ -173,7 +173,7 @@ void Render::release_textures(int destroy,int keep_luminance) {
 		if(info.textures) {
 			Vector<Texture*> &pool = this->*info.textures;
 			for(int j = 0; j < pool.size(); j++) {
-				if(pool[j] == NULL) continue;
+				if(pool[j] == nullptr) continue;
 				if(destroy) pool[j]->destroy();
 				delete pool[j];
 			}
@@ -181,7 +181,7 @@ void Render::release_textures(int destroy,int keep_luminance) {
 		} else {
 			Vector<TextureRender*> &pool = this->*info.texturerenders;
 			for(int j = 0; j < pool.size(); j++) {
-				if(pool[j] == NULL) continue;
+				if(pool[j] == nullptr) continue;
 				if(destroy) pool[j]->destroy();
 				delete pool[j];
 			}
@@ -192,7 +192,7 @@ void Render::release_textures(int destroy,int keep_luminance) {
 			for(int j = 0; j < hdr_luminance_textures.size(); j++) {
 				Vector<Texture*> &set = hdr_luminance_textures[j];
 				for(int k = 0; k < set.size(); k++) {
-					if(set[k] == NULL) continue;
+					if(set[k] == nullptr) continue;
 					if(destroy) set[k]->destroy();
 					delete set[k];
 				}

@@ -147,11 +147,11 @@ static int get_quadro(const char *p) {
 int Render::get_gpu_name(const char *description) const {
 	String text = String::lower(description ? description : "");
 	const char *s = text.get();
-	if(s == NULL) return GPU_UNKNOWN;
+	if(s == nullptr) return GPU_UNKNOWN;
 	const char *p;
-	if((p = strstr(s,"radeon")) != NULL) return get_radeon(p + 6);
-	if((p = strstr(s,"geforce")) != NULL) return get_geforce(p + 7);
-	if((p = strstr(s,"quadro")) != NULL) return get_quadro(p + 6);
+	if((p = strstr(s,"radeon")) != nullptr) return get_radeon(p + 6);
+	if((p = strstr(s,"geforce")) != nullptr) return get_geforce(p + 7);
+	if((p = strstr(s,"quadro")) != nullptr) return get_quadro(p + 6);
 	return GPU_UNKNOWN;
 }
 

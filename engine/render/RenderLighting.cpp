@@ -113,11 +113,11 @@ void Render::project_environment(const Image &image,vec3 *coefficients) {
 /*
  */
 int Render::setEnvironmentTextureName(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	String file = name;
 	environment_texture_name = file;
 	if(file.size() == 0) {
-		setEnvironmentCoefficients(NULL);
+		setEnvironmentCoefficients(nullptr);
 		return 1;
 	}
 	Image image;
@@ -133,7 +133,7 @@ int Render::setEnvironmentTextureName(const char *name) {
 		setEnvironmentCoefficients(coefficients);
 		return 1;
 	}
-	setEnvironmentTextureName(NULL);
+	setEnvironmentTextureName(nullptr);
 	return 0;
 }
 
@@ -141,7 +141,7 @@ int Render::setEnvironmentTextureName(const char *name) {
  */
 void Render::setEnvironmentCoefficients(const vec3 *coefficients) {
 	static const vec3 zero[9];
-	if(coefficients == NULL) coefficients = zero;
+	if(coefficients == nullptr) coefficients = zero;
 	for(int k = 0; k < 9; k++) {
 		const vec3 &c = coefficients[k];
 		vec3 &old = environment_coefficients[k];
@@ -204,13 +204,13 @@ Texture *Render::getEnvironmentTexture() {
 /*
  */
 int Render::setColorTextureName(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	String file = name;
 	color_texture_name = file;
 	if(file.size() == 0) {
 		if(color_image) {
 			delete color_image;
-			color_image = NULL;
+			color_image = nullptr;
 			color_changed = 1;
 		}
 		return 1;
@@ -227,7 +227,7 @@ int Render::setColorTextureName(const char *name) {
 		color_changed = 1;
 		return 1;
 	}
-	setColorTextureName(NULL);
+	setColorTextureName(nullptr);
 	return 0;
 }
 
@@ -308,7 +308,7 @@ Texture *Render::getColorTexture() {
  * eighths and the angles into quarter turns; the same in every run.
  */
 Texture *Render::getLightNoiseTexture() {
-	if(getShaders() != RENDER_QUALITY_HIGH) return NULL;
+	if(getShaders() != RENDER_QUALITY_HIGH) return nullptr;
 	if(light_noise_texture) return light_noise_texture;
 	
 	Random random(0);

@@ -55,7 +55,7 @@ Render *RenderManager::createRender() {
 }
 
 Render *RenderManager::create_render() {
-	return NULL;
+	return nullptr;
 }
 
 Gui *RenderManager::createGui(const char *path) const {

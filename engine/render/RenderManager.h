@@ -91,7 +91,7 @@ class RenderManager {
 		RenderManagedPtr<Mesh> createMesh(const char *name);
 		RenderManagedPtr<MeshSkinned> createMeshSkinned(const char *name);
 		RenderManagedPtr<MeshDynamic> createMeshDynamic(int mode,const char *name);
-		RenderManagedPtr<Texture> createTexture(const char *name,int flags,RenderTextureLoader loader = 0);
+		RenderManagedPtr<Texture> createTexture(const char *name,int flags,RenderTextureLoader loader = nullptr);
 		RenderManagedPtr<TextureClipmap> createTextureClipmap(const char *name,int flags);
 		RenderManagedPtr<Terrain> createTerrain(const char *name);
 		
@@ -198,7 +198,7 @@ class RenderManager {
 /* Handles outliving the manager (a shut-down in progress) only forget their
  * record.
  */
-template <class Type> RenderManagedPtr<Type>::RenderManagedPtr(const RenderManagedPtr &ptr) : id(ptr.id), lock(0), mode(MODE_FULL), frame(-1), cached(0) {
+template <class Type> RenderManagedPtr<Type>::RenderManagedPtr(const RenderManagedPtr &ptr) : id(ptr.id), lock(0), mode(MODE_FULL), frame(-1), cached(nullptr) {
 	if(id != -1 && engine.render_manager) engine.render_manager->grab_resource(*this);
 }
 
@@ -221,7 +221,7 @@ template <class Type> RenderManagedPtr<Type> &RenderManagedPtr<Type>::operator=(
 	lock_cache();
 	__atomic_store_n(&frame,-1,__ATOMIC_RELEASE);
 	mode = MODE_FULL;
-	cached = 0;
+	cached = nullptr;
 	unlock_cache();
 	return *this;
 }
@@ -251,7 +251,7 @@ template <class Type> void RenderManagedPtr<Type>::set_cache(Type *object,int m)
 }
 
 template <class Type> Type *RenderManagedPtr<Type>::get() {
-	if(id == -1) return 0;
+	if(id == -1) return nullptr;
 	if(__atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) {
 		Type *object = __atomic_load_n(&cached,__ATOMIC_RELAXED);
 		if(__atomic_load_n(&mode,__ATOMIC_RELAXED) == MODE_FULL && object && __atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) return object;
@@ -264,7 +264,7 @@ template <class Type> Type *RenderManagedPtr<Type>::get() {
 }
 
 template <class Type> Type *RenderManagedPtr<Type>::dummy() {
-	if(id == -1) return 0;
+	if(id == -1) return nullptr;
 	if(__atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) {
 		Type *object = __atomic_load_n(&cached,__ATOMIC_RELAXED);
 		int m = __atomic_load_n(&mode,__ATOMIC_RELAXED);
@@ -278,7 +278,7 @@ template <class Type> Type *RenderManagedPtr<Type>::dummy() {
 }
 
 template <class Type> Type *RenderManagedPtr<Type>::render() {
-	if(id == -1) return 0;
+	if(id == -1) return nullptr;
 	if(__atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) {
 		Type *object = __atomic_load_n(&cached,__ATOMIC_RELAXED);
 		if(__atomic_load_n(&mode,__ATOMIC_RELAXED) == MODE_RENDER && __atomic_load_n(&frame,__ATOMIC_ACQUIRE) == engine.frame) return object;
@@ -292,7 +292,7 @@ template <class Type> Type *RenderManagedPtr<Type>::render() {
 
 /*
  */
-template <class Type> RenderPtr<Type>::RenderPtr() : object(0) {
+template <class Type> RenderPtr<Type>::RenderPtr() : object(nullptr) {
 	if(engine.render_manager) engine.render_manager->add_resource(this);
 }
 
@@ -301,7 +301,7 @@ template <class Type> RenderPtr<Type>::RenderPtr(Type *object) : object(object) 
 }
 
 template <class Type> RenderPtr<Type>::RenderPtr(RenderPtr &ptr) : object(ptr.object) {
-	ptr.object = 0;
+	ptr.object = nullptr;
 	if(engine.render_manager) engine.render_manager->add_resource(this);
 }
 
@@ -331,7 +331,7 @@ template <class Type> void RenderPtr<Type>::destroy() {
 
 /*
  */
-template <class Type> RenderSmartPtr<Type>::RenderSmartPtr() : object(0), counter(0), id(-1) {
+template <class Type> RenderSmartPtr<Type>::RenderSmartPtr() : object(nullptr), counter(nullptr), id(-1) {
 	if(engine.render_manager) engine.render_manager->add_resource(this);
 }
 
@@ -356,8 +356,8 @@ template <class Type> void RenderSmartPtr<Type>::release() {
 			delete counter;
 		}
 	}
-	object = 0;
-	counter = 0;
+	object = nullptr;
+	counter = nullptr;
 	id = -1;
 }
 
@@ -372,7 +372,7 @@ template <class Type> RenderSmartPtr<Type> &RenderSmartPtr<Type>::operator=(cons
 	counter = c;
 	id = i;
 	// a held object without a count starts one
-	if(object && counter == 0) counter = new int(1);
+	if(object && counter == nullptr) counter = new int(1);
 	return *this;
 }
 

@@ -58,7 +58,7 @@ template <class Record> static void record_dummy(Record &r) {
 	if(r.state == RENDER_RESOURCE_NONE) {
 		r.state = RENDER_RESOURCE_DUMMY;
 		r.object = r.createDummy();
-		if(r.object == NULL) {
+		if(r.object == nullptr) {
 			r.state = RENDER_RESOURCE_FULL;
 			r.object = r.createFull();
 		}
@@ -72,7 +72,7 @@ template <class Record> static void record_render(Record &r) {
 		r.state = RENDER_RESOURCE_DUMMY;
 	}
 	if(r.state == RENDER_RESOURCE_DUMMY) {
-		if(r.object == NULL) {
+		if(r.object == nullptr) {
 			r.state = RENDER_RESOURCE_FULL;
 			r.object = r.createFull();
 		} else {
@@ -107,7 +107,7 @@ template <class Record,class Type,class Init> static RenderManagedPtr<Type> kind
 	MutexLock lock(kind.mutex);
 	int id = kind.table.append(record);
 	// the record's objects belong to the table's copy now
-	record.object = NULL;
+	record.object = nullptr;
 	kind.names.append(key,id);
 	kind.table[id].counter++;
 	return RenderManagedPtr<Type>(id,1);
@@ -127,7 +127,7 @@ template <class Record> static void kind_release(RenderResourceKind<Record> &kin
 }
 
 template <class Record> static decltype(Record::object) kind_get(RenderResourceKind<Record> &kind,int id) {
-	if(id == -1) return NULL;
+	if(id == -1) return nullptr;
 	MutexLock lock(kind.mutex);
 	Record &r = kind.table[id];
 	record_full(r);
@@ -135,7 +135,7 @@ template <class Record> static decltype(Record::object) kind_get(RenderResourceK
 }
 
 template <class Record> static decltype(Record::object) kind_dummy(RenderResourceKind<Record> &kind,int id) {
-	if(id == -1) return NULL;
+	if(id == -1) return nullptr;
 	MutexLock lock(kind.mutex);
 	Record &r = kind.table[id];
 	record_dummy(r);
@@ -143,7 +143,7 @@ template <class Record> static decltype(Record::object) kind_dummy(RenderResourc
 }
 
 template <class Record> static decltype(Record::object) kind_render(RenderResourceKind<Record> &kind,int id) {
-	if(id == -1) return NULL;
+	if(id == -1) return nullptr;
 	MutexLock lock(kind.mutex);
 	Record &r = kind.table[id];
 	record_render(r);
@@ -303,7 +303,7 @@ template <class Record> static void kind_clear(RenderResourceKind<Record> &kind)
 	MutexLock lock(kind.mutex);
 	for(typename Hash<Record>::Iterator it = kind.table.begin(); it != kind.table.end(); ++it) {
 		Record &r = *it;
-		if(r.state != RENDER_RESOURCE_FULL || r.object == NULL || r.counter != 0) continue;
+		if(r.state != RENDER_RESOURCE_FULL || r.object == nullptr || r.counter != 0) continue;
 		int index = it.getIndex();
 		r.clear();
 		kind.table.remove(index);

@@ -45,30 +45,30 @@ template <class Type> static int is_taken(const Vector<Type*> &taken,const Type 
 Texture *Render::get_texture(int width,int height,Vector<Texture*> &pool) {
 	for(int i = 0; i < pool.size(); i++) {
 		Texture *texture = pool[i];
-		if(texture == NULL || texture->getWidth() != width || texture->getHeight() != height) continue;
+		if(texture == nullptr || texture->getWidth() != width || texture->getHeight() != height) continue;
 		if(is_taken(taken_textures,texture)) continue;
 		taken_textures.append(texture);
 		return texture;
 	}
-	return NULL;
+	return nullptr;
 }
 
 TextureRender *Render::get_texturerender(int width,int height,Vector<TextureRender*> &pool) {
 	for(int i = 0; i < pool.size(); i++) {
 		TextureRender *texture_render = pool[i];
-		if(texture_render == NULL || texture_render->getWidth() != width || texture_render->getHeight() != height) continue;
+		if(texture_render == nullptr || texture_render->getWidth() != width || texture_render->getHeight() != height) continue;
 		if(is_taken(taken_texturerenders,texture_render)) continue;
 		taken_texturerenders.append(texture_render);
 		return texture_render;
 	}
-	return NULL;
+	return nullptr;
 }
 
 Texture *Render::get_texture(int width,int height,Vector<Texture*> &pool,Texture *(Render::*create)(int,int) const) {
 	width = get_texture_width(width);
 	height = get_texture_height(height);
 	Texture *texture = get_texture(width,height,pool);
-	if(texture == NULL) {
+	if(texture == nullptr) {
 		texture = (this->*create)(width,height);
 		pool.append(texture);
 		taken_textures.append(texture);
@@ -80,7 +80,7 @@ Texture *Render::get_texture(int width,int height,Vector<Texture*> &pool,Texture
 Texture *Render::get_texture(int size,Vector<Texture*> &pool,Texture *(Render::*create)(int) const) {
 	size = get_texture_size(size);
 	Texture *texture = get_texture(size,size,pool);
-	if(texture == NULL) {
+	if(texture == nullptr) {
 		texture = (this->*create)(size);
 		pool.append(texture);
 		taken_textures.append(texture);
@@ -93,7 +93,7 @@ TextureRender *Render::get_texturerender(int width,int height,Vector<TextureRend
 	width = get_texture_width(width);
 	height = get_texture_height(height);
 	TextureRender *texture_render = get_texturerender(width,height,pool);
-	if(texture_render == NULL) {
+	if(texture_render == nullptr) {
 		texture_render = (this->*create)(width,height);
 		pool.append(texture_render);
 		taken_texturerenders.append(texture_render);
@@ -105,7 +105,7 @@ TextureRender *Render::get_texturerender(int width,int height,Vector<TextureRend
 TextureRender *Render::get_texturerender(int size,Vector<TextureRender*> &pool,TextureRender *(Render::*create)(int) const) {
 	size = get_texture_size(size);
 	TextureRender *texture_render = get_texturerender(size,size,pool);
-	if(texture_render == NULL) {
+	if(texture_render == nullptr) {
 		texture_render = (this->*create)(size);
 		pool.append(texture_render);
 		taken_texturerenders.append(texture_render);
@@ -216,14 +216,14 @@ void Render::drop_idle_textures() {
 		if(info.textures) {
 			Vector<Texture*> &pool = this->*info.textures;
 			for(int j = 0; j < pool.size(); j++) {
-				if(pool[j] == NULL || idle(pool[j]) == 0) continue;
+				if(pool[j] == nullptr || idle(pool[j]) == 0) continue;
 				textures.append(pool[j]);
 				pool.remove(j--,1);
 			}
 		} else {
 			Vector<TextureRender*> &pool = this->*info.texturerenders;
 			for(int j = 0; j < pool.size(); j++) {
-				if(pool[j] == NULL || idle(pool[j]) == 0) continue;
+				if(pool[j] == nullptr || idle(pool[j]) == 0) continue;
 				texturerenders.append(pool[j]);
 				pool.remove(j--,1);
 			}
@@ -234,21 +234,21 @@ void Render::drop_idle_textures() {
 	
 	if(state) {
 		state->clearTextures();
-		if(is_taken(textures,state->getDeferredColorTexture())) state->setDeferredColorTexture(NULL);
-		if(is_taken(textures,state->getDeferredDepthTexture())) state->setDeferredDepthTexture(NULL);
-		if(is_taken(textures,state->getDeferredLightTexture())) state->setDeferredLightTexture(NULL);
+		if(is_taken(textures,state->getDeferredColorTexture())) state->setDeferredColorTexture(nullptr);
+		if(is_taken(textures,state->getDeferredDepthTexture())) state->setDeferredDepthTexture(nullptr);
+		if(is_taken(textures,state->getDeferredLightTexture())) state->setDeferredLightTexture(nullptr);
 	}
 	auto detach = [&](TextureRender *texture_render) {
-		if(texture_render == NULL) return;
+		if(texture_render == nullptr) return;
 		for(int slot = 0; slot < 4; slot++) {
 			Texture *texture = texture_render->getColorTexture(slot);
-			if(texture && is_taken(textures,texture)) texture_render->setColorTexture(slot,NULL);
+			if(texture && is_taken(textures,texture)) texture_render->setColorTexture(slot,nullptr);
 		}
 		Texture *depth = texture_render->getDepthTexture();
-		if(depth && is_taken(textures,depth)) texture_render->setDepthTexture(NULL);
+		if(depth && is_taken(textures,depth)) texture_render->setDepthTexture(nullptr);
 	};
 	for(int i = 0; i < NUM_POOLS; i++) {
-		if(pool_info[i].texturerenders == NULL) continue;
+		if(pool_info[i].texturerenders == nullptr) continue;
 		const Vector<TextureRender*> &pool = this->*pool_info[i].texturerenders;
 		for(int j = 0; j < pool.size(); j++) detach(pool[j]);
 	}
@@ -326,7 +326,7 @@ int Render::getShadowWorldSize(int size) const {
 Texture *Render::create_light_texture(Texture *(Render::*create)(int) const,TextureRender *(Render::*target)(Texture*),int depth,int layers) {
 	int buffer_mask = (state) ? state->getBufferMask() : RENDER_BUFFER_ALL;
 	Texture *texture = (this->*create)(4);
-	if(texture == NULL) return NULL;
+	if(texture == nullptr) return nullptr;
 	TextureRender *texture_render = (this->*target)(texture);
 	if(depth) texture_render->setDepthTexture(texture);
 	else texture_render->setColorTexture(0,texture);
@@ -342,8 +342,8 @@ Texture *Render::create_light_texture(Texture *(Render::*create)(int) const,Text
 		texture_render->flush();
 	}
 	texture_render->disable();
-	if(depth) texture_render->setDepthTexture(NULL);
-	else texture_render->setColorTexture(0,NULL);
+	if(depth) texture_render->setDepthTexture(nullptr);
+	else texture_render->setColorTexture(0,nullptr);
 	releaseTextureRender(texture_render);
 	if(state) {
 		state->clearStates();
@@ -355,14 +355,14 @@ Texture *Render::create_light_texture(Texture *(Render::*create)(int) const,Text
 /*
  */
 Texture *Render::getLightDepthProjTexture() {
-	if(light_depth_proj_texture == NULL) {
+	if(light_depth_proj_texture == nullptr) {
 		light_depth_proj_texture = create_light_texture(&Render::create_shadow_depth_proj_texture,&Render::getShadowDepthProjTextureRender,1,1);
 	}
 	return light_depth_proj_texture;
 }
 
 Texture *Render::getLightDepthOmniTexture() {
-	if(light_depth_omni_texture == NULL) {
+	if(light_depth_omni_texture == nullptr) {
 		if(getTextureArray() == 0) light_depth_omni_texture = getLightDepthProjTexture();
 		else light_depth_omni_texture = create_light_texture(&Render::create_shadow_depth_omni_texture,&Render::getShadowDepthOmniTextureRender,1,6);
 	}
@@ -370,7 +370,7 @@ Texture *Render::getLightDepthOmniTexture() {
 }
 
 Texture *Render::getLightDepthWorldTexture() {
-	if(light_depth_world_texture == NULL) {
+	if(light_depth_world_texture == nullptr) {
 		if(getReplication() == 0) light_depth_world_texture = getLightDepthProjTexture();
 		else light_depth_world_texture = create_light_texture(&Render::create_shadow_depth_world_texture,&Render::getShadowDepthProjTextureRender,1,4);
 	}
@@ -378,21 +378,21 @@ Texture *Render::getLightDepthWorldTexture() {
 }
 
 Texture *Render::getLightColorProjTexture() {
-	if(light_color_proj_texture == NULL) {
+	if(light_color_proj_texture == nullptr) {
 		light_color_proj_texture = create_light_texture(&Render::create_shadow_color_proj_texture,&Render::getShadowColorProjTextureRender,0,1);
 	}
 	return light_color_proj_texture;
 }
 
 Texture *Render::getLightColorOmniTexture() {
-	if(light_color_omni_texture == NULL) {
+	if(light_color_omni_texture == nullptr) {
 		light_color_omni_texture = create_light_texture(&Render::create_shadow_color_omni_texture,&Render::getShadowColorOmniTextureRender,0,6);
 	}
 	return light_color_omni_texture;
 }
 
 Texture *Render::getLightColorWorldTexture() {
-	if(light_color_world_texture == NULL) {
+	if(light_color_world_texture == nullptr) {
 		if(getReplication() == 0) light_color_world_texture = getLightColorProjTexture();
 		else light_color_world_texture = create_light_texture(&Render::create_shadow_color_world_texture,&Render::getShadowDepthProjTextureRender,0,4);
 	}
@@ -407,7 +407,7 @@ Texture *Render::getLightDepthTexture(int pass) {
 		case PASS_LIGHT_PROJ: return getLightDepthProjTexture();
 		case PASS_LIGHT_WORLD: return getLightDepthWorldTexture();
 	}
-	return NULL;
+	return nullptr;
 }
 
 Texture *Render::getLightColorTexture(int pass) {
@@ -416,7 +416,7 @@ Texture *Render::getLightColorTexture(int pass) {
 		case PASS_LIGHT_PROJ: return getLightColorProjTexture();
 		case PASS_LIGHT_WORLD: return getLightColorWorldTexture();
 	}
-	return NULL;
+	return nullptr;
 }
 
 /******************************************************************************\
@@ -435,7 +435,7 @@ Texture *Render::getHDRFirstTexture(int width,int height) {
 	if(texture) return texture;
 	int old_size = set.size();
 	texture = get_texture(width,height,set,&Render::create_hdr_texture);
-	if(set.size() == old_size || texture == NULL) return texture;
+	if(set.size() == old_size || texture == nullptr) return texture;
 	
 	// a new one starts from the neutral luminance
 	TextureRender *texture_render = getPostTextureRender(width,height);
@@ -451,7 +451,7 @@ Texture *Render::getHDRFirstTexture(int width,int height) {
 	}
 	texture_render->flush();
 	texture_render->disable();
-	texture_render->setColorTexture(0,NULL);
+	texture_render->setColorTexture(0,nullptr);
 	releaseTextureRender(texture_render);
 	if(state) {
 		state->clearStates();
@@ -478,15 +478,15 @@ Texture *Render::getMipmap2DTexture(int width,int height) {
 		Texture *texture = mipmap_textures[i];
 		if(texture->getWidth() == width && texture->getHeight() == height) return texture;
 	}
-	if(engine.render_manager == NULL) return NULL;
+	if(engine.render_manager == nullptr) return nullptr;
 	
 	static const unsigned char colors[12][3] = {
 		{ 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 }, { 255, 0, 255 }, { 0, 255, 255 },
 		{ 127, 0, 0 }, { 0, 127, 0 }, { 0, 0, 127 }, { 127, 127, 0 }, { 127, 0, 127 }, { 0, 127, 127 },
 	};
 	Image image;
-	if(image.create2D(width,height,IMAGE_FORMAT_RGBA8,1,0) == 0) return NULL;
-	if(image.createMipmaps(IMAGE_FILTER_BOX,1.0f) == 0) return NULL;
+	if(image.create2D(width,height,IMAGE_FORMAT_RGBA8,1,0) == 0) return nullptr;
+	if(image.createMipmaps(IMAGE_FILTER_BOX,1.0f) == 0) return nullptr;
 	for(int level = 0; level < image.getNumMipmaps(); level++) {
 		unsigned char *pixels = image.getPixels2D(level);
 		size_t size = image.getSize(level);

@@ -48,7 +48,7 @@ Render::RenderReflection::RenderReflection() {
 }
 
 void Render::RenderReflection::clear() {
-	post_texture = NULL;
+	post_texture = nullptr;
 	transform = mat4();
 	center = vec3(0.0f);
 	radius = 1.0f;
@@ -124,14 +124,14 @@ void Render::update_reflections() {
 /*
  */
 Query *Render::getQuery(Object *object) {
-	Query *query = NULL;
+	Query *query = nullptr;
 	if(free_queries.size()) {
 		query = free_queries[free_queries.size() - 1];
 		free_queries.remove(free_queries.size() - 1,1);
 		// an answer that arrived while it was free is read once and dropped
 		if(query->isCompleted()) query->getResult();
 	} else {
-		if(engine.render_manager == NULL) return NULL;
+		if(engine.render_manager == nullptr) return nullptr;
 		query = engine.render_manager->createQuery();
 		all_queries.append(query);
 	}
@@ -187,7 +187,7 @@ void Render::releaseQuery(Object *object) {
  * query shader ignores the fourth.
  */
 MeshDynamic *Render::getQueryMesh() {
-	if(query_mesh == NULL && engine.render_manager) {
+	if(query_mesh == nullptr && engine.render_manager) {
 		static const MeshDynamic::Attribute attributes[] = {
 			{ 0, MeshDynamic::TYPE_FLOAT, 4, 4 },
 		};
@@ -231,7 +231,7 @@ void Render::release_queries(int destroy) {
 	if(query_mesh) {
 		if(destroy) query_mesh->destroy();
 		delete query_mesh;
-		query_mesh = NULL;
+		query_mesh = nullptr;
 	}
 }
 
@@ -317,7 +317,7 @@ void Render::setImpostorTexture(ObjectImpostor *impostor,int size) {
 	}
 	
 	// a full atlas takes the tile of the impostor out of view the longest
-	ObjectImpostor *victim = NULL;
+	ObjectImpostor *victim = nullptr;
 	int victim_age = IMPOSTOR_FRAMES;
 	for(Set<ObjectImpostor*>::Iterator it = atlas.impostors.begin(); it != atlas.impostors.end(); ++it) {
 		int age = getFrameAge(it->key->frame);
@@ -326,7 +326,7 @@ void Render::setImpostorTexture(ObjectImpostor *impostor,int size) {
 			victim_age = age;
 		}
 	}
-	if(victim == NULL) {
+	if(victim == nullptr) {
 		impostor->setTexture(-1);
 		impostor->setPosition(-1);
 		return;

@@ -31,7 +31,7 @@ enum RenderResourceState {
  */
 template <class Type> class RenderResource {
 	public:
-		RenderResource() : state(RENDER_RESOURCE_NONE), object(0), counter(0), frame(0) { }
+		RenderResource() : state(RENDER_RESOURCE_NONE), object(nullptr), counter(0), frame(0) { }
 		virtual ~RenderResource();
 		
 		// the bodies live with the kinds, which instantiate them for their types
@@ -62,9 +62,9 @@ template <class Type> class RenderManagedPtr {
 			MODE_RENDER,
 		};
 		
-		RenderManagedPtr() : id(-1), lock(0), mode(MODE_FULL), frame(-1), cached(0) { }
+		RenderManagedPtr() : id(-1), lock(0), mode(MODE_FULL), frame(-1), cached(nullptr) { }
 		// a handle on a record whose reference the caller has already taken
-		RenderManagedPtr(int id,int) : id(id), lock(0), mode(MODE_FULL), frame(-1), cached(0) { }
+		RenderManagedPtr(int id,int) : id(id), lock(0), mode(MODE_FULL), frame(-1), cached(nullptr) { }
 		RenderManagedPtr(const RenderManagedPtr &ptr);
 		virtual ~RenderManagedPtr();
 		
@@ -107,7 +107,7 @@ template <class Type> class RenderPtr : public RenderPtrBase {
 		explicit RenderPtr(Type *object);
 		// taking over from another handle moves its object
 		RenderPtr(RenderPtr &ptr);
-		virtual ~RenderPtr();
+		~RenderPtr() override;
 		
 		RenderPtr &operator=(RenderPtr &ptr);
 		RenderPtr &operator=(Type *object);
@@ -116,7 +116,7 @@ template <class Type> class RenderPtr : public RenderPtrBase {
 		Type *operator->() const { return object; }
 		operator Type*() const { return object; }
 		
-		virtual void destroy();
+		void destroy() override;
 		
 	private:
 		Type *object;
@@ -129,7 +129,7 @@ template <class Type> class RenderSmartPtr : public RenderPtrBase {
 		RenderSmartPtr();
 		explicit RenderSmartPtr(Type *object);
 		RenderSmartPtr(const RenderSmartPtr &ptr);
-		virtual ~RenderSmartPtr();
+		~RenderSmartPtr() override;
 		
 		RenderSmartPtr &operator=(const RenderSmartPtr &ptr);
 		
@@ -141,7 +141,7 @@ template <class Type> class RenderSmartPtr : public RenderPtrBase {
 		int getID() const { return id; }
 		int getCounter() const { return counter ? *counter : 0; }
 		
-		virtual void destroy();
+		void destroy() override;
 		
 		// the identity the next newly held object takes
 		static int last_id;

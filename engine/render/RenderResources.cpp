@@ -64,7 +64,7 @@ static int is_power_of_two(int size) {
 template <class Record> static typename std::remove_pointer<decltype(Record::object)>::type *render_create_thread(Record &record,int force,int priority,float weight) {
 	FileSystem *filesystem = engine.filesystem;
 	const char *name = record.name.get();
-	if(filesystem == NULL || name == NULL) return record.createFull();
+	if(filesystem == nullptr || name == nullptr) return record.createFull();
 	if(force) {
 		if(filesystem->validateFile(name) == 0 && filesystem->checkFile(name)) filesystem->removeFile(name);
 		return record.createFull();
@@ -72,7 +72,7 @@ template <class Record> static typename std::remove_pointer<decltype(Record::obj
 	if(filesystem->checkFile(name) == 0) {
 		if(filesystem->loadFile(name,priority,weight) == 0) return record.createFull();
 	}
-	if(filesystem->validateFile(name) == 0) return NULL;
+	if(filesystem->validateFile(name) == 0) return nullptr;
 	return record.createFull();
 }
 
@@ -85,17 +85,17 @@ template <class Record> static typename std::remove_pointer<decltype(Record::obj
 /*
  */
 template <class Type> RenderResource<Type>::~RenderResource() { }
-template <class Type> Type *RenderResource<Type>::createFull() { return NULL; }
-template <class Type> Type *RenderResource<Type>::createDummy() { return NULL; }
-template <class Type> Type *RenderResource<Type>::createThread(int) { return NULL; }
+template <class Type> Type *RenderResource<Type>::createFull() { return nullptr; }
+template <class Type> Type *RenderResource<Type>::createDummy() { return nullptr; }
+template <class Type> Type *RenderResource<Type>::createThread(int) { return nullptr; }
 template <class Type> void RenderResource<Type>::reload() { }
 template <class Type> void RenderResource<Type>::update(unsigned long long&,unsigned long long,int) { }
-template <class Type> const char *RenderResource<Type>::getName() const { return NULL; }
+template <class Type> const char *RenderResource<Type>::getName() const { return nullptr; }
 
 template <class Type> void RenderResource<Type>::clear() {
 	if(state == RENDER_RESOURCE_FULL && object) delete object;
 	state = RENDER_RESOURCE_NONE;
-	object = NULL;
+	object = nullptr;
 }
 
 template <class Type> void RenderResource<Type>::destroy() {
@@ -143,12 +143,12 @@ Mesh *RenderResourceMesh::createThread(int force) {
 /*
  */
 void RenderResourceMesh::clear() {
-	if(object == dummy) object = NULL;
+	if(object == dummy) object = nullptr;
 	delete dummy;
-	dummy = NULL;
+	dummy = nullptr;
 	if(state == RENDER_RESOURCE_FULL && object) delete object;
 	state = RENDER_RESOURCE_NONE;
-	object = NULL;
+	object = nullptr;
 	if(engine.filesystem && name.size()) engine.filesystem->removeFile(name.get());
 }
 
@@ -157,7 +157,7 @@ void RenderResourceMesh::reload() {
 	if(state == RENDER_RESOURCE_NONE) {
 		state = RENDER_RESOURCE_DUMMY;
 		object = createDummy();
-		if(object == NULL) {
+		if(object == nullptr) {
 			state = RENDER_RESOURCE_FULL;
 			object = createFull();
 		}
@@ -173,14 +173,14 @@ void RenderResourceMesh::destroy() {
 
 void RenderResourceMesh::update(unsigned long long &usage,unsigned long long budget,int) {
 	if(render_manager_load_meshes.get() == 1) return;
-	if(state != RENDER_RESOURCE_FULL || object == NULL) return;
+	if(state != RENDER_RESOURCE_FULL || object == nullptr) return;
 	if(render_frame_age(frame) <= IDLE_FRAMES) return;
 	if(usage <= budget) return;
 	unsigned long long size = (unsigned long long)getMemoryUsage();
 	usage = (usage > size) ? usage - size : 0;
 	delete object;
 	state = RENDER_RESOURCE_NONE;
-	object = NULL;
+	object = nullptr;
 }
 
 /******************************************************************************\
@@ -198,7 +198,7 @@ MeshSkinned *RenderResourceMeshSkinned::createFull() {
 }
 
 void RenderResourceMeshSkinned::reload() {
-	if(state != RENDER_RESOURCE_FULL || object == NULL) return;
+	if(state != RENDER_RESOURCE_FULL || object == nullptr) return;
 	int num_instances = object->getNumInstances();
 	clear();
 	state = RENDER_RESOURCE_FULL;
@@ -228,19 +228,19 @@ MeshDynamic *RenderResourceMeshDynamic::createFull() {
 /*
  */
 Texture *RenderResourceTexture::createDummy() {
-	if(loader) return NULL;
+	if(loader) return nullptr;
 	if(dummy) return dummy;
 	
 	// only mip chains of DDS files hold a cheap reduced copy
 	Image image;
-	if(image.info(name.get()) == 0) return NULL;
-	if(image.getType() != IMAGE_2D) return NULL;
+	if(image.info(name.get()) == 0) return nullptr;
+	if(image.getType() != IMAGE_2D) return nullptr;
 	int width = image.getWidth();
 	int height = image.getHeight();
-	if(width < 128 || height < 128 || image.getNumMipmaps() <= 1) return NULL;
+	if(width < 128 || height < 128 || image.getNumMipmaps() <= 1) return nullptr;
 	weight = (float)width * (float)height;
 	int skip = render_dummy_skip((width > height) ? width : height);
-	if(image.load(name.get(),skip) == 0) return NULL;
+	if(image.load(name.get(),skip) == 0) return nullptr;
 	
 	if(engine.filesystem) mtime = engine.filesystem->getMTime(name.get());
 	
@@ -302,12 +302,12 @@ Texture *RenderResourceTexture::createThread(int force) {
 /*
  */
 void RenderResourceTexture::clear() {
-	if(object == dummy) object = NULL;
+	if(object == dummy) object = nullptr;
 	delete dummy;
-	dummy = NULL;
+	dummy = nullptr;
 	if(state == RENDER_RESOURCE_FULL && object) delete object;
 	state = RENDER_RESOURCE_NONE;
-	object = NULL;
+	object = nullptr;
 	if(engine.filesystem && name.size()) engine.filesystem->removeFile(name.get());
 }
 
@@ -316,7 +316,7 @@ void RenderResourceTexture::reload() {
 	if(state == RENDER_RESOURCE_NONE) {
 		state = RENDER_RESOURCE_DUMMY;
 		object = createDummy();
-		if(object == NULL) {
+		if(object == nullptr) {
 			state = RENDER_RESOURCE_FULL;
 			object = createFull();
 		}
@@ -351,7 +351,7 @@ void RenderResourceTexture::update(unsigned long long &usage,unsigned long long 
 		usage = (usage > size) ? usage - size : 0;
 		delete object;
 		state = RENDER_RESOURCE_NONE;
-		object = NULL;
+		object = nullptr;
 	}
 	
 	// hot reload of the textures drawn lately, while the editor is loaded
@@ -363,7 +363,7 @@ void RenderResourceTexture::update(unsigned long long &usage,unsigned long long 
 			mtime = time;
 			state = RENDER_RESOURCE_DUMMY;
 			object = createDummy();
-			if(object == NULL) {
+			if(object == nullptr) {
 				state = RENDER_RESOURCE_FULL;
 				object = createFull();
 			}

@@ -26,16 +26,16 @@ typedef void (*RenderTextureLoader)(const char *name,Image &image);
  */
 class RenderResourceMesh : public RenderResource<Mesh> {
 	public:
-		RenderResourceMesh() : dummy(0) { }
+		RenderResourceMesh() : dummy(nullptr) { }
 		
-		virtual Mesh *createFull();
-		virtual Mesh *createDummy();
-		virtual Mesh *createThread(int force);
-		virtual void clear();
-		virtual void destroy();
-		virtual void reload();
-		virtual void update(unsigned long long &usage,unsigned long long budget,int test);
-		virtual const char *getName() const { return name.get(); }
+		Mesh *createFull() override;
+		Mesh *createDummy() override;
+		Mesh *createThread(int force) override;
+		void clear() override;
+		void destroy() override;
+		void reload() override;
+		void update(unsigned long long &usage,unsigned long long budget,int test) override;
+		const char *getName() const override { return name.get(); }
 		
 		String name;
 		Mesh *dummy;
@@ -45,9 +45,9 @@ class RenderResourceMesh : public RenderResource<Mesh> {
  */
 class RenderResourceMeshSkinned : public RenderResource<MeshSkinned> {
 	public:
-		virtual MeshSkinned *createFull();
-		virtual void reload();
-		virtual const char *getName() const { return name.get(); }
+		MeshSkinned *createFull() override;
+		void reload() override;
+		const char *getName() const override { return name.get(); }
 		
 		String name;
 };
@@ -58,7 +58,7 @@ class RenderResourceMeshDynamic : public RenderResource<MeshDynamic> {
 	public:
 		RenderResourceMeshDynamic() : mode(0) { }
 		
-		virtual MeshDynamic *createFull();
+		MeshDynamic *createFull() override;
 		
 		int mode;
 };
@@ -67,9 +67,9 @@ class RenderResourceMeshDynamic : public RenderResource<MeshDynamic> {
  */
 class RenderResourceTerrain : public RenderResource<Terrain> {
 	public:
-		virtual Terrain *createFull();
-		virtual void reload() { }
-		virtual const char *getName() const { return name.get(); }
+		Terrain *createFull() override;
+		void reload() override { }
+		const char *getName() const override { return name.get(); }
 		
 		String name;
 };
@@ -78,17 +78,17 @@ class RenderResourceTerrain : public RenderResource<Terrain> {
  */
 class RenderResourceTexture : public RenderResource<Texture> {
 	public:
-		RenderResourceTexture() : flags(0), offset(0), weight(0.0f), dummy(0), loader(0), mtime(0) { }
+		RenderResourceTexture() : flags(0), offset(0), weight(0.0f), dummy(nullptr), loader(nullptr), mtime(0) { }
 		
-		virtual Texture *createFull();
-		virtual Texture *createDummy();
-		virtual Texture *createThread(int force);
-		virtual void clear();
-		virtual void destroy();
-		virtual void reload();
-		virtual void update(unsigned long long &usage,unsigned long long budget,int test);
-		virtual const char *getName() const { return name.get(); }
-		virtual long long getMemoryUsage() const;
+		Texture *createFull() override;
+		Texture *createDummy() override;
+		Texture *createThread(int force) override;
+		void clear() override;
+		void destroy() override;
+		void reload() override;
+		void update(unsigned long long &usage,unsigned long long budget,int test) override;
+		const char *getName() const override { return name.get(); }
+		long long getMemoryUsage() const override;
 		
 		String name;
 		int flags;
@@ -105,10 +105,10 @@ class RenderResourceTextureClipmap : public RenderResource<TextureClipmap> {
 	public:
 		RenderResourceTextureClipmap() : flags(0) { }
 		
-		virtual TextureClipmap *createFull();
-		virtual void destroy();
-		virtual void reload();
-		virtual const char *getName() const { return name.get(); }
+		TextureClipmap *createFull() override;
+		void destroy() override;
+		void reload() override;
+		const char *getName() const override { return name.get(); }
 		
 		String name;
 		int flags;

@@ -43,7 +43,7 @@
 
 /*
  */
-RenderScene::RenderScene() : light_world(0), renderer(0), reflection(0), reflection_mask(0), camera(vec3_zero) {
+RenderScene::RenderScene() : light_world(nullptr), renderer(nullptr), reflection(0), reflection_mask(0), camera(vec3_zero) {
 	
 }
 
@@ -66,7 +66,7 @@ void RenderScene::clear() {
 	decals.clear();
 	sectors.clear();
 	exclude.clear();
-	light_world = 0;
+	light_world = nullptr;
 	
 	lights.allocate(128);
 	deferred_lights.allocate(128);
@@ -90,7 +90,7 @@ void RenderScene::clear() {
  * stands in and no reflection is gathered.
  */
 void RenderScene::begin_view(const vec3 &fallback_camera) {
-	renderer = engine.render ? engine.render->getRenderer() : 0;
+	renderer = engine.render ? engine.render->getRenderer() : nullptr;
 	if(renderer) {
 		camera = renderer->getCameraPosition();
 		reflection = renderer->isReflection();
@@ -218,7 +218,7 @@ void RenderScene::add_node(Node *node,BoundFrustum &frustum,Occluder &occluder) 
 			else forward_lights.append(light);
 		}
 		// a black sun still scatters
-		if(light_world == 0 && node->getType() == Node::LIGHT_WORLD) {
+		if(light_world == nullptr && node->getType() == Node::LIGHT_WORLD) {
 			LightWorld *world = static_cast<LightWorld*>(light);
 			if(world->getScattering()) light_world = world;
 		}
@@ -237,7 +237,7 @@ void RenderScene::add_node(Node *node,BoundFrustum &frustum,Occluder &occluder) 
 		object->setRenderDistance(distance);
 		if(render_force_no_impostors.get() == 0 && object->isImpostor() && engine.render->getImpostor() && distance > engine.render->getImpostorDistance()) {
 			ObjectImpostor *impostor = object->getObjectImpostor();
-			if(impostor == 0) {
+			if(impostor == nullptr) {
 				impostor = new ObjectImpostor(object);
 				object->setObjectImpostor(impostor);
 			}
@@ -272,10 +272,10 @@ void RenderScene::add_sector(WorldSector *sector,BoundFrustum &frustum,Occluder 
 		Object *object = sector->getObjectSurface(i,surface);
 		if(object->isEnabled() == 0 || object->isEnabled(surface) == 0) continue;
 		object->updateLods(camera,surface);
-		if(object->isLodEnabled(surface) == 0 || object->getMaterial(surface) == 0) continue;
+		if(object->isLodEnabled(surface) == 0 || object->getMaterial(surface) == nullptr) continue;
 		if(check_reflection_mask(object,surface) == 0) continue;
 		ObjectSurface *s = object->getObjectSurface(surface);
-		if(s == 0) continue;
+		if(s == nullptr) continue;
 		if(frustum.inside(s->bound_sphere) == 0) continue;
 		if(frustum.inside(s->bound_box.getMin(),s->bound_box.getMax()) == 0) continue;
 		if(occluder.inside(s->bound_box.getMin(),s->bound_box.getMax()) == 0) continue;
@@ -308,15 +308,15 @@ void RenderScene::add_object(Object *object,const BoundFrustum &frustum,const Oc
 	for(int i = 0; i < num; i++) {
 		int surface = (mode == LISTED) ? surfaces[i] : i;
 		if(surface < 0 || surface >= num_surfaces) continue;
-		if(object->getWorldSector(surface) != 0) continue;
+		if(object->getWorldSector(surface) != nullptr) continue;
 		if(object->isEnabled(surface) == 0 || object->isLodEnabled(surface) == 0) continue;
-		if(object->getMaterial(surface) == 0) continue;
+		if(object->getMaterial(surface) == nullptr) continue;
 		if(check_reflection_mask(object,surface) == 0) continue;
 		const BoundBox &bb = object->getWorldBoundBox(surface);
 		if(mode == BOXES && frustum.inside(bb.getMin(),bb.getMax()) == 0) continue;
 		if(occluder.inside(bb.getMin(),bb.getMax()) == 0) continue;
 		ObjectSurface *s = object->getObjectSurface(surface);
-		if(s == 0) continue;
+		if(s == nullptr) continue;
 		gathered_surfaces.append(s);
 		add_decals(object,surface);
 		gathered = 1;
@@ -363,9 +363,9 @@ int RenderScene::check_reflection_mask(const ObjectDecal *decal) const {
  */
 void RenderScene::getIntersection(Node *node) {
 	clear();
-	renderer = engine.render ? engine.render->getRenderer() : 0;
+	renderer = engine.render ? engine.render->getRenderer() : nullptr;
 	camera = renderer ? renderer->getCameraPosition() : vec3_zero;
-	if(node == 0) return;
+	if(node == nullptr) return;
 	
 	EngineWorldHold hold(engine.threads);
 	add_hierarchy(node);
@@ -409,10 +409,10 @@ void RenderScene::add_hierarchy(Node *node) {
 			Object *object = static_cast<Object*>(n);
 			object->updateLods(camera);
 			for(int s = 0; s < object->getNumSurfaces(); s++) {
-				if(object->getWorldSector(s) != 0) continue;
-				if(object->isEnabled(s) == 0 || object->isLodEnabled(s) == 0 || object->getMaterial(s) == 0) continue;
+				if(object->getWorldSector(s) != nullptr) continue;
+				if(object->isEnabled(s) == 0 || object->isLodEnabled(s) == 0 || object->getMaterial(s) == nullptr) continue;
 				ObjectSurface *surface = object->getObjectSurface(s);
-				if(surface == 0) continue;
+				if(surface == nullptr) continue;
 				gathered_surfaces.append(surface);
 				int num = object->getNumObjectDecals(s);
 				for(int j = 0; j < num; j++) {

@@ -51,12 +51,12 @@ static void set_color_texture(Render *render,const char *value) { render->setCol
 static void set_composite(Render *render,const char *value) { render->setComposite(value); }
 static void set_materials(Render *render,const char *value) { render->setMaterials(value); }
 
-#define KEY_F(NAME,VALUE,GET,SET) { NAME, KEY_FLOAT, VALUE, vec4(), &Render::GET, &Render::SET, NULL, NULL, NULL, NULL, NULL }
-#define KEY_FN(NAME,VALUE,GET,SET) { NAME, KEY_FLOAT_NEAR, VALUE, vec4(), &Render::GET, &Render::SET, NULL, NULL, NULL, NULL, NULL }
-#define KEY_I(NAME,VALUE,GET,SET) { NAME, KEY_INT, VALUE, vec4(), NULL, NULL, &Render::GET, &Render::SET, NULL, NULL, NULL }
-#define KEY_B(NAME,VALUE,GET,SET) { NAME, KEY_BOOL, VALUE, vec4(), NULL, NULL, &Render::GET, &Render::SET, NULL, NULL, NULL }
-#define KEY_C(NAME,R,G,B,FIELD) { NAME, KEY_COLOR, 0.0f, vec4(R,G,B,1.0f), NULL, NULL, NULL, NULL, &Render::FIELD, NULL, NULL }
-#define KEY_S(NAME,GET,SET) { NAME, KEY_STRING, 0.0f, vec4(), NULL, NULL, NULL, NULL, NULL, &Render::GET, SET }
+#define KEY_F(NAME,VALUE,GET,SET) { NAME, KEY_FLOAT, VALUE, vec4(), &Render::GET, &Render::SET, nullptr, nullptr, nullptr, nullptr, nullptr }
+#define KEY_FN(NAME,VALUE,GET,SET) { NAME, KEY_FLOAT_NEAR, VALUE, vec4(), &Render::GET, &Render::SET, nullptr, nullptr, nullptr, nullptr, nullptr }
+#define KEY_I(NAME,VALUE,GET,SET) { NAME, KEY_INT, VALUE, vec4(), nullptr, nullptr, &Render::GET, &Render::SET, nullptr, nullptr, nullptr }
+#define KEY_B(NAME,VALUE,GET,SET) { NAME, KEY_BOOL, VALUE, vec4(), nullptr, nullptr, &Render::GET, &Render::SET, nullptr, nullptr, nullptr }
+#define KEY_C(NAME,R,G,B,FIELD) { NAME, KEY_COLOR, 0.0f, vec4(R,G,B,1.0f), nullptr, nullptr, nullptr, nullptr, &Render::FIELD, nullptr, nullptr }
+#define KEY_S(NAME,GET,SET) { NAME, KEY_STRING, 0.0f, vec4(), nullptr, nullptr, nullptr, nullptr, nullptr, &Render::GET, SET }
 
 const Render::SettingKey Render::setting_keys[] = {
 	KEY_B("enabled",1.0f,isEnabled,setEnabled),
@@ -139,7 +139,7 @@ const Render::SettingKey Render::setting_keys[] = {
 	KEY_S("composite",getComposite,set_composite),
 	KEY_S("materials",getMaterials,set_materials),
 	KEY_F("fade_color",0.0f,getFadeColor,setFadeColor),
-	{ NULL, 0, 0.0f, vec4(), NULL, NULL, NULL, NULL, NULL, NULL, NULL },
+	{ nullptr, 0, 0.0f, vec4(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr },
 };
 
 #undef KEY_F
@@ -152,7 +152,7 @@ const Render::SettingKey Render::setting_keys[] = {
 /*
  */
 int Render::loadWorld(const Xml *xml) {
-	if(xml == NULL) return 1;
+	if(xml == nullptr) return 1;
 	for(const SettingKey *key = setting_keys; key->name; key++) {
 		if(xml->isChild(key->name) == 0) continue;
 		const Xml *x = xml->getChild(key->name);
@@ -179,7 +179,7 @@ int Render::loadWorld(const Xml *xml) {
  * every load. A colour with a NaN component is left out whole.
  */
 int Render::saveWorld(Xml *xml) const {
-	if(xml == NULL) return 0;
+	if(xml == nullptr) return 0;
 	for(const SettingKey *key = setting_keys; key->name; key++) {
 		switch(key->kind) {
 			case KEY_FLOAT: {
@@ -230,7 +230,7 @@ int Render::saveWorld(Xml *xml) const {
  * a world only after it loaded.
  */
 static int is_world_loaded() {
-	return (engine.world != NULL && engine.world->isLoaded());
+	return (engine.world != nullptr && engine.world->isLoaded());
 }
 
 /*
@@ -254,7 +254,7 @@ int Render::saveSettings(const char *name) const {
 /* Settings the file does not name keep their values.
  */
 int Render::load_settings(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	Xml xml;
 	if(xml.load(name) == 0) {
 		Log::error("Render::loadSettings(): can't open \"%s\" file\n",name);
@@ -264,14 +264,14 @@ int Render::load_settings(const char *name) {
 		Log::error("Render::loadSettings(): bad settings file \"%s\"\n",name);
 		return 0;
 	}
-	const Xml *x = NULL;
+	const Xml *x = nullptr;
 	for(int i = 0; i < xml.getNumChilds(); i++) {
 		if(xml.getChild(i)->getName() == "render") {
 			x = xml.getChild(i);
 			break;
 		}
 	}
-	if(x == NULL) {
+	if(x == nullptr) {
 		Log::error("Render::loadSettings(): can't load render settings from \"%s\" file\n",name);
 		return 0;
 	}
@@ -283,7 +283,7 @@ int Render::load_settings(const char *name) {
 }
 
 int Render::save_settings(const char *name) const {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	Xml xml("settings","version=1.00");
 	if(saveWorld(xml.addChild("render")) == 0) {
 		Log::error("Render::saveSettings(): can't save render\n");

@@ -309,16 +309,16 @@ void SortImpostorDistance(Vector<ObjectImpostor*> &impostors) {
  */
 void MakeSurfaceChain(Vector<ObjectSurface*> &surfaces,int pass) {
 	VectorStack<ObjectSurface*,1024> created;
-	ObjectSurface *prev = 0;
+	ObjectSurface *prev = nullptr;
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *s = surfaces[i];
-		if(s->getShader(pass) == 0 || s->has_create == 0) continue;
+		if(s->getShader(pass) == nullptr || s->has_create == 0) continue;
 		s->prev = prev;
 		if(prev) prev->next = s;
 		prev = s;
 		created.append(s);
 	}
-	if(prev) prev->next = 0;
+	if(prev) prev->next = nullptr;
 	
 	int skip = 0;
 	for(int i = 0; i < created.size(); i++) {
@@ -331,32 +331,32 @@ void MakeSurfaceChain(Vector<ObjectSurface*> &surfaces,int pass) {
 		if(skip < 0) skip = 0;
 	}
 	
-	prev = 0;
+	prev = nullptr;
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *s = surfaces[i];
-		if(s->getShader(pass) == 0) continue;
+		if(s->getShader(pass) == nullptr) continue;
 		s->prev = prev;
 		if(prev) prev->next = s;
 		prev = s;
 	}
-	if(prev) prev->next = 0;
+	if(prev) prev->next = nullptr;
 }
 
 void MakeDecalChain(Vector<ObjectDecal*> &decals,int pass) {
-	ObjectDecal *prev = 0;
+	ObjectDecal *prev = nullptr;
 	for(int i = 0; i < decals.size(); i++) {
 		ObjectDecal *d = decals[i];
-		if(d->getShader(pass) == 0) continue;
+		if(d->getShader(pass) == nullptr) continue;
 		d->setPrev(prev);
 		if(prev) prev->setNext(d);
 		prev = d;
 	}
-	if(prev) prev->setNext(0);
+	if(prev) prev->setNext(nullptr);
 }
 
 void MakeImpostorChain(Vector<ObjectImpostor*> &impostors) {
 	for(int i = 0; i < impostors.size(); i++) {
-		impostors[i]->setNext((i + 1 < impostors.size()) ? impostors[i + 1] : 0);
+		impostors[i]->setNext((i + 1 < impostors.size()) ? impostors[i + 1] : nullptr);
 	}
 }
 
@@ -371,19 +371,19 @@ void MakeImpostorChain(Vector<ObjectImpostor*> &impostors) {
  * variant of the new state on the next lookup.
  */
 void UpdateTessellation(Vector<ObjectSurface*> &surfaces,const vec3 &camera) {
-	if(engine.render == 0 || engine.render->getTessellation() == 0) return;
+	if(engine.render == nullptr || engine.render->getTessellation() == 0) return;
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *s = surfaces[i];
 		Material *material = s->material;
-		if(material == 0) continue;
+		if(material == nullptr) continue;
 		int state = material->findState("tessellation",0);
 		if(state == -1) continue;
 		int wanted = (material->getTessellationFactor() > 1.0f && s->object->getDistance(camera,s->surface) < material->getTessellationDistance());
 		int current = (material->getState(state) != 0);
 		if(current == wanted) continue;
 		Material *own = s->getMaterialInherit();
-		if(own == 0) continue;
+		if(own == nullptr) continue;
 		own->setState(state,wanted);
-		s->setShader(0);
+		s->setShader(nullptr);
 	}
 }

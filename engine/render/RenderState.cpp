@@ -10,15 +10,15 @@
 
 /*
  */
-RenderStateMaterialHooks RenderState::material_hooks = { NULL, NULL };
+RenderStateMaterialHooks RenderState::material_hooks = { nullptr, nullptr };
 
 /*
  */
 RenderState::RenderState() {
 	polygon_front = RENDER_POLYGON_FRONT_CCW;
-	deferred_color_texture = NULL;
-	deferred_depth_texture = NULL;
-	deferred_light_texture = NULL;
+	deferred_color_texture = nullptr;
+	deferred_depth_texture = nullptr;
+	deferred_light_texture = nullptr;
 	clear_states();
 }
 
@@ -33,15 +33,15 @@ void RenderState::destroy() {
 }
 
 void RenderState::beginFrame() {
-	deferred_color_texture = NULL;
-	deferred_depth_texture = NULL;
-	deferred_light_texture = NULL;
+	deferred_color_texture = nullptr;
+	deferred_depth_texture = nullptr;
+	deferred_light_texture = nullptr;
 }
 
 void RenderState::endFrame() {
-	deferred_color_texture = NULL;
-	deferred_depth_texture = NULL;
-	deferred_light_texture = NULL;
+	deferred_color_texture = nullptr;
+	deferred_depth_texture = nullptr;
+	deferred_light_texture = nullptr;
 }
 
 /*
@@ -57,11 +57,11 @@ void RenderState::clear_states() {
 	polygon_fill = RENDER_POLYGON_FILL_SOLID;
 	polygon_bias = 0.0f;
 	polygon_slope = 0.0f;
-	shader = NULL;
-	material = NULL;
+	shader = nullptr;
+	material = nullptr;
 	for(int i = 0; i < NUM_STAGES; i++) {
 		for(int j = 0; j < NUM_UNITS; j++) {
-			textures[i][j] = NULL;
+			textures[i][j] = nullptr;
 		}
 	}
 }
@@ -71,7 +71,7 @@ void RenderState::clear_states() {
 Texture *RenderState::getTexture(int stage,int unit) const {
 	if(isTextureSlot(stage,unit) == 0) {
 		Log::error("RenderState::getTexture(): bad stage %d or unit %d\n",stage,unit);
-		return NULL;
+		return nullptr;
 	}
 	return textures[stage][unit];
 }
@@ -81,8 +81,8 @@ Texture *RenderState::getTexture(int stage,int unit) const {
 void RenderState::setMaterialHooks(const RenderStateMaterialHooks *hooks) {
 	if(hooks) material_hooks = *hooks;
 	else {
-		material_hooks.update = NULL;
-		material_hooks.getTextures = NULL;
+		material_hooks.update = nullptr;
+		material_hooks.getTextures = nullptr;
 	}
 }
 
@@ -98,14 +98,14 @@ void RenderState::setMaterial(int pass,Material *m) {
 	
 	if(material != m) {
 		material = m;
-		if(material == NULL) return;
+		if(material == nullptr) return;
 		if(material_hooks.update) material_hooks.update(material);
-	} else if(material == NULL) {
+	} else if(material == nullptr) {
 		return;
 	}
 	
 	// an unchanged material is bound again in full
-	if(material_hooks.getTextures == NULL) return;
+	if(material_hooks.getTextures == nullptr) return;
 	
 	VectorStack<RenderStateMaterialHooks::Slot,32> slots;
 	material_hooks.getTextures(material,pass,slots);
@@ -115,7 +115,7 @@ void RenderState::setMaterial(int pass,Material *m) {
 	for(int i = 0; i < NUM_STAGES; i++) {
 		marked[i] = 0;
 		for(int j = 0; j < NUM_UNITS; j++) {
-			table[i][j] = NULL;
+			table[i][j] = nullptr;
 		}
 	}
 	
@@ -126,7 +126,7 @@ void RenderState::setMaterial(int pass,Material *m) {
 	for(int i = 0; i < slots.size(); i++) {
 		const RenderStateMaterialHooks::Slot &slot = slots[i];
 		
-		Texture *texture = NULL;
+		Texture *texture = nullptr;
 		switch(slot.type) {
 			case RENDER_MATERIAL_TEXTURE_IMAGE:
 			case RENDER_MATERIAL_TEXTURE_LIGHT_IMAGE:
@@ -151,15 +151,15 @@ void RenderState::setMaterial(int pass,Material *m) {
 				break;
 			case RENDER_MATERIAL_TEXTURE_DEFERRED_LIGHT:
 				texture = deferred_light_texture;
-				if(texture == NULL && render) texture = render->getBlack2DTexture();
+				if(texture == nullptr && render) texture = render->getBlack2DTexture();
 				break;
 			case RENDER_MATERIAL_TEXTURE_REFLECTION_2D:
 				texture = slot.texture;
-				if(texture == NULL && render) texture = render->getBlack2DTexture();
+				if(texture == nullptr && render) texture = render->getBlack2DTexture();
 				break;
 			case RENDER_MATERIAL_TEXTURE_REFLECTION_CUBE:
 				texture = slot.texture;
-				if(texture == NULL && render) texture = render->getBlackCubeTexture();
+				if(texture == nullptr && render) texture = render->getBlackCubeTexture();
 				break;
 			default:
 				break;
@@ -207,18 +207,18 @@ void RenderState::setDeferredLightTexture(Texture *texture) {
 /*
  */
 int RenderState::findShaderParameter(const char *name) {
-	if(shader == NULL) return -1;
+	if(shader == nullptr) return -1;
 	return shader->findParameter(name);
 }
 
 int RenderState::findShaderParameter(const char *name,int index) {
-	if(shader == NULL) return -1;
+	if(shader == nullptr) return -1;
 	return shader->findParameter(name,index);
 }
 
 // setting a parameter without a shader is the caller's fault; it is dropped, not crashed on
 #define RENDER_STATE_SHADER(FUNC) \
-	if(shader == NULL) { \
+	if(shader == nullptr) { \
 		Log::error("RenderState::" FUNC "(): no shader is set\n"); \
 		return; \
 	}

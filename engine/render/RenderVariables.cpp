@@ -85,8 +85,8 @@ ConsoleVariable<String> render_shader_defines("render_shader_defines","shader pa
 
 /* The report and deletion order of the pools.
  */
-#define POOL_TEXTURES(NAME,FIELD) { NAME, &Render::FIELD, NULL }
-#define POOL_TEXTURERENDERS(NAME,FIELD) { NAME, NULL, &Render::FIELD }
+#define POOL_TEXTURES(NAME,FIELD) { NAME, &Render::FIELD, nullptr }
+#define POOL_TEXTURERENDERS(NAME,FIELD) { NAME, nullptr, &Render::FIELD }
 
 const Render::PoolInfo Render::pool_info[Render::NUM_POOLS] = {
 	POOL_TEXTURES("Deferred textures:",deferred_textures),
@@ -132,7 +132,7 @@ const Render::PoolInfo Render::pool_info[Render::NUM_POOLS] = {
 /*
  */
 const char *Render::getPoolName(int num) {
-	if(num < 0 || num >= NUM_POOLS) return NULL;
+	if(num < 0 || num >= NUM_POOLS) return nullptr;
 	return pool_info[num].name;
 }
 
@@ -198,14 +198,14 @@ void Render::render_list() const {
 			const Vector<Texture*> &pool = this->*info.textures;
 			for(int j = 0; j < pool.size(); j++) {
 				const Texture *t = pool[j];
-				if(t == NULL) continue;
+				if(t == nullptr) continue;
 				Log::message("\t%dx%d %s %s %dKb\n",t->getWidth(),t->getHeight(),t->getTypeName(),t->getFormatName(),t->getMemoryUsage() / 1024);
 			}
 		} else {
 			const Vector<TextureRender*> &pool = this->*info.texturerenders;
 			for(int j = 0; j < pool.size(); j++) {
 				const TextureRender *t = pool[j];
-				if(t == NULL) continue;
+				if(t == nullptr) continue;
 				Log::message("\t%dx%d %dKb\n",t->getWidth(),t->getHeight(),t->getMemoryUsage() >> 10);
 			}
 		}

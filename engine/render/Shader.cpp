@@ -206,7 +206,7 @@ void Shader::setParameterFloat4(const char *name,float x,float y,float z,float w
  */
 static char *read_file(const char *name) {
 	File file;
-	if(file.open(name,"rb") == 0) return NULL;
+	if(file.open(name,"rb") == 0) return nullptr;
 	LoadBudget::addFile(name,file.getDiskSize());
 	int size = file.getSize();
 	if(size < 0) size = 0;
@@ -219,11 +219,11 @@ static char *read_file(const char *name) {
 }
 
 char *Shader::load(const char *src,const char *defines) const {
-	if(src == NULL) src = "";
+	if(src == nullptr) src = "";
 	
 	// the source, its includes and its macros are one load
 	LoadBudget::Scope budget(get_name(src));
-	char *text = NULL;
+	char *text = nullptr;
 	if(strchr(src,'\n')) {
 		int length = (int)strlen(src);
 		text = (char*)Memory::allocate((unsigned int)length + 1);
@@ -231,9 +231,9 @@ char *Shader::load(const char *src,const char *defines) const {
 		LoadBudget::addFile(get_name(src),length);
 	} else {
 		text = read_file(src);
-		if(text == NULL) {
+		if(text == nullptr) {
 			Log::error("Shader::load(): can't open \"%s\" file\n",src);
-			return NULL;
+			return nullptr;
 		}
 	}
 	
@@ -242,7 +242,7 @@ char *Shader::load(const char *src,const char *defines) const {
 	if(defines) parser.setDefines(defines);
 	char *ret = parser.preprocessor(text,get_name(src));
 	Memory::deallocate(text);
-	if(ret == NULL) return NULL;
+	if(ret == nullptr) return nullptr;
 	
 	// leading blanks go, so that a directive the compiler wants first is first
 	int skip = 0;
@@ -255,7 +255,7 @@ char *Shader::load(const char *src,const char *defines) const {
 /*
  */
 const char *Shader::get_name(const char *src) const {
-	if(src == NULL) return "";
+	if(src == nullptr) return "";
 	if(strchr(src,'\n')) return "memory";
 	return src;
 }
@@ -265,7 +265,7 @@ const char *Shader::get_name(const char *src) const {
  * a longer word that merely begins with the keyword is not the keyword.
  */
 int Shader::get_parameter(const char *keyword,char *text,String &value) const {
-	if(keyword == NULL || text == NULL) return 0;
+	if(keyword == nullptr || text == nullptr) return 0;
 	int length = (int)strlen(keyword);
 	if(length == 0) return 0;
 	
@@ -295,8 +295,8 @@ int Shader::get_parameter(const char *keyword,char *text,String &value) const {
 /*
  */
 int Shader::save(const char *name,const char *text) const {
-	if(name == NULL) name = "";
-	if(text == NULL) text = "";
+	if(name == nullptr) name = "";
+	if(text == nullptr) text = "";
 	Log::message("Saving \"%s\"\n",name);
 	FileSave file;
 	if(name[0] == '\0' || file.open(name) == 0) {

@@ -146,7 +146,7 @@ struct Entry {
 	long long next;
 };
 
-int read_entry(int fd,long long file_size,long long offset,int check,Entry &entry,unsigned char **copy = NULL) {
+int read_entry(int fd,long long file_size,long long offset,int check,Entry &entry,unsigned char **copy = nullptr) {
 	if(file_size - offset < ENTRY_EXTRA) return 0;
 	unsigned char head[HEAD_SIZE];
 	if(read_at(fd,head,HEAD_SIZE,offset) == 0 || get_u32(head) != CACHE_MAGIC) return 0;
@@ -215,27 +215,27 @@ int read_old_index(int fd,long long size,Vector<unsigned char> &records,int &cou
 // the message of what is wrong when it can't be read
 unsigned char *read_old_entry(int fd,unsigned int offset,int begin,int &size,const char *&message) {
 	size = 0;
-	message = NULL;
+	message = nullptr;
 	unsigned char head[8];
 	if(offset > (unsigned int)begin || begin - (int)offset < 4 || read_at(fd,head,4,offset) == 0) {
 		message = "Shader::load_cache(): can't read cache from \"%s\" file\n";
-		return NULL;
+		return nullptr;
 	}
 	if(get_u32(head) != OLD_CACHE_MAGIC) {
 		message = "Shader::load_cache(): wrong magic 0x%04x in \"%s\" file\n";
 		size = (int)get_u32(head);
-		return NULL;
+		return nullptr;
 	}
 	unsigned int num = 0;
 	if(begin - (int)offset < 8 || read_at(fd,head + 4,4,offset + 4) == 0 || (num = get_u32(head + 4)) > (unsigned int)(begin - (int)offset - 8)) {
 		message = "Shader::load_cache(): can't read cache from \"%s\" file\n";
-		return NULL;
+		return nullptr;
 	}
 	unsigned char *ret = (unsigned char*)Memory::allocate(num ? num : 1);
 	if(num && read_at(fd,ret,(int)num,offset + 8) == 0) {
 		Memory::deallocate(ret);
 		message = "Shader::load_cache(): can't read cache from \"%s\" file\n";
-		return NULL;
+		return nullptr;
 	}
 	size = (int)num;
 	return ret;
@@ -258,9 +258,9 @@ int convert_old_store(const char *name,int fd,long long file_size,const Vector<u
 	for(int i = 0; i < count; i++) {
 		const unsigned char *r = records.get() + i * RECORD_SIZE;
 		int size = 0;
-		const char *message = NULL;
+		const char *message = nullptr;
 		unsigned char *data = read_old_entry(fd,get_u32(r + 8),begin,size,message);
-		if(data == NULL) continue;
+		if(data == nullptr) continue;
 		make_entry(out,get_u32(r),get_u32(r + 4),data,size);
 		Memory::deallocate(data);
 	}
@@ -289,7 +289,7 @@ int convert_old_store(const char *name,int fd,long long file_size,const Vector<u
 /* A longer path is refused rather than cut: a cut path names another file.
  */
 void Shader::setCache(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	if(strlen(name) > (size_t)MAX_NAME) {
 		Log::error("Shader::setCache(): path is too long\n");
 		name = "";
@@ -308,8 +308,8 @@ const char *Shader::getCache() {
 \******************************************************************************/
 
 int Shader::save_cache(const char *key,const unsigned char *data,int size) {
-	if(key == NULL) key = "";
-	if(size < 0 || (data == NULL && size > 0)) return 0;
+	if(key == nullptr) key = "";
+	if(size < 0 || (data == nullptr && size > 0)) return 0;
 	const char *name = cache_name;
 	if(name[0] == '\0') {
 		Log::error("Shader::save_cache(): can't open \"%s\" file\n",name);
@@ -358,14 +358,14 @@ int Shader::save_cache(const char *key,const unsigned char *data,int size) {
  */
 unsigned char *Shader::load_cache(const char *key,int &size) {
 	size = 0;
-	if(key == NULL) key = "";
+	if(key == nullptr) key = "";
 	const char *name = cache_name;
-	if(name[0] == '\0') return NULL;
+	if(name[0] == '\0') return nullptr;
 	
 	StoreLock lock(name,LOCK_SH);
-	if(lock.fd == -1) return NULL;
+	if(lock.fd == -1) return nullptr;
 	long long file_size = lock.size();
-	if(file_size < 0) return NULL;
+	if(file_size < 0) return nullptr;
 	
 	int length = (int)strlen(key);
 	unsigned int crc = CRC32::calculate(key,length);
@@ -374,13 +374,13 @@ unsigned char *Shader::load_cache(const char *key,int &size) {
 		Entry entry;
 		for(long long offset = 0; read_entry(lock.fd,file_size,offset,0,entry); offset = entry.next) {
 			if(entry.crc != crc || entry.length != (unsigned int)length) continue;
-			unsigned char *ret = NULL;
+			unsigned char *ret = nullptr;
 			// a damaged entry ends the whole ones: nothing after it is taken
-			if(read_entry(lock.fd,file_size,offset,1,entry,&ret) == 0) return NULL;
+			if(read_entry(lock.fd,file_size,offset,1,entry,&ret) == 0) return nullptr;
 			size = entry.size;
 			return ret;
 		}
-		return NULL;
+		return nullptr;
 	}
 	
 	Vector<unsigned char> records;
@@ -388,21 +388,21 @@ unsigned char *Shader::load_cache(const char *key,int &size) {
 	int begin = 0;
 	if(read_old_index(lock.fd,file_size,records,count,begin) == 0) {
 		Log::error("Shader::load_cache(): can't read indices from \"%s\" file\n",name);
-		return NULL;
+		return nullptr;
 	}
 	for(int i = 0; i < count; i++) {
 		const unsigned char *r = records.get() + i * RECORD_SIZE;
 		if(get_u32(r) != crc || get_u32(r + 4) != (unsigned int)length) continue;
-		const char *message = NULL;
+		const char *message = nullptr;
 		int num = 0;
 		unsigned char *ret = read_old_entry(lock.fd,get_u32(r + 8),begin,num,message);
-		if(ret == NULL) {
+		if(ret == nullptr) {
 			if(strstr(message,"magic")) Log::error(message,(unsigned int)num,name);
 			else Log::error(message,name);
-			return NULL;
+			return nullptr;
 		}
 		size = num;
 		return ret;
 	}
-	return NULL;
+	return nullptr;
 }

@@ -290,7 +290,7 @@ void Texture::render2D(float x0,float y0,float x1,float y1) {
 		return;
 	}
 	Ffp *ffp = Ffp::get();
-	if(ffp == 0) return;
+	if(ffp == nullptr) return;
 	ffp->beginTriangles();
 	ffp->addQuads(1);
 	add_vertex(ffp,x0,y0,0.0f,0.0f,0.0f,1.0f);
@@ -309,7 +309,7 @@ void Texture::render2DScreen(float x0,float y0,float x1,float y1) {
 		return;
 	}
 	Ffp *ffp = Ffp::get();
-	if(ffp == 0) return;
+	if(ffp == nullptr) return;
 	ffp->beginTriangles();
 	ffp->addTriangles(1);
 	add_vertex(ffp,x0,y0,0.0f,0.0f,0.0f,1.0f);
@@ -340,7 +340,7 @@ void Texture::renderCube(int face,float x0,float y0,float x1,float y1) {
 		return;
 	}
 	Ffp *ffp = Ffp::get();
-	if(ffp == 0) return;
+	if(ffp == nullptr) return;
 	const float (*d)[3] = cube_directions[face];
 	float q = (float)face;
 	ffp->beginTriangles();
@@ -358,7 +358,7 @@ void Texture::render2DArray(float layer,float x0,float y0,float x1,float y1) {
 		return;
 	}
 	Ffp *ffp = Ffp::get();
-	if(ffp == 0) return;
+	if(ffp == nullptr) return;
 	ffp->beginTriangles();
 	ffp->addQuads(1);
 	add_vertex(ffp,x0,y0,0.0f,0.0f,layer,1.0f);

@@ -71,10 +71,10 @@ int TextureClipmap::update() {
 		Mipmap *mipmap = mipmaps[i];
 		for(int j = 0; j < mipmap->num_tiles; j++) {
 			Tile &tile = mipmap->tiles[j];
-			if(tile.image == NULL || tile.modified) continue;
+			if(tile.image == nullptr || tile.modified) continue;
 			if(frame - tile.last_used > UNUSED_FRAMES) {
 				delete tile.image;
-				tile.image = NULL;
+				tile.image = nullptr;
 			}
 		}
 	}
@@ -111,7 +111,7 @@ void TextureClipmap::create_textures() {
 }
 
 Texture *TextureClipmap::get_texture(int level) const {
-	return NULL;
+	return nullptr;
 }
 
 void TextureClipmap::copy_texture(int level,Image &image) const {
@@ -163,12 +163,12 @@ vec2 TextureClipmap::getTexOffset(int level) const {
 }
 
 const TextureClipmap::Mipmap *TextureClipmap::getMipmap(int level) const {
-	if(level < 0 || level >= mipmaps.size()) return NULL;
+	if(level < 0 || level >= mipmaps.size()) return nullptr;
 	return mipmaps[level];
 }
 
 Image *TextureClipmap::get_last_image() const {
-	if(isLoaded() == 0) return NULL;
+	if(isLoaded() == 0) return nullptr;
 	return mipmaps[mipmaps.size() - 1]->tiles[0].image;
 }
 
@@ -238,7 +238,7 @@ int TextureClipmap::create_mipmaps(int w,int h,int c) {
 			Tile &tile = mipmap->tiles[i];
 			tile.file = tiled ? number / FILE_TILES : -1;
 			tile.slot = tiled ? number % FILE_TILES : -1;
-			tile.image = NULL;
+			tile.image = nullptr;
 			tile.modified = 0;
 			tile.uploaded = 1;
 			tile.last_used = -1;
@@ -315,9 +315,9 @@ int TextureClipmap::load_tile(Tile &tile) {
 		return 0;
 	}
 	tile.image = image;
-	File *file = (tile.file >= 0 && tile.file < files.size()) ? files[tile.file] : NULL;
+	File *file = (tile.file >= 0 && tile.file < files.size()) ? files[tile.file] : nullptr;
 	// a modified tile without an image was refilled with the fill colour
-	if(tile.modified || file == NULL || file->isOpened() == 0) {
+	if(tile.modified || file == nullptr || file->isOpened() == 0) {
 		fill_color(*image);
 		return 1;
 	}
@@ -330,9 +330,9 @@ int TextureClipmap::load_tile(Tile &tile) {
 }
 
 int TextureClipmap::save_tile(Tile &tile,File *into) {
-	File *file = (tile.file >= 0 && tile.file < files.size()) ? files[tile.file] : NULL;
+	File *file = (tile.file >= 0 && tile.file < files.size()) ? files[tile.file] : nullptr;
 	if(file && into) file = into;
-	if(file == NULL || file->isOpened() == 0 || tile.image == NULL) return 0;
+	if(file == nullptr || file->isOpened() == 0 || tile.image == nullptr) return 0;
 	int size = get_tile_size();
 	if(tile.slot < 0 || tile.slot >= FILE_TILES || file->seekSet(tile.slot * size) == 0 || file->write(tile.image->getPixels(),1,(unsigned int)size) != size) {
 		Log::error("TextureClipmap::save_tile(): can't write tile into \"%s\" file\n",file->getName());
@@ -377,7 +377,7 @@ int TextureClipmap::open_files(const char *name) {
 int TextureClipmap::load(const char *name,int f) {
 	clear();
 	flags = f;
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	
 	File file;
 	if(file.open(name,"rb") == 0) {
@@ -438,13 +438,13 @@ int TextureClipmap::load(const char *name,int f) {
 		else size += (long long)w * h * Image::getPixelSize(image_format);
 	}
 	long long remaining = (long long)file.getSize() - file.tell();
-	Image *image = NULL;
+	Image *image = nullptr;
 	if(size <= remaining) {
 		image = new Image();
 		last->tiles[0].image = image;
-		if(image->create2D(last->width,last->height,image_format,num_mipmaps,0) == 0 || (long long)image->getSize() != size) image = NULL;
+		if(image->create2D(last->width,last->height,image_format,num_mipmaps,0) == 0 || (long long)image->getSize() != size) image = nullptr;
 	}
-	if(image == NULL || file.read(image->getPixels(),1,(unsigned int)size) != (int)size) {
+	if(image == nullptr || file.read(image->getPixels(),1,(unsigned int)size) != (int)size) {
 		Log::error("TextureClipmap::load(): can't read last mipmap from \"%s\" file\n",name);
 		file.close();
 		clear();
@@ -486,7 +486,7 @@ int TextureClipmap::save_file(const char *name,int index) {
 	
 	int ret = 1;
 	for(int i = first; i < end; i++) {
-		if(load_tile(*all_tiles[i]) == 0 && all_tiles[i]->image == NULL) ret = 0;
+		if(load_tile(*all_tiles[i]) == 0 && all_tiles[i]->image == nullptr) ret = 0;
 	}
 	file->close();
 	
@@ -517,7 +517,7 @@ int TextureClipmap::save_file(const char *name,int index) {
 		Tile &tile = *all_tiles[i];
 		if(tile.modified == 0 && file->isOpened()) {
 			delete tile.image;
-			tile.image = NULL;
+			tile.image = nullptr;
 		}
 	}
 	return ret;
@@ -530,7 +530,7 @@ int TextureClipmap::save(const char *name) {
 		Log::error("TextureClipmap::save(): texture is not loaded\n");
 		return 0;
 	}
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	
 	FileSave file;
 	if(file.open(name) == 0) {
@@ -560,7 +560,7 @@ int TextureClipmap::save(const char *name) {
 			File *f = files[tile.file];
 			if(f->isOpened() == 0) continue;
 			delete tile.image;
-			tile.image = NULL;
+			tile.image = nullptr;
 		}
 	}
 	return ret;
@@ -611,7 +611,7 @@ void TextureClipmap::copy_rect(Image &dst,int dst_level,int dx,int dy,const Imag
 	if(cw <= 0 || ch <= 0) return;
 	const unsigned char *s = src.getPixels2D(src_level);
 	unsigned char *d = dst.getPixels2D(dst_level);
-	if(s == NULL || d == NULL) return;
+	if(s == nullptr || d == nullptr) return;
 	size_t sstride = src.getStride(src_level);
 	size_t dstride = dst.getStride(dst_level);
 	size_t unit = (size_t)dst.getPixelSize();

@@ -200,7 +200,7 @@ class TextureClipmap {
 		int get_tile_size() const;
 		int load_tile(Tile &tile);
 		// into the given file, or the tile's own side file
-		int save_tile(Tile &tile,File *into = NULL);
+		int save_tile(Tile &tile,File *into = nullptr);
 		void fill_color(Image &image) const;
 		void get_color_bytes(const vec4 &c,unsigned char *bytes) const;
 		

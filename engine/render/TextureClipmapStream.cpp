@@ -45,7 +45,7 @@ static int to_block(double value) {
  */
 void TextureClipmap::send_block(int level,const Mipmap *mipmap,int bx,int by,int x,int y,Image &block) const {
 	const Tile &tile = mipmap->tiles[mipmap->tiles_x * (by / BLOCK_SIZE) + bx / BLOCK_SIZE];
-	if(tile.image == NULL) return;
+	if(tile.image == nullptr) return;
 	copy_rect(block,0,0,0,*tile.image,0,(bx % BLOCK_SIZE) * BLOCK_SIZE,(by % BLOCK_SIZE) * BLOCK_SIZE,BLOCK_SIZE,BLOCK_SIZE);
 	copy_texture(level,x,y,block);
 }
@@ -204,7 +204,7 @@ int TextureClipmap::getImage(int x,int y,int w,int h,Image &image) {
 			for(int tx = tx0; tx <= tx1; tx++) {
 				Tile &tile = mipmap->tiles[mipmap->tiles_x * ty + tx];
 				load_tile(tile);
-				if(tile.image == NULL) continue;
+				if(tile.image == nullptr) continue;
 				// the rectangle relative to the tile, clipped by the copy
 				long long dx = (long long)tx * TILE_SIZE - x;
 				long long dy = (long long)ty * TILE_SIZE - y;
@@ -289,7 +289,7 @@ int TextureClipmap::setImage(int x,int y,Image &source) {
 			for(int tx = tx0; tx <= tx1; tx++) {
 				Tile &tile = mipmap->tiles[mipmap->tiles_x * ty + tx];
 				load_tile(tile);
-				if(tile.image == NULL) continue;
+				if(tile.image == nullptr) continue;
 				copy_rect(*tile.image,0,lx - tx * TILE_SIZE,ly - ty * TILE_SIZE,image,level,0,0,image.getWidth(level),image.getHeight(level));
 				tile.modified = 1;
 				tile.uploaded = 0;
@@ -300,7 +300,7 @@ int TextureClipmap::setImage(int x,int y,Image &source) {
 	// the further levels go into the last level's chain
 	Mipmap *last = mipmaps[num_levels - 1];
 	Image *last_image = last->tiles[0].image;
-	if(level != num_levels - 1 || last_image == NULL) return 1;
+	if(level != num_levels - 1 || last_image == nullptr) return 1;
 	for(int i = 0; i < last_image->getNumMipmaps() && level + i < image.getNumMipmaps(); i++) {
 		int lx = x >> (level + i);
 		int ly = y >> (level + i);
@@ -334,7 +334,7 @@ vec4 TextureClipmap::getColor(int x,int y) {
 		return vec4(0.0f,0.0f,0.0f,0.0f);
 	}
 	
-	const unsigned char *texel = NULL;
+	const unsigned char *texel = nullptr;
 	int channels = Image::getPixelSize(get_image_format());
 	if(mipmaps.size() == 1) {
 		const Image *image = get_last_image();
@@ -343,7 +343,7 @@ vec4 TextureClipmap::getColor(int x,int y) {
 		Mipmap *mipmap = mipmaps[0];
 		Tile &tile = mipmap->tiles[mipmap->tiles_x * (y / TILE_SIZE) + x / TILE_SIZE];
 		load_tile(tile);
-		if(tile.image == NULL) return vec4(0.0f,0.0f,0.0f,0.0f);
+		if(tile.image == nullptr) return vec4(0.0f,0.0f,0.0f,0.0f);
 		texel = tile.image->getPixels() + ((size_t)TILE_SIZE * (y % TILE_SIZE) + x % TILE_SIZE) * channels;
 	}
 	vec4 ret(0.0f,0.0f,0.0f,1.0f);
@@ -401,7 +401,7 @@ int TextureClipmap::setColor(int x,int y,const vec4 &c) {
 	
 	Tile &tile = mipmaps[mipmaps.size() - 1]->tiles[0];
 	Image *image = tile.image;
-	if(image == NULL) return 1;
+	if(image == nullptr) return 1;
 	for(int level = 0; level < image->getNumMipmaps(); level++) {
 		int w = image->getWidth(level), h = image->getHeight(level);
 		if(x >= w) x = w - 1;
@@ -445,7 +445,7 @@ int TextureClipmap::setColor(const vec4 &c) {
 	for(int i = 0; i < all_tiles.size(); i++) {
 		Tile &tile = *all_tiles[i];
 		delete tile.image;
-		tile.image = NULL;
+		tile.image = nullptr;
 		tile.modified = 1;
 		tile.uploaded = 0;
 	}
@@ -485,12 +485,12 @@ int TextureClipmap::convert(int to_format,int do_compress) {
 	
 	int num = all_tiles.size();
 	Image **images = new Image*[num > 0 ? num : 1];
-	for(int i = 0; i < num; i++) images[i] = NULL;
+	for(int i = 0; i < num; i++) images[i] = nullptr;
 	int ok = 1;
 	for(int i = 0; i < num && ok; i++) {
 		Tile &tile = *all_tiles[i];
 		load_tile(tile);
-		if(tile.image == NULL) {
+		if(tile.image == nullptr) {
 			ok = 0;
 			break;
 		}

@@ -75,14 +75,14 @@ void Interpreter::parse_function_prototype(const char *name,const char *args,con
 	int exists = ns->findOwnFunction(name,count,id);
 	
 	// a method with the signature of a base-class method overrides it
-	if(exists && bytecodeNameSpace(id) != ns->getID() && ns->findClassID() != -1 && strstr(name,"::") == NULL) exists = 0;
+	if(exists && bytecodeNameSpace(id) != ns->getID() && ns->findClassID() != -1 && strstr(name,"::") == nullptr) exists = 0;
 	
 	if(exists) {
 		const NameSpace::NSFunction &f = program.namespaces[bytecodeNameSpace(id)]->getFunctionRecord(bytecodeIndex(id));
 		if(body && f.address != -1) error("Interpreter::parse_function_prototype(): function \"%s\" is already defined\n",name);
 	} else {
 		id = ns->addFunction(name,count);
-		NameSpace *scope = new NameSpace(ns,NULL);
+		NameSpace *scope = new NameSpace(ns,nullptr);
 		scope->setFunctionID(id);
 		ns->getFunctionRecord(bytecodeIndex(id)).body = scope;
 	}
@@ -236,7 +236,7 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 			if(b == id) error("Interpreter::parse_user_class_prototype(): \"%s\" class can't derive from itself\n",name);
 		}
 	}
-	if(body == NULL) return;
+	if(body == nullptr) return;
 	
 	NameSpace *declaring = program.namespaces[bytecodeNameSpace(id)];
 	int index = bytecodeIndex(id);
@@ -263,7 +263,7 @@ void Interpreter::parse_user_class_prototype(const char *name,const char *base,c
 	}
 	for(int i = 0; i < scope->getNumArrays(); i++) {
 		int array = scope->getArrayRecord(i).index;
-		if(array < 0 || array >= program.arrays.size() || program.arrays[array] == NULL) cls->addArray(VARIABLE_INT,-1);
+		if(array < 0 || array >= program.arrays.size() || program.arrays[array] == nullptr) cls->addArray(VARIABLE_INT,-1);
 		else cls->addArray(program.arrays[array]->getElementType(),program.arrays[array]->getElementClass());
 	}
 	for(int i = 0; i < scope->getNumFunctions(); i++) {
@@ -316,7 +316,7 @@ static int find_member_record(const NameSpace *scope,const char *name,int kind) 
  * own members out of the slots while the other object is entered: 1 when
  * entering an object of class_id does that to the method compiled in ns.
  */
-thread_local InterpreterVM::OwnObject InterpreterVM::own_object = { NULL, -1, -1, -1 };
+thread_local InterpreterVM::OwnObject InterpreterVM::own_object = { nullptr, -1, -1, -1 };
 
 int InterpreterVM::overlaps_own_class(Interpreter *interpreter,int class_id,NameSpace *ns) {
 	int own = ns->findClassID();
@@ -332,7 +332,7 @@ int InterpreterVM::overlaps_own_class(Interpreter *interpreter,int class_id,Name
  */
 int InterpreterVM::reads_own_object(Interpreter *interpreter,const char *text,NameSpace *ns) {
 	int own = ns->findClassID();
-	if(own == -1 || text == NULL) return 0;
+	if(own == -1 || text == nullptr) return 0;
 	char last = 0;
 	const char *s = text;
 	while(*s) {
@@ -384,8 +384,8 @@ int InterpreterVM::begin_own_object(Interpreter *interpreter,int class_id,const 
 	OwnObject own;
 	own.owner = interpreter;
 	own.class_id = ns->findClassID();
-	own.self = ns->addVariable(VARIABLE_INT,-1,NULL);
-	own.value = ns->addVariable(VARIABLE_INT,-1,NULL);
+	own.self = ns->addVariable(VARIABLE_INT,-1,nullptr);
+	own.value = ns->addVariable(VARIABLE_INT,-1,nullptr);
 	interpreter->emit(OP_PUSHUCC,own.class_id);
 	interpreter->emit(OP_POPV,own.self);
 	own_object = own;
@@ -452,7 +452,7 @@ void Interpreter::parse_user_class(int class_id,const char *text,NameSpace *ns) 
 	int found = -1;
 	int kind = -1;
 	int index = -1;
-	NameSpace *scope = NULL;
+	NameSpace *scope = nullptr;
 	int depth = 0;
 	for(int id = class_id; id != -1 && found == -1; id = InterpreterVM::get_user_class(this,id)->getBaseClassID()) {
 		if(depth++ > program.namespaces.size()) break;
@@ -495,7 +495,7 @@ void Interpreter::parse_user_class_dynamic(const char *s,NameSpace *ns) {
 	// the object waits in a local of its own, not in x: the arguments
 	// may call methods, which carry their results out through x; the
 	// local lets it go afterwards, so that it is collected as before
-	int object = ns->addVariable(VARIABLE_INT,-1,NULL);
+	int object = ns->addVariable(VARIABLE_INT,-1,nullptr);
 	emit(OP_POPV,object);
 	parse_class_function_dynamic_begin(group.get(),ns);
 	emit(OP_PUSHV,object);

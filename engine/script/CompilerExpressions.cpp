@@ -178,7 +178,7 @@ static int get_operator_opcode(int code) {
 
 /*
  */
-static const char *const builtin_types[] = { "void", "auto", "int", "float", "vec3", "vec4", "mat4", "quat", "string", NULL };
+static const char *const builtin_types[] = { "void", "auto", "int", "float", "vec3", "vec4", "mat4", "quat", "string", nullptr };
 static const int builtin_tags[] = { VARIABLE_INT, VARIABLE_INT, VARIABLE_INT, VARIABLE_FLOAT, VARIABLE_VEC3, VARIABLE_VEC4, VARIABLE_MAT4, VARIABLE_QUAT, VARIABLE_STRING };
 
 // the index of a built-in type name, -1 for any other; most names share
@@ -199,7 +199,7 @@ static int builtin_index(const char *name) {
 }
 
 int Interpreter::is_builtin_type(const char *name) const {
-	if(name == NULL) return 0;
+	if(name == nullptr) return 0;
 	return (builtin_index(name) != -1);
 }
 
@@ -304,7 +304,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 	
 	if(*s == '\'') {
 		int value = 0;
-		const char *end = NULL;
+		const char *end = nullptr;
 		if(s[1] == '\\') {
 			switch(s[2]) {
 				case '0': value = 0; break;
@@ -323,7 +323,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 			value = (signed char)s[1];
 			end = s + 2;
 		}
-		if(end == NULL || *end != '\'') error("Interpreter::parse_expression_constant(): bad character constant \"%s\"\n",s);
+		if(end == nullptr || *end != '\'') error("Interpreter::parse_expression_constant(): bad character constant \"%s\"\n",s);
 		ret.setInt(value);
 	}
 	else if(s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
@@ -332,7 +332,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 		while(is_hex_digit(*d)) d++;
 		// "0x" alone has no value: refused like any other malformed hex text
 		if(d == digits || is_blank_text(d) == 0) error("Interpreter::parse_expression_constant(): bad hex constant \"%s\"",s);
-		ret.setInt((int)(unsigned int)strtoul(digits,NULL,16));
+		ret.setInt((int)(unsigned int)strtoul(digits,nullptr,16));
 	}
 	else if(has_float_mark(s) == 0) {
 		const char *d = s;
@@ -347,7 +347,7 @@ Variable Interpreter::parse_expression_constant(const char *text) {
 		const char *d = s;
 		for(; *d && is_blank(*d) == 0; d++) {
 			char c = *d;
-			const char *reason = NULL;
+			const char *reason = nullptr;
 			if(is_digit(c)) {
 				if(suffix) reason = "digit after 'f'";
 			} else if(c == '+' || c == '-') {
@@ -416,7 +416,7 @@ NameSpace *Interpreter::get_class_namespace(int class_id) const {
 	int index = bytecodeIndex(class_id);
 	if(class_id == -1 || ns >= program.namespaces.size() || index >= program.namespaces[ns]->getNumClasses()) error("Interpreter::get_class_namespace(): bad class id 0x%08x\n",class_id);
 	NameSpace *body = program.namespaces[ns]->getClassRecord(index).body;
-	if(body == NULL) error("Interpreter::get_class_namespace(): class \"%s\" has no body\n",program.namespaces[ns]->getClassRecord(index).name.get());
+	if(body == nullptr) error("Interpreter::get_class_namespace(): class \"%s\" has no body\n",program.namespaces[ns]->getClassRecord(index).name.get());
 	return body;
 }
 
@@ -453,7 +453,7 @@ void Interpreter::parse_expression_member(Code &item,const char *&s,int type,int
 		item.tail += "]";
 		item.kind = kind_member;
 	} else if(*s == '.') {
-		NameSpace *scope = (user) ? get_class_namespace(class_id) : NULL;
+		NameSpace *scope = (user) ? get_class_namespace(class_id) : nullptr;
 		if(scope && scope->isVariable(item.tail.get())) {
 			const Variable &member = program.variables[scope->getVariable(item.tail.get())];
 			if(member.getType() != VARIABLE_USER_CLASS && member.getType() != VARIABLE_EXTERN_CLASS) {
@@ -711,7 +711,7 @@ void Interpreter::parse_expression_cast(Code &item,const char *&s,const char *na
 	} else {
 		item.kind = KIND_EXTERN_CLASS_CAST;
 		item.class_id = get_extern_class(name);
-		item.id = ns->addVariable(VARIABLE_INT,-1,NULL);
+		item.id = ns->addVariable(VARIABLE_INT,-1,nullptr);
 	}
 }
 
@@ -845,7 +845,7 @@ void Interpreter::parse_expression_item(const Code &item,const char *expression,
 			break;
 		case KIND_FUNCTION_ELEMENT: {
 			parse_function(item.name.get(),item.args.get(),ns);
-			int tmp = ns->addVariable(VARIABLE_INT,-1,NULL);
+			int tmp = ns->addVariable(VARIABLE_INT,-1,nullptr);
 			emit(OP_POPV,tmp);
 			parse_expression(item.index.get(),ns);
 			emit(OP_PUSHVE,tmp);
@@ -853,7 +853,7 @@ void Interpreter::parse_expression_item(const Code &item,const char *expression,
 		}
 		case KIND_FUNCTION_SWIZZLE: {
 			parse_function(item.name.get(),item.args.get(),ns);
-			int tmp = ns->addVariable(VARIABLE_INT,-1,NULL);
+			int tmp = ns->addVariable(VARIABLE_INT,-1,nullptr);
 			emit(OP_POPV,tmp);
 			emit(OP_PUSHVS,tmp,item.swizzle);
 			break;
@@ -943,7 +943,7 @@ void Interpreter::parse_expression_item(const Code &item,const char *expression,
  * them past the limit is found in one walk of the outermost expression, so
  * that it is refused before any level copied anything. Groups and prefix
  * operators stay on the operator stack and count nothing here. The inside
- * of the first call or index past the room left, or NULL.
+ * of the first call or index past the room left, or nullptr.
  */
 namespace {
 
@@ -966,16 +966,16 @@ inline const char *skip_literal(const char *s) {
 
 /* The last argument of the first call or index past the room left that
  * holds something deeper still: arguments are compiled from the last, so
- * that is the text the compiler would have refused at that level. NULL
+ * that is the text the compiler would have refused at that level. nullptr
  * when the run fits.
  */
 const char *find_too_deep_call(const char *text,int room,int &length) {
 	VectorStack<char,64> counted;
 	int calls = 0;
-	const char *over = NULL;
-	const char *hit = NULL;
+	const char *over = nullptr;
+	const char *hit = nullptr;
 	char last = ' ';
-	for(const char *s = text; *s && hit == NULL; s++) {
+	for(const char *s = text; *s && hit == nullptr; s++) {
 		char c = *s;
 		if(c == '(' || c == '[' || c == '{') {
 			char call = (c == '(' && is_word_char(last)) || (c == '[' && (is_word_char(last) || last == ']'));
@@ -983,7 +983,7 @@ const char *find_too_deep_call(const char *text,int room,int &length) {
 			if(call && ++calls == room + 1) over = s;
 		} else if(c == ')' || c == ']' || c == '}') {
 			if(counted.size()) {
-				if(counted[counted.size() - 1] && calls-- == room + 1) over = NULL;
+				if(counted[counted.size() - 1] && calls-- == room + 1) over = nullptr;
 				counted.resize(counted.size() - 1);
 			}
 		} else if(is_blank_char(c) == 0) {
@@ -996,7 +996,7 @@ const char *find_too_deep_call(const char *text,int room,int &length) {
 		}
 		if(is_blank_char(c) == 0) last = c;
 	}
-	if(hit == NULL || over == NULL) return NULL;
+	if(hit == nullptr || over == nullptr) return nullptr;
 	// the last part of that call's inside, after the last comma of its own
 	// level, without its leading blanks
 	const char *begin = over + 1;
@@ -1367,7 +1367,7 @@ void Interpreter::parse_expression_conditional(const char *then_branch,const cha
  */
 void Interpreter::parse_expression(const char *text,NameSpace *ns) {
 	
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	if(InterpreterVM::own_object.self != -1 && InterpreterVM::parse_own_expression(this,text,ns,0)) return;
 	
 	Nesting nesting(compiler.nesting);

@@ -58,8 +58,8 @@ static String trimmed(const char *s) {
  */
 void Interpreter::parse_args(int count,const char *args,const char *descriptor,NameSpace *ns) {
 	
-	if(args == NULL) args = "";
-	if(descriptor && descriptor[0] == '\0') descriptor = NULL;
+	if(args == nullptr) args = "";
+	if(descriptor && descriptor[0] == '\0') descriptor = nullptr;
 	
 	Vector<String> list;
 	Vector<int> arrays;
@@ -119,9 +119,9 @@ void Interpreter::parse_args(int count,const char *args,const char *descriptor,N
 	
 	int n = list.size();
 	if(n > count) {
-		if(d == NULL || is_variable_length(d) == 0) error("Interpreter::parse_args(): too many arguments for function with %d arguments\n",count);
+		if(d == nullptr || is_variable_length(d) == 0) error("Interpreter::parse_args(): too many arguments for function with %d arguments\n",count);
 	} else if(n < count) {
-		if(d == NULL) error("Interpreter::parse_args(): too few arguments\n");
+		if(d == nullptr) error("Interpreter::parse_args(): too few arguments\n");
 		for(int i = n; i < count; i++) {
 			d += read_block(d,entry,0,',');
 			String value = trimmed(entry.get());
@@ -156,7 +156,7 @@ void Interpreter::parse_function(const char *name,const char *args,NameSpace *ns
 		int id = ns->getFunctionID(name,get_num_args(args));
 		parse_function_begin(id,args,ns);
 		int class_id = ns->findClassID();
-		if(class_id != -1 && strstr(name,"::") == NULL) emit(OP_CALLUCFC,class_id,id);
+		if(class_id != -1 && strstr(name,"::") == nullptr) emit(OP_CALLUCFC,class_id,id);
 		else emit(OP_CALLF,id);
 		parse_function_end(id,args,ns);
 		return;
@@ -191,7 +191,7 @@ static int parse_dynamic_args(Interpreter *interpreter,const char *args,NameSpac
 		}
 		return (array) ? -1 : 1;
 	}
-	if(emit_args) interpreter->parse_args(n,args,NULL,ns);
+	if(emit_args) interpreter->parse_args(n,args,nullptr,ns);
 	return n - 1;
 }
 
@@ -238,7 +238,7 @@ void Interpreter::parse_user_class_constructor(int class_id,const char *args,Nam
 
 void Interpreter::parse_extern_class_constructor(int class_index,const char *args,NameSpace *ns) {
 	ExternClassBase *binding = getExternClass(class_index);
-	if(binding == NULL) error("Interpreter::parse_extern_class_constructor(): bad class %d\n",class_index);
+	if(binding == nullptr) error("Interpreter::parse_extern_class_constructor(): bad class %d\n",class_index);
 	int constructor = binding->get_constructor(get_num_args(args));
 	parse_args(binding->get_constructor_num_args(constructor),args,binding->get_constructor_args(constructor).get(),ns);
 	emit(OP_CALLECC,class_index,constructor);
@@ -247,7 +247,7 @@ void Interpreter::parse_extern_class_constructor(int class_index,const char *arg
 void Interpreter::parse_class_constructor(const char *args,NameSpace *ns) {
 	int n = get_num_args(args);
 	if(n <= 0) error("Interpreter::parse_class_constructor(): too few arguments for constructor\n");
-	parse_args(n,args,NULL,ns);
+	parse_args(n,args,nullptr,ns);
 	emit(OP_CALLCCD,ns->getID(),n - 1);
 }
 
@@ -262,7 +262,7 @@ void Interpreter::parse_class_constructor(const char *args,NameSpace *ns) {
  */
 void Interpreter::parse_extern_class_begin(int class_index,const char *member,NameSpace *ns) {
 	ExternClassBase *binding = getExternClass(class_index);
-	if(binding == NULL) error("Interpreter::parse_extern_class_begin(): bad class %d\n",class_index);
+	if(binding == nullptr) error("Interpreter::parse_extern_class_begin(): bad class %d\n",class_index);
 	String name;
 	String group;
 	const char *s = member;
@@ -285,7 +285,7 @@ void Interpreter::parse_extern_class_begin(int class_index,const char *member,Na
 
 void Interpreter::parse_extern_class_end(int class_index,const char *member,NameSpace *ns) {
 	ExternClassBase *binding = getExternClass(class_index);
-	if(binding == NULL) error("Interpreter::parse_extern_class_end(): bad class %d\n",class_index);
+	if(binding == nullptr) error("Interpreter::parse_extern_class_end(): bad class %d\n",class_index);
 	String name;
 	String group;
 	const char *s = member;
@@ -318,7 +318,7 @@ void Interpreter::parse_user_array_function(int array_id,const char *method,cons
 
 void Interpreter::get_array_type(int array_id,int &type,int &class_id) const {
 	const NameSpace::NSArray *record = InterpreterVM::get_array_record(this,array_id);
-	if(record->index < 0 || record->index >= program.arrays.size() || program.arrays[record->index] == NULL) {
+	if(record->index < 0 || record->index >= program.arrays.size() || program.arrays[record->index] == nullptr) {
 		error("Interpreter::get_array_type(): bad array %d\n",record->index);
 	}
 	type = program.arrays[record->index]->getElementType();
@@ -396,7 +396,7 @@ void Interpreter::parse_expression_array(const char *text,NameSpace *ns) {
 			else if(is_blank_text(literal.get() + separator + 1)) map = 1;
 		}
 		
-		int array = ns->addArray(VARIABLE_INT,-1,NULL);
+		int array = ns->addArray(VARIABLE_INT,-1,nullptr);
 		Vector<String> parts;
 		split_list(this,literal.get(),parts);
 		if(map == 0) {
@@ -486,7 +486,7 @@ void Interpreter::parse_expression_array(const char *text,NameSpace *ns) {
  * exists, so it cannot see it.
  */
 void Interpreter::parse_variable_constructor(const char *type,const char *declarators,NameSpace *ns) {
-	if(declarators == NULL || is_blank_text(declarators)) error("Interpreter::parse_variable_constructor(): empty string\n");
+	if(declarators == nullptr || is_blank_text(declarators)) error("Interpreter::parse_variable_constructor(): empty string\n");
 	
 	int tag = VARIABLE_INT;
 	int class_id = -1;

@@ -76,7 +76,7 @@ static inline int is_keyword(const char *word,const char *keyword) {
 /*
  */
 int Interpreter::get_position(const char *s) const {
-	if(compiler.text == NULL) return compiler.position;
+	if(compiler.text == nullptr) return compiler.position;
 	return compiler.text_offset + (int)(s - compiler.text);
 }
 
@@ -123,12 +123,12 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 	// the groups of the list's scan, for as long as the list is compiled;
 	// most lists hold a few, which take no allocation
 	const char *inside = compiler.inside;
-	compiler.inside = NULL;
+	compiler.inside = nullptr;
 	int shared = (inside && compiler.scanned_groups && compiler.scanned_text && compiler.owned && compiler.scanned_text >= compiler.owned && compiler.scanned_text <= text && inside <= compiler.owned_end);
 	VectorStack<ScannedGroup,8> groups;
 	ParseRestore<Vector<ScannedGroup>*> groups_list(compiler.scanned_groups,shared ? compiler.scanned_groups : &groups);
 	ParseRestore<const char*> groups_text(compiler.scanned_text,shared ? compiler.scanned_text : text);
-	ParseRestore<const char*> groups_end(compiler.scanned_end,shared ? inside : NULL);
+	ParseRestore<const char*> groups_end(compiler.scanned_end,shared ? inside : nullptr);
 	ParseRestore<int> groups_cursor(compiler.scanned_cursor,shared ? compiler.scanned_cursor : 0);
 	
 	// everything declared in this block is known before its first statement
@@ -155,7 +155,7 @@ int Interpreter::parse(const char *text,NameSpace *ns) {
 		}
 		if(*s == '{') {
 			compiler.brace_depth++;
-			NameSpace *child = new NameSpace(ns,NULL);
+			NameSpace *child = new NameSpace(ns,nullptr);
 			s++;
 			compiler.position = get_position(s);
 			s += parse(s,child);
@@ -205,7 +205,7 @@ int Interpreter::parse_function_statement(const char *name,const char *text,Name
 		return (int)(s - text);
 	}
 	s += expect_symbol(s,';');
-	parse_function_prototype(name,args.get(),NULL,ns,source);
+	parse_function_prototype(name,args.get(),nullptr,ns,source);
 	return (int)(s - text);
 }
 
@@ -241,7 +241,7 @@ VELMORA_COMPILER_STEP int Interpreter::parse_cast_statement(const char *word,int
 			emit(OP_POP);
 			return (int)(s - text);
 		}
-		variable = ns->addVariable(VARIABLE_INT,-1,NULL);
+		variable = ns->addVariable(VARIABLE_INT,-1,nullptr);
 		emit(OP_POPV,variable);
 	}
 	if(type == VARIABLE_USER_CLASS) {
@@ -279,17 +279,17 @@ VELMORA_COMPILER_STEP int Interpreter::parse_declaration_statement(const char *w
 int Interpreter::parse_operator_statement(const char *text,NameSpace *ns) {
 	const char *s = text;
 	s += parser.skipSpaces(s);
-	const char *op = NULL;
-	static const char *const singles[] = { "*", "/", "%", "+", "-", NULL };
-	static const char *const doubles[] = { "==", "!=", "<=", ">=", "<<", ">>", NULL };
-	for(int i = 0; singles[i] && op == NULL; i++) {
+	const char *op = nullptr;
+	static const char *const singles[] = { "*", "/", "%", "+", "-", nullptr };
+	static const char *const doubles[] = { "==", "!=", "<=", ">=", "<<", ">>", nullptr };
+	for(int i = 0; singles[i] && op == nullptr; i++) {
 		if(*s == singles[i][0]) op = singles[i];
 	}
-	for(int i = 0; doubles[i] && op == NULL; i++) {
+	for(int i = 0; doubles[i] && op == nullptr; i++) {
 		if(strncmp(s,doubles[i],2) == 0) op = doubles[i];
 	}
-	if(op == NULL && (*s == '<' || *s == '>')) op = (*s == '<') ? "<" : ">";
-	if(op == NULL) error("Interpreter::parse(): unknown token '%c'\n",*s);
+	if(op == nullptr && (*s == '<' || *s == '>')) op = (*s == '<') ? "<" : ">";
+	if(op == nullptr) error("Interpreter::parse(): unknown token '%c'\n",*s);
 	s += strlen(op);
 	String function = String::format("__operator%s__",op);
 	return (int)(s - text) + parse_function_statement(function.get(),s,ns);
@@ -366,10 +366,10 @@ VELMORA_COMPILER_STEP int Interpreter::parse_class_statement(const char *text,Na
 		s += read_group(s,body,'{','}');
 		s += expect_symbol(s,';');
 		compiler.position = get_position(begin);
-		parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,body.get(),ns);
+		parse_user_class_prototype(name.get(),(has_base) ? base.get() : nullptr,body.get(),ns);
 	} else {
 		s += expect_symbol(s,';');
-		parse_user_class_prototype(name.get(),(has_base) ? base.get() : NULL,NULL,ns);
+		parse_user_class_prototype(name.get(),(has_base) ? base.get() : nullptr,nullptr,ns);
 	}
 	return (int)(s - text);
 }
@@ -416,7 +416,7 @@ VELMORA_COMPILER_STEP int Interpreter::parse_namespace_statement(const char *tex
 	String body;
 	s += read_group(s,body,'{','}');
 	NameSpace *child = ns->getNameSpaceChild(name.get());
-	if(child == NULL) child = new NameSpace(ns,name.get());
+	if(child == nullptr) child = new NameSpace(ns,name.get());
 	parse_body(body.get(),get_position(begin) + 1,child);
 	return (int)(s - text);
 }
@@ -497,10 +497,10 @@ int Interpreter::parse_return_statement(int opcode,const char *text,NameSpace *n
 VELMORA_COMPILER_STEP int Interpreter::parse_break_statement(const char *text,NameSpace *ns) {
 	const char *s = text;
 	s += expect_symbol(s,';');
-	NameSpace *target = NULL;
+	NameSpace *target = nullptr;
 	if(ns->isLoop()) target = ns->getLoop();
 	else if(ns->isSwitch()) target = ns->getSwitch();
-	if(target == NULL) error("Interpreter::parse(): break statement not within loop or switch\n");
+	if(target == nullptr) error("Interpreter::parse(): break statement not within loop or switch\n");
 	emit(OP_JMP);
 	target->getBreaks().append(get_code_size());
 	emit(get_code_size() + 1);
@@ -512,7 +512,7 @@ VELMORA_COMPILER_STEP int Interpreter::parse_continue_statement(const char *text
 	const char *s = text;
 	s += expect_symbol(s,';');
 	NameSpace *target = ns->getLoop();
-	if(target == NULL) error("Interpreter::parse(): continue statement not within loop\n");
+	if(target == nullptr) error("Interpreter::parse(): continue statement not within loop\n");
 	emit(OP_JMP);
 	target->getContinues().append(get_code_size());
 	emit(get_code_size() + 1);
@@ -522,7 +522,7 @@ VELMORA_COMPILER_STEP int Interpreter::parse_continue_statement(const char *text
 // default: of the innermost switch
 VELMORA_COMPILER_STEP int Interpreter::parse_default_statement(NameSpace *ns) {
 	NameSpace *target = ns->getSwitch();
-	if(target == NULL) error("Interpreter::parse(): default statement not within switch\n");
+	if(target == nullptr) error("Interpreter::parse(): default statement not within switch\n");
 	target->setDefaultAddress(get_code_size());
 	return 0;
 }
@@ -601,14 +601,14 @@ int Interpreter::parse_statement(const char *word,const char *text,NameSpace *ns
 	if(is_keyword(word,"yield")) return parse_yield_statement(text,ns);
 	if(is_keyword(word,"wait")) return parse_return_statement(OP_WAIT,text,ns);
 	if(is_keyword(word,"return")) return parse_return_statement(OP_RET,text,ns);
-	if(is_keyword(word,"if")) return parse_if(text,new NameSpace(ns,NULL));
-	if(is_keyword(word,"forloop")) return parse_for_loop(text,new NameSpace(ns,NULL));
-	if(is_keyword(word,"foreach")) return parse_for_each(text,0,new NameSpace(ns,NULL));
-	if(is_keyword(word,"foreachkey")) return parse_for_each(text,1,new NameSpace(ns,NULL));
-	if(is_keyword(word,"for")) return parse_for(text,new NameSpace(ns,NULL));
-	if(is_keyword(word,"while")) return parse_while(text,new NameSpace(ns,NULL));
-	if(is_keyword(word,"do")) return parse_do_while(text,new NameSpace(ns,NULL));
-	if(is_keyword(word,"switch")) return parse_switch(text,new NameSpace(ns,NULL));
+	if(is_keyword(word,"if")) return parse_if(text,new NameSpace(ns,nullptr));
+	if(is_keyword(word,"forloop")) return parse_for_loop(text,new NameSpace(ns,nullptr));
+	if(is_keyword(word,"foreach")) return parse_for_each(text,0,new NameSpace(ns,nullptr));
+	if(is_keyword(word,"foreachkey")) return parse_for_each(text,1,new NameSpace(ns,nullptr));
+	if(is_keyword(word,"for")) return parse_for(text,new NameSpace(ns,nullptr));
+	if(is_keyword(word,"while")) return parse_while(text,new NameSpace(ns,nullptr));
+	if(is_keyword(word,"do")) return parse_do_while(text,new NameSpace(ns,nullptr));
+	if(is_keyword(word,"switch")) return parse_switch(text,new NameSpace(ns,nullptr));
 	if(is_keyword(word,"break")) return parse_break_statement(text,ns);
 	if(is_keyword(word,"continue")) return parse_continue_statement(text,ns);
 	if(is_keyword(word,"case")) return parse_case(text,ns);
@@ -634,7 +634,7 @@ static int read_assignment(const char *&s) {
 	} operators[] = {
 		{ "=", 0 }, { "*=", OP_MUL }, { "/=", OP_DIV }, { "%=", OP_MOD }, { "+=", OP_ADD }, { "-=", OP_SUB },
 		{ "<<=", OP_SHL }, { ">>=", OP_SHR }, { "&=", OP_BAND }, { "^=", OP_BXOR }, { "|=", OP_BOR },
-		{ "++", OP_INC }, { "--", OP_DEC }, { NULL, 0 },
+		{ "++", OP_INC }, { "--", OP_DEC }, { nullptr, 0 },
 	};
 	while(is_blank(*s)) s++;
 	for(int i = 0; operators[i].text; i++) {
@@ -657,7 +657,7 @@ static int keep_index(Interpreter *interpreter,int opcode,NameSpace *ns) {
 		interpreter->emit(OP_POPX,OP_PUSHX);
 		return -1;
 	}
-	int key = ns->addVariable(VARIABLE_INT,-1,NULL);
+	int key = ns->addVariable(VARIABLE_INT,-1,nullptr);
 	interpreter->emit(OP_POPV,key,OP_PUSHV,key);
 	return key;
 }
@@ -835,10 +835,10 @@ void Interpreter::parse_user_array_variable(int array,const char *index,const ch
 			// both indices in locals of their own: the right side may run
 			// code that uses x and y (a call, an element ++)
 			parse_expression(index,ns);
-			int first_key = ns->addVariable(VARIABLE_INT,-1,NULL);
+			int first_key = ns->addVariable(VARIABLE_INT,-1,nullptr);
 			emit(OP_POPV,first_key);
 			parse_expression(second.get(),ns);
-			int second_key = ns->addVariable(VARIABLE_INT,-1,NULL);
+			int second_key = ns->addVariable(VARIABLE_INT,-1,nullptr);
 			emit(OP_POPV,second_key);
 			emit(OP_PUSHV,second_key,OP_PUSHV,first_key);
 			emit(OP_PUSHUAVE,array);
@@ -953,7 +953,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 	s += read_group(s,condition,'(',')');
 	parse_expression(condition.get(),ns);
 	int p = emit_jump(OP_JZ);
-	s += parse_substatement(s,new NameSpace(ns,NULL),0);
+	s += parse_substatement(s,new NameSpace(ns,nullptr),0);
 	
 	const char *e = s + parser.skipSpaces(s);
 	if(is_word(e,"else") == 0) {
@@ -970,10 +970,10 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 		error("Interpreter::parse(): missing statement after the header\n");
 	}
 	if(is_word(begin,"if")) {
-		NameSpace *branch = new NameSpace(ns,NULL);
+		NameSpace *branch = new NameSpace(ns,nullptr);
 		compiler.position = get_position(begin);
 		s = begin + 2;
-		s += parse_if(s,new NameSpace(branch,NULL));
+		s += parse_if(s,new NameSpace(branch,nullptr));
 	} else {
 		String branch;
 		s += read_area(s,branch);
@@ -988,7 +988,7 @@ int Interpreter::parse_if(const char *text,NameSpace *ns) {
 			branch += " else ";
 			branch += more;
 		}
-		parse_body(branch.get(),get_position(begin),new NameSpace(ns,NULL));
+		parse_body(branch.get(),get_position(begin),new NameSpace(ns,nullptr));
 	}
 	program.code[q] = get_code_size();
 	return (int)(s - text);
@@ -1003,7 +1003,7 @@ int Interpreter::parse_while(const char *text,NameSpace *ns) {
 	s += read_group(s,condition,'(',')');
 	parse_expression(condition.get(),ns);
 	int p = emit_jump(OP_JZ);
-	NameSpace *loop = new NameSpace(ns,NULL);
+	NameSpace *loop = new NameSpace(ns,nullptr);
 	s += parse_substatement(s,loop,1);
 	emit(OP_JMP,top);
 	program.code[p] = get_code_size();
@@ -1015,7 +1015,7 @@ int Interpreter::parse_while(const char *text,NameSpace *ns) {
 int Interpreter::parse_do_while(const char *text,NameSpace *ns) {
 	const char *s = text;
 	int top = get_code_size();
-	NameSpace *loop = new NameSpace(ns,NULL);
+	NameSpace *loop = new NameSpace(ns,nullptr);
 	s += parse_substatement(s,loop,1);
 	s += expect_name(s,"while");
 	String condition;
@@ -1067,7 +1067,7 @@ int Interpreter::parse_for(const char *text,NameSpace *ns) {
 	else parse_expression(parts[1].get(),ns);
 	int p = emit_jump(OP_JZ);
 	
-	NameSpace *loop = new NameSpace(ns,NULL);
+	NameSpace *loop = new NameSpace(ns,nullptr);
 	s += parse_substatement(s,loop,1);
 	
 	int c = get_code_size();
@@ -1120,18 +1120,18 @@ int Interpreter::parse_for_loop(const char *text,NameSpace *ns) {
 	parse_header_statement(parts[0],base + offsets[0],ns);
 	int variable = find_loop_variable(parts[0].get(),ns);
 	parse_expression(parts[1].get(),ns);
-	int limit = ns->addVariable(VARIABLE_INT,-1,NULL);
+	int limit = ns->addVariable(VARIABLE_INT,-1,nullptr);
 	emit(OP_POPV,limit);
 	if(is_blank_text(parts[2].get())) emit(OP_PUSHC,ns->addConstant(Variable(1)));
 	else parse_expression(parts[2].get(),ns);
-	int step = ns->addVariable(VARIABLE_INT,-1,NULL);
+	int step = ns->addVariable(VARIABLE_INT,-1,nullptr);
 	emit(OP_POPV,step);
 	
 	int top = get_code_size();
 	emit(OP_FORLC,variable,limit);
 	int p = get_code_size();
 	emit(p + 1);
-	NameSpace *loop = new NameSpace(ns,NULL);
+	NameSpace *loop = new NameSpace(ns,nullptr);
 	s += parse_substatement(s,loop,1);
 	int c = get_code_size();
 	emit(OP_FORLS,variable,step,top);
@@ -1188,7 +1188,7 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	}
 	if(expression) {
 		parse_expression_array(second.get(),ns);
-		array = ns->addArray(VARIABLE_INT,-1,NULL);
+		array = ns->addArray(VARIABLE_INT,-1,nullptr);
 		emit(OP_POPUAID,array);
 	}
 	if(array == -1) error("Interpreter::parse_for_each(): \"%s\" is not a user array\n",second.get());
@@ -1199,7 +1199,7 @@ int Interpreter::parse_for_each(const char *text,int key,NameSpace *ns) {
 	int p = get_code_size();
 	emit(p + 1);
 	int body = get_code_size();
-	NameSpace *loop = new NameSpace(ns,NULL);
+	NameSpace *loop = new NameSpace(ns,nullptr);
 	s += parse_substatement(s,loop,1);
 	int c = get_code_size();
 	const char *step = parts[2].get();
@@ -1229,9 +1229,9 @@ int Interpreter::parse_switch(const char *text,NameSpace *ns) {
 	String value;
 	s += read_group(s,value,'(',')');
 	parse_expression(value.get(),ns);
-	int variable = ns->addVariable(VARIABLE_INT,-1,NULL);
+	int variable = ns->addVariable(VARIABLE_INT,-1,nullptr);
 	emit(OP_POPV,variable);
-	NameSpace *scope = new NameSpace(ns,NULL);
+	NameSpace *scope = new NameSpace(ns,nullptr);
 	emit(OP_SWITCH,scope->getID(),variable);
 	int d = get_code_size();
 	emit(d + 1);
@@ -1253,7 +1253,7 @@ int Interpreter::parse_switch(const char *text,NameSpace *ns) {
  */
 int Interpreter::parse_case(const char *text,NameSpace *ns) {
 	NameSpace *target = ns->getSwitch();
-	if(target == NULL) error("Interpreter::parse_case(): case statement not within switch\n");
+	if(target == nullptr) error("Interpreter::parse_case(): case statement not within switch\n");
 	const char *s = text;
 	String value;
 	s += parser.skipSpaces(s);

@@ -48,15 +48,15 @@ namespace {
 
 /*
  */
-Debugger::Debugger(Interpreter *i) : terminal(NULL), interpreter(i), skip(0), address(0) {
+Debugger::Debugger(Interpreter *i) : terminal(nullptr), interpreter(i), skip(0), address(0) {
 	terminal = new Terminal();
 	terminal->setCallback(MakeTerminalCallback(this,&Debugger::get_completion));
 }
 
 Debugger::~Debugger() {
-	if(interpreter && interpreter->getDebugger() == this) interpreter->setDebugger(NULL);
+	if(interpreter && interpreter->getDebugger() == this) interpreter->setDebugger(nullptr);
 	delete terminal;
-	terminal = NULL;
+	terminal = nullptr;
 	names.clear();
 }
 
@@ -64,7 +64,7 @@ Debugger::~Debugger() {
  * cache file: an unknown one stands for the global scope.
  */
 NameSpace *Debugger::get_namespace(int scope) const {
-	if(interpreter == NULL) return NULL;
+	if(interpreter == nullptr) return nullptr;
 	if(scope >= 0 && scope < interpreter->getNumNameSpaces() && interpreter->getNameSpace(scope)) {
 		return interpreter->getNameSpace(scope);
 	}
@@ -95,7 +95,7 @@ void Debugger::collect_names(int scope) {
 /*
  */
 void Debugger::get_completion(const char *text,int length,Vector<String> &candidates) {
-	if(text == NULL || length < 0) return;
+	if(text == nullptr || length < 0) return;
 	for(Set<String>::Iterator it = names.begin(); it != names.end(); ++it) {
 		if(strncmp(it->key.get(),text,(size_t)length) == 0) candidates.append(it->key);
 	}
@@ -111,7 +111,7 @@ void Debugger::get_completion(const char *text,int length,Vector<String> &candid
  */
 void Debugger::run(int scope,int addr) {
 	
-	if(interpreter == NULL) return;
+	if(interpreter == nullptr) return;
 	
 	if(skip > 0) {
 		skip--;
@@ -129,7 +129,7 @@ void Debugger::run(int scope,int addr) {
 	
 	for(;;) {
 		const char *line = terminal->getCommand();
-		if(line == NULL) {
+		if(line == nullptr) {
 			// a terminal that hung up sends nothing more: go on as after "run"
 			if(terminal->isEnd()) return;
 			struct pollfd p;
@@ -256,7 +256,7 @@ void Debugger::do_list(int scope,int,const char *const*) const {
 		for(int i = 0; i < ns->getNumArrays(); i++) {
 			const NameSpace::NSArray &a = ns->getArrayRecord(i);
 			if(a.name.size() == 0) continue;
-				UserArray *array = (a.index >= 0 && a.index < interpreter->program.arrays.size()) ? interpreter->program.arrays[a.index] : NULL;
+				UserArray *array = (a.index >= 0 && a.index < interpreter->program.arrays.size()) ? interpreter->program.arrays[a.index] : nullptr;
 				if(array && array->isVector()) arrays.append(String::format("%s%s: Vector of %d elements\n",path.get(),a.name.get(),array->getVector().size()));
 				else if(array && array->isMap()) arrays.append(String::format("%s%s: Map of %d elements\n",path.get(),a.name.get(),array->getMap().size()));
 				// an array whose declaration has not run yet holds nothing to show
@@ -338,8 +338,8 @@ void Debugger::info_variable(const Variable &value,const char *rest) const {
 /* A vector takes an index, a map a key read in the type of each key.
  */
 void Debugger::info_user_array(int array,const char *rest) const {
-		UserArray *a = (array >= 0 && array < interpreter->program.arrays.size()) ? interpreter->program.arrays[array] : NULL;
-		if(a == NULL || (a->isVector() == 0 && a->isMap() == 0)) {
+		UserArray *a = (array >= 0 && array < interpreter->program.arrays.size()) ? interpreter->program.arrays[array] : nullptr;
+		if(a == nullptr || (a->isVector() == 0 && a->isMap() == 0)) {
 			terminal->print("NULL array\n");
 			return;
 		}
@@ -406,16 +406,16 @@ void Debugger::info_user_array(int array,const char *rest) const {
  * declare is looked for in the object's base part.
  */
 void Debugger::info_user_class(int class_id,int object,int instance,const char *rest) const {
-		const NameSpace::NSClass *record = NULL;
+		const NameSpace::NSClass *record = nullptr;
 		int ns = bytecodeNameSpace(class_id);
 		if(class_id != -1 && ns < interpreter->getNumNameSpaces() && interpreter->getNameSpace(ns)) {
 			const NameSpace *scope = interpreter->getNameSpace(ns);
 			if(bytecodeIndex(class_id) < scope->getNumClasses()) record = &scope->getClassRecord(bytecodeIndex(class_id));
 		}
-		UserClass *cls = NULL;
+		UserClass *cls = nullptr;
 		if(record && record->index >= 0 && record->index < interpreter->program.classes.size()) cls = interpreter->program.classes[record->index];
 		// a null reference has no members to show; asking the class would fail the script
-		if(cls == NULL || record->body == NULL || object == -1) {
+		if(cls == nullptr || record->body == nullptr || object == -1) {
 			terminal->print("NULL user class\n");
 			return;
 		}

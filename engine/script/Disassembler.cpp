@@ -35,7 +35,7 @@ static const char *mnemonics[NUM_OPCODES] = {
 };
 
 const char *Interpreter::get_opcode_name(int opcode) {
-	if((unsigned int)opcode >= (unsigned int)NUM_OPCODES) return NULL;
+	if((unsigned int)opcode >= (unsigned int)NUM_OPCODES) return nullptr;
 	return mnemonics[opcode];
 }
 
@@ -45,7 +45,7 @@ const char *Interpreter::get_opcode_name(int opcode) {
 String Interpreter::get_variable_name(int index) const {
 	for(int i = 0; i < program.namespaces.size(); i++) {
 		const NameSpace *ns = program.namespaces[i];
-		if(ns == NULL) continue;
+		if(ns == nullptr) continue;
 		for(int j = 0; j < ns->getNumVariables(); j++) {
 			if(ns->getVariableRecord(j).index == index) return ns->getVariableRecord(j).name;
 		}
@@ -56,7 +56,7 @@ String Interpreter::get_variable_name(int index) const {
 int Interpreter::get_variable_id(int index) const {
 	for(int i = 0; i < program.namespaces.size(); i++) {
 		const NameSpace *ns = program.namespaces[i];
-		if(ns == NULL) continue;
+		if(ns == nullptr) continue;
 		for(int j = 0; j < ns->getNumVariables(); j++) {
 			if(ns->getVariableRecord(j).index == index) return bytecodeMakeID(i,j);
 		}
@@ -98,7 +98,7 @@ namespace {
 static void get_function_names(const Vector<NameSpace*> &namespaces,FunctionNames &names,int with_ends) {
 	for(int i = 0; i < namespaces.size(); i++) {
 		const NameSpace *ns = namespaces[i];
-		if(ns == NULL) continue;
+		if(ns == nullptr) continue;
 		int num = ns->getNumFunctions();
 		if(num == 0) continue;
 		String path = ns->getPath();
@@ -212,9 +212,9 @@ String Interpreter::disassemble_instruction(int address) const {
 		case OP_CALLUAF: {
 			const NameSpace::NSArray *a = InterpreterVM::get_array_record(this,c[1]);
 			const char *method = "";
-			if(a->index < 0 || a->index >= program.arrays.size() || program.arrays[a->index] == NULL) error("Interpreter::disassemble(): bad array %d\n",a->index);
+			if(a->index < 0 || a->index >= program.arrays.size() || program.arrays[a->index] == nullptr) error("Interpreter::disassemble(): bad array %d\n",a->index);
 			method = program.arrays[a->index]->getFunctionName(c[2]);
-			if(method == NULL) method = "";
+			if(method == nullptr) method = "";
 			ret += String::format("%s.%s\n",a->name.get(),method);
 			break;
 		}
@@ -275,8 +275,8 @@ String Interpreter::disassemble_instruction(int address) const {
 		case OP_CALLECF: {
 			if(c[1] < 0 || c[1] >= registry.classes.size()) error("Interpreter::disassemble(): bad extern class %d\n",c[1]);
 			const ExternClassBase *binding = registry.classes[c[1]].binding;
-			const char *method = (binding && c[2] >= 0 && c[2] < binding->get_num_functions()) ? binding->get_function_name(c[2]) : NULL;
-			if(method == NULL) error("Interpreter::disassemble(): bad extern class function %d\n",c[2]);
+			const char *method = (binding && c[2] >= 0 && c[2] < binding->get_num_functions()) ? binding->get_function_name(c[2]) : nullptr;
+			if(method == nullptr) error("Interpreter::disassemble(): bad extern class function %d\n",c[2]);
 			ret += String::format("%s.%s\n",registry.classes[c[1]].name.get(),method);
 			break;
 		}

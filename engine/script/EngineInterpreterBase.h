@@ -24,7 +24,7 @@ class VELMORA_API EngineInterpreterBase {
 		
 	public:
 		
-		explicit EngineInterpreterBase(EngineInterpreter *interpreter = NULL) : engine_interpreter(interpreter) { }
+		explicit EngineInterpreterBase(EngineInterpreter *interpreter = nullptr) : engine_interpreter(interpreter) { }
 		virtual ~EngineInterpreterBase() { }
 		
 		virtual void clear() { }
@@ -58,23 +58,23 @@ template <class T> class EngineInterpreterInstance : public EngineInterpreterBas
 			STACK_SIZE = 32,
 		};
 		
-		explicit EngineInterpreterInstance(EngineInterpreter *interpreter = NULL) : EngineInterpreterBase(interpreter) { }
-		virtual ~EngineInterpreterInstance() { }
+		explicit EngineInterpreterInstance(EngineInterpreter *interpreter = nullptr) : EngineInterpreterBase(interpreter) { }
+		~EngineInterpreterInstance() override { }
 		
 		// Entries past the stack are still counted, so that end() stays paired,
 		// but they are not stored: get() then answers null rather than reading
 		// past the array.
-		virtual void begin() {
+		void begin() override {
 			if(depth >= 0 && depth < STACK_SIZE) stack[depth] = this;
 			depth++;
 		}
-		virtual void end() {
+		void end() override {
 			if(depth > 0) depth--;
 		}
 		
 		// the module object of the running interpreter, null outside any entry
 		static T *get() {
-			if(depth <= 0 || depth > STACK_SIZE) return NULL;
+			if(depth <= 0 || depth > STACK_SIZE) return nullptr;
 			return static_cast<T*>(stack[depth - 1]);
 		}
 		static int getDepth() { return depth; }

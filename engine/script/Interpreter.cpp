@@ -17,8 +17,8 @@
 #include "script/VirtualMachine.h"
 #include "script/library/Builtins.h"
 
-Interpreter *Interpreter::interpreter = NULL;
-Interpreter *Interpreter::first_interpreter = NULL;
+Interpreter *Interpreter::interpreter = nullptr;
+Interpreter *Interpreter::first_interpreter = nullptr;
 
 /******************************************************************************\
 *
@@ -49,7 +49,7 @@ void Interpreter::error(const char *format,...) {
 
 /*
  */
-Interpreter::Interpreter() : prev_interpreter(NULL), next_interpreter(NULL), stack(NULL), depth(0), states(NUM_STATES) {
+Interpreter::Interpreter() : prev_interpreter(nullptr), next_interpreter(nullptr), stack(nullptr), depth(0), states(NUM_STATES) {
 	
 	// the slots are made once; pushes and pops only move the depth
 	stack = new Variable[STACK_SIZE];
@@ -72,8 +72,8 @@ Interpreter::~Interpreter() {
 	if(prev_interpreter) prev_interpreter->next_interpreter = next_interpreter;
 	else first_interpreter = next_interpreter;
 	if(next_interpreter) next_interpreter->prev_interpreter = prev_interpreter;
-	prev_interpreter = NULL;
-	next_interpreter = NULL;
+	prev_interpreter = nullptr;
+	next_interpreter = nullptr;
 	
 	for(int i = 0; i < registry.variables.size(); i++) delete registry.variables[i].variable;
 	for(int i = 0; i < registry.functions.size(); i++) delete registry.functions[i].function;
@@ -82,8 +82,8 @@ Interpreter::~Interpreter() {
 	registry.functions.destroy();
 	registry.classes.destroy();
 	delete [] stack;
-	stack = NULL;
-	if(interpreter == this) interpreter = NULL;
+	stack = nullptr;
+	if(interpreter == this) interpreter = nullptr;
 }
 
 /******************************************************************************\
@@ -240,7 +240,7 @@ void Interpreter::clear() {
 	// threads first: their values refer into the tables cleared below
 	for(int i = 0; i < program.threads.size(); i++) {
 		delete program.threads[i];
-		program.threads[i] = NULL;
+		program.threads[i] = nullptr;
 	}
 	
 	// script destructors of the live objects, last class first; one that
@@ -284,12 +284,12 @@ void Interpreter::clear() {
 	}
 	for(int i = 0; i < program.arrays.size(); i++) {
 		UserArray *array = program.arrays[i];
-		program.arrays[i] = NULL;
+		program.arrays[i] = nullptr;
 		delete array;
 	}
 	for(int i = 0; i < program.classes.size(); i++) {
 		UserClass *cls = program.classes[i];
-		program.classes[i] = NULL;
+		program.classes[i] = nullptr;
 		delete cls;
 	}
 	program.arrays.clear();
@@ -302,7 +302,7 @@ void Interpreter::clear() {
 	
 	// the global scope owns every other one
 	delete program.global_namespace;
-	program.global_namespace = NULL;
+	program.global_namespace = nullptr;
 	program.namespaces.clear();
 	compiler.class_records = 0;
 	
@@ -339,24 +339,24 @@ void Interpreter::garbage_collector() {
  * nothing instead of raising an error.
  */
 static UserClass *find_user_class(const Interpreter *interpreter,int class_id) {
-	if(class_id == -1) return NULL;
+	if(class_id == -1) return nullptr;
 	int ns = bytecodeNameSpace(class_id);
 	int index = bytecodeIndex(class_id);
-	if(ns < 0 || ns >= interpreter->getNumNameSpaces()) return NULL;
+	if(ns < 0 || ns >= interpreter->getNumNameSpaces()) return nullptr;
 	NameSpace *scope = interpreter->getNameSpace(ns);
-	if(scope == NULL || index < 0 || index >= scope->getNumClasses()) return NULL;
+	if(scope == nullptr || index < 0 || index >= scope->getNumClasses()) return nullptr;
 	return interpreter->get_user_class_at(scope->getClassRecord(index).index);
 }
 
 UserClass *Interpreter::get_user_class_at(int index) const {
-	if(index < 0 || index >= program.classes.size()) return NULL;
+	if(index < 0 || index >= program.classes.size()) return nullptr;
 	return program.classes[index];
 }
 
 /* The id comes from a script value, so it is checked before the table is read.
  */
 static UserArray *find_array(const Vector<UserArray*> &arrays,int id,const char *function) {
-	if(id < 0 || id >= arrays.size() || arrays[id] == NULL) Interpreter::error("Interpreter::%s(): bad array %d\n",function,id);
+	if(id < 0 || id >= arrays.size() || arrays[id] == nullptr) Interpreter::error("Interpreter::%s(): bad array %d\n",function,id);
 	return arrays[id];
 }
 
@@ -369,23 +369,23 @@ Map<Variable,Variable> &Interpreter::getArrayMap(int id) {
 }
 
 int Interpreter::isArrayVector(int id) const {
-	if(id < 0 || id >= program.arrays.size() || program.arrays[id] == NULL) return 0;
+	if(id < 0 || id >= program.arrays.size() || program.arrays[id] == nullptr) return 0;
 	return program.arrays[id]->isVector();
 }
 
 int Interpreter::isArrayMap(int id) const {
-	if(id < 0 || id >= program.arrays.size() || program.arrays[id] == NULL) return 0;
+	if(id < 0 || id >= program.arrays.size() || program.arrays[id] == nullptr) return 0;
 	return program.arrays[id]->isMap();
 }
 
 void *Interpreter::get_user_class_object(int class_id,int object,int instance) const {
 	UserClass *cls = find_user_class(this,class_id);
-	if(cls == NULL || object < 0) return NULL;
+	if(cls == nullptr || object < 0) return nullptr;
 	return cls->getObjectPointer(class_id,object,instance);
 }
 
 String Interpreter::get_user_class_name(int class_id) const {
-	if(class_id == -1 || find_user_class(this,class_id) == NULL) return String("user class");
+	if(class_id == -1 || find_user_class(this,class_id) == nullptr) return String("user class");
 	// the declaring scope's path tells N::C from a global C
 	const NameSpace *scope = getNameSpace(bytecodeNameSpace(class_id));
 	String ret = scope->getPath();
@@ -401,9 +401,9 @@ static inline UserClass *find_counted_class(const Interpreter *interpreter,const
 	int index = bytecodeIndex(class_id);
 	if(VELMORA_LIKELY(class_id != -1 && ns < (unsigned int)namespaces.size())) {
 		const NameSpace *scope = namespaces[ns];
-		if(VELMORA_LIKELY(scope != NULL && index >= 0 && index < scope->getNumClasses())) {
+		if(VELMORA_LIKELY(scope != nullptr && index >= 0 && index < scope->getNumClasses())) {
 			unsigned int at = (unsigned int)scope->getClassRecord(index).index;
-			return (at < (unsigned int)classes.size()) ? classes[at] : NULL;
+			return (at < (unsigned int)classes.size()) ? classes[at] : nullptr;
 		}
 	}
 	return find_user_class(interpreter,class_id);
@@ -445,7 +445,7 @@ void Interpreter::user_class_release(int class_id,int object,int instance) const
 /*
  */
 int Interpreter::is_name(const char *text) {
-	if(text == NULL) return 0;
+	if(text == nullptr) return 0;
 	char c = *text;
 	return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '~');
 }

@@ -330,8 +330,8 @@ class VELMORA_API Interpreter {
 		
 		// declarations
 		// source: where the group of args lies in the statement list being
-		// compiled, NULL when args comes from elsewhere
-		void parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns,const char *source = NULL);
+		// compiled, nullptr when args comes from elsewhere
+		void parse_function_prototype(const char *name,const char *args,const char *body,NameSpace *ns,const char *source = nullptr);
 		void parse_user_class_prototype(const char *name,const char *base,const char *body,NameSpace *ns);
 		void parse_function_begin(int function,const char *args,NameSpace *ns);
 		void parse_function_end(int function,const char *args,NameSpace *ns);

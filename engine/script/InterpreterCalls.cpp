@@ -63,7 +63,7 @@ namespace {
 	
 	// the next item of a type string; the position moves past its comma
 	const char *next_item(const Parser &parser,const char *&types,String &item) {
-		if(types == NULL) types = "";
+		if(types == nullptr) types = "";
 		types += parser.readBlock(types,item,0,',');
 		return item.get();
 	}
@@ -99,7 +99,7 @@ void InterpreterVM::run_threads(Interpreter *interpreter) {
  */
 Variable Interpreter::runFunction(const char *name) {
 	Variable ret;
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	try {
 		push_state();
 	} catch(const char *message) {
@@ -108,7 +108,7 @@ Variable Interpreter::runFunction(const char *name) {
 	}
 	int entry = depth;
 	try {
-		if(program.global_namespace == NULL) error("Interpreter::runFunction(): global namespace is NULL\n");
+		if(program.global_namespace == nullptr) error("Interpreter::runFunction(): global namespace is NULL\n");
 		states.top().wait = 0;
 		if(program.global_namespace->isFunction(name,0)) {
 			int id = program.global_namespace->getFunctionID(name,0);
@@ -148,7 +148,7 @@ Variable Interpreter::runFunction(const char *name,int count,const char *types,.
  */
 Variable Interpreter::runFunction(const char *name,int count,const char *types,va_list arguments) {
 	Variable ret;
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	try {
 		push_state();
 	} catch(const char *message) {
@@ -159,7 +159,7 @@ Variable Interpreter::runFunction(const char *name,int count,const char *types,v
 	va_list args;
 	va_copy(args,arguments);
 	try {
-		if(program.global_namespace == NULL) error("Interpreter::runFunction(): global namespace is NULL\n");
+		if(program.global_namespace == nullptr) error("Interpreter::runFunction(): global namespace is NULL\n");
 		if(count < 0) error("Interpreter::runFunction(): bad number of arguments %d in \"%s\" function\n",count,name);
 		states.top().wait = 0;
 		
@@ -267,7 +267,7 @@ Variable Interpreter::runFunction(const char *name,int count,const char *types,v
  */
 int Interpreter::isFunction(const char *name,int count) {
 	int ret = 0;
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	try {
 		push_state();
 	} catch(const char *message) {
@@ -275,7 +275,7 @@ int Interpreter::isFunction(const char *name,int count) {
 		return 0;
 	}
 	try {
-		if(program.global_namespace == NULL) error("Interpreter::isFunction(): global namespace is NULL\n");
+		if(program.global_namespace == nullptr) error("Interpreter::isFunction(): global namespace is NULL\n");
 		if(program.global_namespace->isFunction(name,count)) {
 			ret = 1;
 		} else {
@@ -310,23 +310,23 @@ namespace {
 	 * written "name[index]"; null after a logged failure.
 	 */
 	Variable *find_variable(Interpreter *interpreter,NameSpace *global,Vector<Variable> &variables,Vector<UserArray*> &arrays,const char *name,const char *function) {
-		if(global == NULL) {
+		if(global == nullptr) {
 			Log::error("Interpreter::%s(): interpreter is not loaded\n",function);
-			return NULL;
+			return nullptr;
 		}
-		if(name == NULL) name = "";
+		if(name == nullptr) name = "";
 		if(global->isVariable(name)) {
 			int index = global->getVariable(name);
 			if(index < 0 || index >= variables.size()) {
 				Log::error("Interpreter::%s(): unknown variable \"%s\"\n",function,name);
-				return NULL;
+				return nullptr;
 			}
 			return &variables[index];
 		}
 		const char *bracket = strchr(name,'[');
-		if(bracket == NULL) {
+		if(bracket == nullptr) {
 			Log::error("Interpreter::%s(): unknown variable \"%s\"\n",function,name);
-			return NULL;
+			return nullptr;
 		}
 		int index = 0;
 		sscanf(bracket,"[%d]",&index);
@@ -334,13 +334,13 @@ namespace {
 		array_name.append(name,(int)(bracket - name));
 		if(global->isArray(array_name.get()) == 0) {
 			Log::error("Interpreter::%s(): unknown variable \"%s\"\n",function,array_name.get());
-			return NULL;
+			return nullptr;
 		}
 		const NameSpace::NSArray *record = InterpreterVM::get_array_record(interpreter,global->getArrayID(array_name.get()));
-		UserArray *array = ((unsigned int)record->index < (unsigned int)arrays.size()) ? arrays[record->index] : NULL;
-		if(array == NULL || index < 0 || index >= array->getVector().size()) {
+		UserArray *array = ((unsigned int)record->index < (unsigned int)arrays.size()) ? arrays[record->index] : nullptr;
+		if(array == nullptr || index < 0 || index >= array->getVector().size()) {
 			Log::error("Interpreter::%s(): bad array index \"%d\" for \"%s\" variable\n",function,index,array_name.get());
-			return NULL;
+			return nullptr;
 		}
 		return &array->getVector()[index];
 	}
@@ -429,7 +429,7 @@ Variable Interpreter::user_class_constructor(int class_id,int count) {
 	
 	// the constructor of the given count, whose running instance is saved
 	NameSpace *ns = record->body;
-	NameSpace::NSFunction *constructor = NULL;
+	NameSpace::NSFunction *constructor = nullptr;
 	int constructor_id = find_constructor(class_id,count);
 	if(constructor_id != -1) {
 		constructor = InterpreterVM::get_function(this,constructor_id);

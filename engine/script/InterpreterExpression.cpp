@@ -22,7 +22,7 @@ int Interpreter::get_expression(int index,const char *function) const {
 /*
  */
 int Interpreter::addExpression(const char *text) {
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	
 	Parser saved(parser);
 	try {
@@ -50,7 +50,7 @@ int Interpreter::addExpression(const char *text) {
 		compiler.text = text;
 		compiler.text_offset = 0;
 		
-		if(program.global_namespace == NULL) program.global_namespace = new NameSpace(NULL,NULL);
+		if(program.global_namespace == nullptr) program.global_namespace = new NameSpace(nullptr,nullptr);
 		
 		const char *s = text;
 		while(*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
@@ -172,7 +172,7 @@ void Interpreter::removeExpression(int index) {
 /* A plain expression has no scope: each of its names is unknown.
  */
 void Interpreter::setExpressionVariable(int index,const char *name,const Variable &value) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	if(index < 0 || index >= program.expressions.size()) {
 		Log::error("Interpreter::setExpressionVariable(): bad expression index %d\n",index);
 		return;
@@ -193,7 +193,7 @@ void Interpreter::setExpressionVariable(int index,const char *name,const Variabl
 Variable Interpreter::getExpressionVariable(int index,const char *name) const {
 	Variable ret;
 	ret.setInt(0);
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	if(index < 0 || index >= program.expressions.size()) {
 		Log::error("Interpreter::getExpressionVariable(): bad expression index %d\n",index);
 		return ret;

@@ -149,7 +149,7 @@ Variable &Interpreter::get_variable(int index) {
 int Interpreter::load(const char *name,const char *cache) {
 	
 	Parser saved(parser);
-	char *text = NULL;
+	char *text = nullptr;
 	int ret = 0;
 	int pushed = 0;
 	
@@ -159,7 +159,7 @@ int Interpreter::load(const char *name,const char *cache) {
 		
 		clear();
 		
-		parser.setDefine("__VERSION__","\"2.31\"",NULL);
+		parser.setDefine("__VERSION__","\"2.31\"",nullptr);
 		
 		// obtain the program: a matching cache is restored, else the source compiled
 		int name_opens = 0;
@@ -170,7 +170,7 @@ int Interpreter::load(const char *name,const char *cache) {
 				file.close();
 			}
 		}
-		if(name == NULL && cache == NULL) error("Interpreter::load(): bad arguments\n");
+		if(name == nullptr && cache == nullptr) error("Interpreter::load(): bad arguments\n");
 		
 		int length = 0;
 		unsigned int crc = 0;
@@ -198,7 +198,7 @@ int Interpreter::load(const char *name,const char *cache) {
 				}
 			} else {
 				File file;
-				if(cache == NULL || file.open(cache,"rb") == 0) error("Interpreter::load(): can't open \"%s\" file\n",name);
+				if(cache == nullptr || file.open(cache,"rb") == 0) error("Interpreter::load(): can't open \"%s\" file\n",name);
 				int restored = restore_cache_alone(this,file,cache);
 				file.close();
 				if(restored == 0) error("Interpreter::load(): can't restore interpreter from \"%s\" file\n",cache);
@@ -214,9 +214,9 @@ int Interpreter::load(const char *name,const char *cache) {
 		}
 		
 		// compile unless something was restored
-		if(program.global_namespace == NULL) {
+		if(program.global_namespace == nullptr) {
 			
-			program.global_namespace = new NameSpace(NULL,NULL);
+			program.global_namespace = new NameSpace(nullptr,nullptr);
 			
 			compiler.brace_depth = 0;
 			compiler.nesting = 0;
@@ -226,11 +226,11 @@ int Interpreter::load(const char *name,const char *cache) {
 			compiler.owned = text;
 			compiler.owned_end = text + length;
 			parse(text,program.global_namespace);
-			compiler.owned = NULL;
-			compiler.owned_end = NULL;
+			compiler.owned = nullptr;
+			compiler.owned_end = nullptr;
 			compiler.brace_depth = 0;
 			compiler.position = -1;
-			compiler.text = NULL;
+			compiler.text = nullptr;
 			compiler.text_offset = 0;
 			
 			// the implicit return of the top-level code
@@ -269,7 +269,7 @@ int Interpreter::load(const char *name,const char *cache) {
 		ret = 1;
 	}
 	catch(const char *message) {
-		const char *source = (compiler.position != -1) ? parser.getSourceName(compiler.position) : NULL;
+		const char *source = (compiler.position != -1) ? parser.getSourceName(compiler.position) : nullptr;
 		if(source) {
 			String line = parser.getSource(text,compiler.position);
 			Log::warning("%s\n",line.get());
@@ -282,10 +282,10 @@ int Interpreter::load(const char *name,const char *cache) {
 	}
 	
 	if(text) Memory::deallocate(text);
-	compiler.text = NULL;
+	compiler.text = nullptr;
 	compiler.text_offset = 0;
-	compiler.owned = NULL;
-	compiler.owned_end = NULL;
+	compiler.owned = nullptr;
+	compiler.owned_end = nullptr;
 	if(pushed) pop_state();
 	parser = saved;
 	
@@ -355,7 +355,7 @@ int Interpreter::read_string(const char *text,String &out) const {
 /*
  */
 int Interpreter::get_num_args(const char *text) const {
-	if(text == NULL) return 0;
+	if(text == nullptr) return 0;
 	int ret = 0;
 	const char *s = text;
 	for(;;) {
@@ -368,7 +368,7 @@ int Interpreter::get_num_args(const char *text) const {
 }
 
 int Interpreter::is_label(const char *word) const {
-	if(word == NULL) return 0;
+	if(word == nullptr) return 0;
 	int length = (int)strlen(word);
 	if(length < 2 || word[length - 1] != ':') return 0;
 	if(strcmp(word,"public:") == 0 || strcmp(word,"private:") == 0 || strcmp(word,"default:") == 0) return 0;
@@ -487,7 +487,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 					continue;
 				}
 				String constructor = String::format("__%s__",word.get());
-				parse_function_prototype(constructor.get(),args.get(),NULL,ns,open);
+				parse_function_prototype(constructor.get(),args.get(),nullptr,ns,open);
 				continue;
 			}
 			
@@ -532,7 +532,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 					}
 					String function;
 					function.append(name,(int)(end - name));
-					parse_function_prototype(function.get(),args.get(),NULL,ns,open);
+					parse_function_prototype(function.get(),args.get(),nullptr,ns,open);
 				}
 				continue;
 			}
@@ -566,7 +566,7 @@ void Interpreter::parse_prototype(int pass,const char *text,NameSpace *ns) {
 		if(p.constructor) name.append("__");
 		args.clear();
 		args.append(p.args,p.args_length);
-		parse_function_prototype(name.get(),args.get(),NULL,ns,p.args - 1);
+		parse_function_prototype(name.get(),args.get(),nullptr,ns,p.args - 1);
 	}
 	
 	compiler.position = saved_position;
@@ -588,13 +588,13 @@ int Interpreter::parse_prototype_class(int pass,const char *text,const char *sav
 		String base;
 		s += read_name(s,base);
 		if(strstr(base.get(),"::")) {
-			parse_user_class_prototype(name.get(),NULL,NULL,ns);
+			parse_user_class_prototype(name.get(),nullptr,nullptr,ns);
 			scan = 0;
 		} else {
-			parse_user_class_prototype(name.get(),base.get(),NULL,ns);
+			parse_user_class_prototype(name.get(),base.get(),nullptr,ns);
 		}
 	} else {
-		parse_user_class_prototype(name.get(),NULL,NULL,ns);
+		parse_user_class_prototype(name.get(),nullptr,nullptr,ns);
 	}
 	if(parser.getSymbol(s) == '{') {
 		const char *begin = s + parser.skipSpaces(s) + 1;
@@ -619,7 +619,7 @@ int Interpreter::parse_prototype_namespace(int pass,const char *text,const char 
 	const char *begin = s + parser.skipSpaces(s) + 1;
 	s += read_block(s,block,'{','}');
 	NameSpace *child = ns->getNameSpaceChild(name.get());
-	if(child == NULL) child = new NameSpace(ns,name.get());
+	if(child == nullptr) child = new NameSpace(ns,name.get());
 	parse_prototype_body(pass,block,begin,saved_text,saved_offset,child);
 	return (int)(s - text);
 }

@@ -76,7 +76,7 @@ int Interpreter::is_extern_library(const char *name) const {
  */
 void Interpreter::addExternFunction(const char *name,ExternFunctionBase *function) {
 	name = registry_name(name);
-	if(function == NULL) {
+	if(function == nullptr) {
 		Log::error("Interpreter::addExternFunction(): \"%s\" function is NULL\n",name);
 		return;
 	}
@@ -125,13 +125,13 @@ ExternFunctionBase *Interpreter::getExternFunction(const char *name,int count) c
 	Map<String,int>::Iterator it = registry.function_names.find(name);
 	if(it == registry.function_names.end()) {
 		Log::error("Interpreter::getExternFunction(): can't find \"%s\" extern function\n",name);
-		return NULL;
+		return nullptr;
 	}
 	for(int i = it->data; i < registry.functions.size(); i++) {
 		if(registry.functions[i].name == name && registry.functions[i].function->get_num_args() == count) return registry.functions[i].function;
 	}
 	Log::error("Interpreter::getExternFunction(): can't find \"%s\" extern function with %d arguments\n",name,count);
-	return NULL;
+	return nullptr;
 }
 
 /******************************************************************************\
@@ -144,7 +144,7 @@ ExternFunctionBase *Interpreter::getExternFunction(const char *name,int count) c
  */
 void Interpreter::addExternVariable(const char *name,ExternVariableBase *variable) {
 	name = registry_name(name);
-	if(variable == NULL) {
+	if(variable == nullptr) {
 		Log::error("Interpreter::addExternVariable(): \"%s\" variable is NULL\n",name);
 		return;
 	}
@@ -178,7 +178,7 @@ ExternVariableBase *Interpreter::getExternVariable(const char *name) const {
 	Map<String,int>::Iterator it = registry.variable_names.find(name);
 	if(it == registry.variable_names.end()) {
 		Log::error("Interpreter::getExternVariable(): can't find \"%s\" extern variable\n",name);
-		return NULL;
+		return nullptr;
 	}
 	return registry.variables[it->data].variable;
 }
@@ -194,7 +194,7 @@ ExternVariableBase *Interpreter::getExternVariable(const char *name) const {
  */
 void Interpreter::addExternClass(const char *name,ExternClassBase *binding) {
 	name = registry_name(name);
-	if(binding == NULL) {
+	if(binding == nullptr) {
 		Log::error("Interpreter::addExternClass(): \"%s\" class is NULL\n",name);
 		return;
 	}
@@ -230,7 +230,7 @@ ExternClassBase *Interpreter::getExternClass(const char *name) const {
 	Map<String,int>::Iterator it = registry.class_names.find(name);
 	if(it == registry.class_names.end()) {
 		Log::error("Interpreter::getExternClass(): can't find \"%s\" extern class\n",name);
-		return NULL;
+		return nullptr;
 	}
 	return registry.classes[it->data].binding;
 }
@@ -238,7 +238,7 @@ ExternClassBase *Interpreter::getExternClass(const char *name) const {
 ExternClassBase *Interpreter::getExternClass(int id) const {
 	if(id < 0 || id >= registry.classes.size()) {
 		Log::error("Interpreter::getExternClass(): bad type %d\n",id);
-		return NULL;
+		return nullptr;
 	}
 	return registry.classes[id].binding;
 }
@@ -246,7 +246,7 @@ ExternClassBase *Interpreter::getExternClass(int id) const {
 const char *Interpreter::getExternClassName(int id) const {
 	if(id < 0 || id >= registry.classes.size()) {
 		Log::error("Interpreter::getExternClassName(): bad type %d\n",id);
-		return NULL;
+		return nullptr;
 	}
 	return registry.classes[id].name.get();
 }
@@ -304,7 +304,7 @@ String Interpreter::getExternInfo() const {
  */
 void Interpreter::removeExternObject(const void *object) {
 	// most objects that die were never seen by a script
-	if(object == NULL || ExternObjectMap::isNamed(object) == 0) return;
+	if(object == nullptr || ExternObjectMap::isNamed(object) == 0) return;
 	for(Interpreter *i = first_interpreter; i; i = i->next_interpreter) {
 		for(int j = 0; j < i->registry.classes.size(); j++) {
 			ExternClassBase *binding = i->registry.classes[j].binding;

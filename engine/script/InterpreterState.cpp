@@ -59,15 +59,15 @@ namespace {
 	class StateStream : public Stream {
 		public:
 			explicit StateStream(const Stream &stream) : stream(stream) { crc.begin(); }
-			virtual ~StateStream() { }
-			virtual int isOpened() const { return stream.isOpened(); }
-			virtual int read(void *data,unsigned int size,unsigned int count) const {
+			~StateStream() override { }
+			int isOpened() const override { return stream.isOpened(); }
+			int read(void *data,unsigned int size,unsigned int count) const override {
 				int ret = stream.read(data,size,count);
 				if(ret != (int)count) Interpreter::error("can't read state\n");
 				crc.update(data,(int)(size * count));
 				return ret;
 			}
-			virtual int write(const void *data,unsigned int size,unsigned int count) const {
+			int write(const void *data,unsigned int size,unsigned int count) const override {
 				int ret = stream.write(data,size,count);
 				if(ret != (int)count) Interpreter::error("can't write state\n");
 				crc.update(data,(int)(size * count));
@@ -245,7 +245,7 @@ int Interpreter::save_state(const Stream &s) {
 		
 		stream.writeInt(program.arrays.size());
 		for(int i = 0; i < program.arrays.size(); i++) {
-				stream.writeUChar(program.arrays[i] != NULL);
+				stream.writeUChar(program.arrays[i] != nullptr);
 				if(program.arrays[i]) program.arrays[i]->saveState(stream);
 		}
 		
@@ -256,7 +256,7 @@ int Interpreter::save_state(const Stream &s) {
 		
 		stream.writeInt(program.threads.size());
 		for(int i = 0; i < program.threads.size(); i++) {
-				stream.writeUChar(program.threads[i] != NULL);
+				stream.writeUChar(program.threads[i] != nullptr);
 				if(program.threads[i]) program.threads[i]->saveState(stream);
 		}
 		
@@ -336,7 +336,7 @@ void Interpreter::check_texts() const {
  */
 static void delete_namespaces(Vector<NameSpace*> &namespaces) {
 	for(int i = 0; i < namespaces.size(); i++) {
-		if(namespaces[i] == NULL) continue;
+		if(namespaces[i] == nullptr) continue;
 		Buffer empty;
 		empty.writeInt(i);
 		empty.writeInt(-1);
@@ -350,7 +350,7 @@ static void delete_namespaces(Vector<NameSpace*> &namespaces) {
 			namespaces[i]->restoreState(empty);
 		} catch(const char*) {
 			// cannot fail on this input; a scope left with children leaks rather than crashes
-			namespaces[i] = NULL;
+			namespaces[i] = nullptr;
 		}
 	}
 	for(int i = 0; i < namespaces.size(); i++) delete namespaces[i];
@@ -427,7 +427,7 @@ int Interpreter::restore_state(const Stream &s) {
 		for(int i = 0; i < num; i++) {
 			int present = stream.readUChar();
 			if(present > 1) error("bad array slot %d\n",present);
-			program.arrays.append(NULL);
+			program.arrays.append(nullptr);
 			if(present == 0) continue;
 				program.arrays[i] = new UserArray();
 				program.arrays[i]->restoreState(stream);
@@ -443,7 +443,7 @@ int Interpreter::restore_state(const Stream &s) {
 		for(int i = 0; i < num; i++) {
 			int present = stream.readUChar();
 			if(present > 1) error("bad thread slot %d\n",present);
-			program.threads.append(NULL);
+			program.threads.append(nullptr);
 			if(present == 0) continue;
 				program.threads[i] = new UserThread();
 				program.threads[i]->restoreState(stream);
@@ -452,13 +452,13 @@ int Interpreter::restore_state(const Stream &s) {
 		num = read_count(stream);
 		for(int i = 0; i < num; i++) {
 			int id = stream.readInt();
-			if(in_range(id,program.arrays.size()) == 0 || program.arrays[id] != NULL) error("bad free array %d\n",id);
+			if(in_range(id,program.arrays.size()) == 0 || program.arrays[id] != nullptr) error("bad free array %d\n",id);
 			program.free_arrays.append(id);
 		}
 		num = read_count(stream);
 		for(int i = 0; i < num; i++) {
 			int id = stream.readInt();
-			if(in_range(id,program.threads.size()) == 0 || program.threads[id] != NULL) error("bad free thread %d\n",id);
+			if(in_range(id,program.threads.size()) == 0 || program.threads[id] != nullptr) error("bad free thread %d\n",id);
 			program.free_threads.append(id);
 		}
 		
@@ -512,7 +512,7 @@ int Interpreter::restore_state(const Stream &s) {
 		// script code runs on an unverified program
 		for(int i = 0; i < program.classes.size(); i++) {
 				delete program.classes[i];
-			program.classes[i] = NULL;
+			program.classes[i] = nullptr;
 		}
 		Parser sources(parser);
 		clear();
@@ -630,7 +630,7 @@ namespace {
  */
 void Interpreter::verify_namespaces() const {
 	int num = program.namespaces.size();
-	if(num < 1 || program.namespaces[0]->getParent() != NULL) error("global namespace is NULL\n");
+	if(num < 1 || program.namespaces[0]->getParent() != nullptr) error("global namespace is NULL\n");
 	
 	Vector<unsigned char> listed;
 	listed.resize(num);
@@ -638,7 +638,7 @@ void Interpreter::verify_namespaces() const {
 	for(int i = 0; i < num; i++) {
 		const NameSpace *ns = program.namespaces[i];
 		if(ns->getID() != i) error("bad namespace id %d\n",ns->getID());
-		if(i > 0 && ns->getParent() == NULL) error("namespace %d has no parent\n",i);
+		if(i > 0 && ns->getParent() == nullptr) error("namespace %d has no parent\n",i);
 		for(int j = 0; j < ns->getNumChildren(); j++) {
 			const NameSpace *child = ns->getChild(j);
 			int id = child->getID();
@@ -765,7 +765,7 @@ void Interpreter::verify_program() const {
 		}
 		if(i + 1 >= program.waits.size() || is_address(program.waits[i],size,0) == 0) error("bad wait at %d\n",i);
 		int thread = program.waits[i + 1];
-		if(thread != -1 && (in_range(thread,program.threads.size()) == 0 || program.threads[thread] == NULL)) error("bad wait thread %d\n",thread);
+		if(thread != -1 && (in_range(thread,program.threads.size()) == 0 || program.threads[thread] == nullptr)) error("bad wait thread %d\n",thread);
 		i += 2;
 	}
 	if(program.waits.size() > 0 && program.waits[program.waits.size() - 1] != -1) error("bad end of waits\n");
@@ -783,7 +783,7 @@ void Interpreter::verify_program() const {
 static void run_hooks(Interpreter *interpreter,Vector<UserClass*> &classes,const Stream &stream,const char *function,int op_stream,int op_plain) {
 		for(int i = 0; i < classes.size(); i++) {
 			UserClass *c = classes[i];
-			if(c == NULL) continue;
+			if(c == nullptr) continue;
 			if(c->getOperator(op_stream) != -1) c->runOperator(op_stream,stream);
 			else if(c->getOperator(op_plain) != -1) c->runOperator(op_plain);
 		}

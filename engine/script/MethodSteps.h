@@ -104,31 +104,31 @@ inline __attribute__((noinline)) void swap_object_in(Variable &first,const Varia
 VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch,int &entry) {
 	const Interpreter::VMDecoded &d = dec[ip];
 	const Interpreter::VMDecoded &site = dec[d.c];
-	if(site.kind != K_CALLUCF || (unsigned int)site.b != site_generation || site.pad == 0) return NULL;
+	if(site.kind != K_CALLUCF || (unsigned int)site.b != site_generation || site.pad == 0) return nullptr;
 	Variable *vars = interpreter->program.variables.get();
 	const Variable &object = vars[d.a];
 	int id = site.a;
 	int number = object.data.i[1];
 	int instance = object.data.i[2];
-	if(object.type != VARIABLE_USER_CLASS || object.data.i[0] != id || scratch.type > VARIABLE_USER_CLASS) return NULL;
+	if(object.type != VARIABLE_USER_CLASS || object.data.i[0] != id || scratch.type > VARIABLE_USER_CLASS) return nullptr;
 	const UserClass::Leaf *leaf;
 	memcpy(&leaf,&site.c,sizeof(leaf));
 	int count = d.sub;
-	if(leaf->site_count != count) return NULL;
+	if(leaf->site_count != count) return nullptr;
 	// the record's function, still at its place in the class's scope (the
 	// site was kept in this generation)
 	NameSpace::NSFunction *f = const_cast<NameSpace::NSFunction*>(leaf->function);
-	if(f->depth != 0) return NULL;
+	if(f->depth != 0) return nullptr;
 	UserClass *cls = leaf->owner;
 	int base = interpreter->depth;
-	if(cls->current_number != -1 || UserClass::partial_class != NULL || UserClass::member_subsets == 0 || base > leaf->base_limit) return NULL;
+	if(cls->current_number != -1 || UserClass::partial_class != nullptr || UserClass::member_subsets == 0 || base > leaf->base_limit) return nullptr;
 	UserClass::Object *o = cls->get_valid(number,instance);
-	if(o == NULL || (cls->base_user_class != NULL && cls->bases_enterable(o) == 0)) return NULL;
+	if(o == nullptr || (cls->base_user_class != nullptr && cls->bases_enterable(o) == 0)) return nullptr;
 	if(leaf->index < leaf->num_functions) {
 		int own = o->functions[leaf->index];
-		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return NULL;
+		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return nullptr;
 	} else if(f->entry_address != f->address) {
-		return NULL;
+		return nullptr;
 	}
 	
 	// kinds as the tag plus one: plain values give 1 to 7 and stay below 8
@@ -138,12 +138,12 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter 
 	Variable *values = o->variables.get();
 	unsigned int kinds = (unsigned int)stack[0].type + 1u;
 	for(const int *at = leaf->local_bytes.get(), *end = at + leaf->local_bytes.size(); at < end; at++) {
-		if(AT(vars,*at).type >= VARIABLE_USER_CLASS) return NULL;
+		if(AT(vars,*at).type >= VARIABLE_USER_CLASS) return nullptr;
 	}
 	const int *used = leaf->used_bytes.get();
 	int num_used = leaf->used_bytes.size();
 	for(const int *at = used, *end = used + num_used; at < end; at += 2) {
-		if(AT(values,*at).type >= VARIABLE_USER_CLASS) return NULL;
+		if(AT(values,*at).type >= VARIABLE_USER_CLASS) return nullptr;
 	}
 	// each argument's value, the function's value it replaces and, for an
 	// argument the body pops, the slot it would be pushed to
@@ -153,7 +153,7 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter 
 	int pops = leaf->pops.size();
 	// one argument, the common shape, without the loops' indexing
 	int one = (count == 1);
-	const Variable *first_arg = NULL;
+	const Variable *first_arg = nullptr;
 	if(one) {
 		first_arg = (d.e != 0) ? &vars[d.b] : &consts[d.b];
 		kinds |= ((unsigned int)first_arg->type + 1u) | ((unsigned int)args[0].value.type + 1u);
@@ -161,7 +161,7 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::method_step(Interpreter 
 	} else if(count != 0) {
 		kinds |= arguments_kinds(interpreter->program.code.get() + ip + 2 + 2 * (count - 1),count,pops,vars,consts,args,stack + size);
 	}
-	if(kinds >= 8u || holds_counted(stack + 1,(size > count + 1) ? size - 1 : count)) return NULL;
+	if(kinds >= 8u || holds_counted(stack + 1,(size > count + 1) ? size - 1 : count)) return nullptr;
 	
 	unsigned long long id_number;
 	memcpy(&id_number,&object.data,sizeof(id_number));
@@ -235,7 +235,7 @@ VELMORA_VM_INLINE int InterpreterVM::leave_step(Interpreter *interpreter,const I
 	// the body deletes nothing: the object entered is still there
 	UserClass::Object *o = cls->partial_object;
 	copy(x,ret);
-	UserClass::partial_class = NULL;
+	UserClass::partial_class = nullptr;
 	Variable *vars = interpreter->program.variables.get();
 	Variable *values = o->variables.get();
 	Variable *saved = stack + base;

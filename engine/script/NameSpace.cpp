@@ -36,7 +36,7 @@ static const char *const reserved_names[] = {
 	"is_int", "is_float", "is_vec3", "is_vec4", "is_mat4", "is_quat", "is_string",
 	"is_user_class", "is_extern_class", "is_function", "extern_info",
 	"stack_dump", "call_stack", "disassemble", "breakpoint",
-	NULL,
+	nullptr,
 };
 
 /* Every lookup asks this first, so the words are hashed once into a small
@@ -94,7 +94,7 @@ static inline unsigned int hash_unqualified(const char *name,int &qualified) {
  */
 namespace {
 struct ParentCut {
-	ParentCut(NameSpace *&link) : link(link), saved(link) { link = NULL; }
+	ParentCut(NameSpace *&link) : link(link), saved(link) { link = nullptr; }
 	~ParentCut() { link = saved; }
 	NameSpace *&link;
 	NameSpace *saved;
@@ -112,7 +112,7 @@ struct ParentCut {
 NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get()), id(0), parent(p), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
 	// most scopes are anonymous: their name stays the empty one
 	if(n && n[0]) name = n;
-	if(interpreter == NULL) Interpreter::error("NameSpace::NameSpace(): interpreter is NULL\n");
+	if(interpreter == nullptr) Interpreter::error("NameSpace::NameSpace(): interpreter is NULL\n");
 	if(interpreter->program.namespaces.size() >= MAX_NAMESPACES) Interpreter::error("NameSpace::NameSpace(): maximum namespace is is %d\n",(int)MAX_NAMESPACES);
 	id = interpreter->program.namespaces.size();
 	interpreter->program.namespaces.append(this);
@@ -120,7 +120,7 @@ NameSpace::NameSpace(NameSpace *p,const char *n) : interpreter(Interpreter::get(
 	InterpreterVM::new_names_generation();
 }
 
-NameSpace::NameSpace() : interpreter(Interpreter::get()), id(0), parent(NULL), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
+NameSpace::NameSpace() : interpreter(Interpreter::get()), id(0), parent(nullptr), scope(0), function_id(-1), class_id(-1), loop_flag(0), switch_flag(0), default_address(0) {
 	InterpreterVM::new_names_generation();
 }
 
@@ -144,7 +144,7 @@ namespace {
 			HEADER = alignof(std::max_align_t),
 		};
 		struct Header {
-			ScopePool *pool;		// NULL for a block of the C library
+			ScopePool *pool;		// nullptr for a block of the C library
 			int slab;
 			int index;
 		};
@@ -370,24 +370,24 @@ NameSpace *NameSpace::getLoop() {
 	for(NameSpace *s = this; s; s = s->parent) {
 		if(s->loop_flag) return s;
 	}
-	return NULL;
+	return nullptr;
 }
 
 NameSpace *NameSpace::getSwitch() {
 	for(NameSpace *s = this; s; s = s->parent) {
 		if(s->switch_flag) return s;
 	}
-	return NULL;
+	return nullptr;
 }
 
 /*
  */
 NameSpace *NameSpace::getNameSpaceChild(const char *n) const {
-	if(n == NULL) return NULL;
+	if(n == nullptr) return nullptr;
 	for(int i = 0; i < children.size(); i++) {
 		if(children[i]->name == n) return children[i];
 	}
-	return NULL;
+	return nullptr;
 }
 
 String NameSpace::getPath() const {
@@ -404,7 +404,7 @@ String NameSpace::getPath() const {
 
 int NameSpace::getScope(const char *n) const {
 	const NSNames *entry = find_names(n);
-	if(entry == NULL) return 0;
+	if(entry == nullptr) return 0;
 	if(entry->variable != -1) return variables[entry->variable].scope;
 	if(entry->array != -1) return arrays[entry->array].scope;
 	if(entry->function != -1) return functions[entry->function].scope;
@@ -461,14 +461,14 @@ void NameSpace::clear_names() {
 }
 
 const NameSpace::NSNames *NameSpace::find_names(const char *n) const {
-	if(n == NULL || n[0] == '\0') return NULL;
+	if(n == nullptr || n[0] == '\0') return nullptr;
 	return find_names(n,hash_name(n));
 }
 
 const NameSpace::NSNames *NameSpace::find_names(const char *n,unsigned int hash) const {
-	if(name_entries.size() == 0) return NULL;
+	if(name_entries.size() == 0) return nullptr;
 	int index = find_name_entry(n,hash);
-	if(index < 0) return NULL;
+	if(index < 0) return nullptr;
 	return &name_entries[index].names;
 }
 
@@ -545,7 +545,7 @@ int NameSpace::is_own_entry(const NSNames *entry) {
 }
 
 int NameSpace::isReserved(const char *n) {
-	if(n == NULL || n[0] == '\0') return 0;
+	if(n == nullptr || n[0] == '\0') return 0;
 	int qualified = 0;
 	unsigned int hash = hash_unqualified(n,qualified);
 	return (qualified == 0 && is_reserved_name(n,hash));
@@ -563,7 +563,7 @@ int NameSpace::checkName(const char *n) const {
 int NameSpace::check_name(const char *n,unsigned int &hash,int &entry) const {
 	hash = 0;
 	entry = -1;
-	if(n == NULL) return 0;
+	if(n == nullptr) return 0;
 	int qualified = 0;
 	hash = hash_unqualified(n,qualified);
 	if(qualified) Interpreter::error("NameSpace::checkName(): bad name \"%s\"\n",n);
@@ -734,7 +734,7 @@ int NameSpace::renameArray(const char *old_name,const char *new_name) {
  */
 int NameSpace::find(int kind,const char *n,int count,int test,int &result) {
 	result = 0;
-	if(n == NULL || n[0] == '\0') return 0;
+	if(n == nullptr || n[0] == '\0') return 0;
 	int qualified = 0;
 	unsigned int hash = hash_unqualified(n,qualified);
 	if(qualified) return find_qualified(kind,n,count,test,result);
@@ -834,11 +834,11 @@ int NameSpace::find_unqualified(int kind,const char *n,unsigned int hash,int cou
 /* The scope of the base class of a class scope.
  */
 NameSpace *NameSpace::get_base_namespace() const {
-	if(class_id == -1) return NULL;
+	if(class_id == -1) return nullptr;
 	const NSClass *record = InterpreterVM::get_class_record(interpreter,class_id);
-	if(record->index < 0 || record->index >= interpreter->program.classes.size()) return NULL;
+	if(record->index < 0 || record->index >= interpreter->program.classes.size()) return nullptr;
 	UserClass *cls = interpreter->program.classes[record->index];
-	if(cls == NULL || cls->getBaseClassID() == -1) return NULL;
+	if(cls == nullptr || cls->getBaseClassID() == -1) return nullptr;
 	return InterpreterVM::get_class_record(interpreter,cls->getBaseClassID())->body;
 }
 
@@ -899,7 +899,7 @@ int NameSpace::findClassID(const char *n,int &result) {
 int NameSpace::findConstantOrVariable(const char *n,int &constant,int &result) {
 	constant = 0;
 	result = 0;
-	if(n == NULL || n[0] == '\0') return 0;
+	if(n == nullptr || n[0] == '\0') return 0;
 	int qualified = 0;
 	unsigned int hash = hash_unqualified(n,qualified);
 	if(qualified == 0) {
@@ -908,7 +908,7 @@ int NameSpace::findConstantOrVariable(const char *n,int &constant,int &result) {
 		for(; s; s = s->parent) {
 			if(s->get_base_namespace()) break;
 			const NSNames *entry = s->find_names(n,hash);
-			if(entry == NULL) continue;
+			if(entry == nullptr) continue;
 			if(entry->constant != -1) {
 				constant = 1;
 				result = s->constants[entry->constant].index;
@@ -921,7 +921,7 @@ int NameSpace::findConstantOrVariable(const char *n,int &constant,int &result) {
 				return 1;
 			}
 		}
-		if(s == NULL) return 0;
+		if(s == nullptr) return 0;
 	}
 	if(findConstant(n,result)) {
 		constant = 1;
@@ -974,7 +974,7 @@ int NameSpace::getFunctionID(const char *n,int count) {
 	int result;
 	int found = find(KIND_FUNCTION_ID,n,count,0,result);
 	if(found) {
-		const char *last = (n) ? strrchr(n,':') : NULL;
+		const char *last = (n) ? strrchr(n,':') : nullptr;
 		last = (last) ? last + 1 : n;
 		NameSpace *ns = interpreter->program.namespaces[bytecodeNameSpace(result)];
 		if(ns->functions[bytecodeIndex(result)].name == last) return result;
@@ -999,13 +999,13 @@ int NameSpace::findOwnClass(const char *n,int &result) {
  */
 NameSpace *NameSpace::get_namespace(const char *n,String &rest) {
 	rest.clear();
-	if(n == NULL) return this;
+	if(n == nullptr) return this;
 	int length = (int)strlen(n);
 	if(length > NAME_SIZE - 1) length = NAME_SIZE - 1;
 	String text;
 	text.append(n,length);
 	const char *separator = strstr(text.get(),"::");
-	if(separator == NULL) {
+	if(separator == nullptr) {
 		rest = text;
 		return this;
 	}
@@ -1018,7 +1018,7 @@ NameSpace *NameSpace::get_namespace(const char *n,String &rest) {
 	String prefix;
 	prefix.append(text.get(),(int)(separator - text.get()));
 	NameSpace *target = getNameSpaceRelative(prefix.get());
-	if(target == NULL) return this;
+	if(target == nullptr) return this;
 	rest = separator + 2;
 	return target;
 }
@@ -1034,7 +1034,7 @@ NameSpace *NameSpace::getNameSpace(const char *n,char *buffer,int size) {
 }
 
 NameSpace *NameSpace::getNameSpaceRelative(const char *n) {
-	if(n == NULL) return NULL;
+	if(n == nullptr) return nullptr;
 	for(NameSpace *s = this; s; s = s->parent) {
 		NameSpace *child = s->getNameSpaceChild(n);
 		if(child) return child;
@@ -1043,7 +1043,7 @@ NameSpace *NameSpace::getNameSpaceRelative(const char *n) {
 		}
 		if(s->name == n) return s;
 	}
-	return NULL;
+	return nullptr;
 }
 
 /******************************************************************************\
@@ -1245,13 +1245,13 @@ static int read_count(const Stream &stream) {
 
 static NameSpace *read_namespace(const Stream &stream,Interpreter *interpreter,int allow_none) {
 	int id = read_int(stream);
-	if(id == -1 && allow_none) return NULL;
+	if(id == -1 && allow_none) return nullptr;
 	if(id < 0 || id >= interpreter->getNumNameSpaces()) Interpreter::error("NameSpace::restoreState(): bad namespace id %d\n",id);
 	return interpreter->getNameSpace(id);
 }
 
 void NameSpace::restoreState(const Stream &stream) {
-	if(interpreter == NULL) Interpreter::error("NameSpace::restoreState(): interpreter is NULL\n");
+	if(interpreter == nullptr) Interpreter::error("NameSpace::restoreState(): interpreter is NULL\n");
 	id = read_int(stream);
 	parent = read_namespace(stream,interpreter,1);
 	children.clear();

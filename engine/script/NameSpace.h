@@ -75,7 +75,7 @@ class NameSpace {
 		};
 		
 		struct NSFunction {
-			NSFunction() : scope(0), address(-1), end_address(-1), entry_address(-1), depth(0), profile(NULL), body(NULL), arguments_list(0), arguments_text(NULL) { }
+			NSFunction() : scope(0), address(-1), end_address(-1), entry_address(-1), depth(0), profile(nullptr), body(nullptr), arguments_list(0), arguments_text(nullptr) { }
 			String name;
 			int scope;
 			int address;				// first word of the body, -1 while declared only
@@ -92,7 +92,7 @@ class NameSpace {
 		};
 		
 		struct NSClass {
-			NSClass() : address(-1), end_address(-1), index(-1), body(NULL) { }
+			NSClass() : address(-1), end_address(-1), index(-1), body(nullptr) { }
 			String name;
 			int address;
 			int end_address;

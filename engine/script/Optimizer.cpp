@@ -214,7 +214,7 @@ void Interpreter::optimize_targets(Vector<unsigned char> &targets) const {
 	}
 	for(int i = 0; i < program.namespaces.size(); i++) {
 		const NameSpace *ns = program.namespaces[i];
-		if(ns == NULL) continue;
+		if(ns == nullptr) continue;
 		if(i + 1 < program.namespaces.size() && program.namespaces[i + 1]) NameSpace::prefetch(program.namespaces[i + 1]);
 		for(Map<int,int>::Iterator it = ns->getCases().begin(); it != ns->getCases().end(); ++it) {
 			fixed_target(it->data);
@@ -296,7 +296,7 @@ void Interpreter::optimize_math(int from) {
 				int n = function->get_num_args();
 				// a variable-length call pops more than its fixed arguments
 				const char *descriptor = function->get_args().get();
-				int variable_length = (descriptor && strstr(descriptor,"...") != NULL);
+				int variable_length = (descriptor && strstr(descriptor,"...") != nullptr);
 				if(n > 0 && list->count >= n && variable_length == 0 && is_pure_function(registry.functions[index].name.get())) {
 					const int *args = list->addresses + list->count - n;
 					int saved_depth = depth;
@@ -468,7 +468,7 @@ void Interpreter::optimize_arrays(int from) {
 static const NameSpace::NSFunction *get_function_record(const Vector<NameSpace*> &namespaces,int id) {
 	int ns = bytecodeNameSpace(id);
 	int index = bytecodeIndex(id);
-	if(ns >= namespaces.size() || namespaces[ns] == NULL || index >= namespaces[ns]->getNumFunctions()) return NULL;
+	if(ns >= namespaces.size() || namespaces[ns] == nullptr || index >= namespaces[ns]->getNumFunctions()) return nullptr;
 	return &namespaces[ns]->getFunctionRecord(index);
 }
 
@@ -477,7 +477,7 @@ static const NameSpace::NSFunction *get_function_record(const Vector<NameSpace*>
  * followed by ret. Answers the push's address or -1.
  */
 static int get_trivial_body(const Interpreter *interpreter,const NameSpace::NSFunction *f) {
-	if(f == NULL || f->arguments.size() != 0 || f->address < 0) return -1;
+	if(f == nullptr || f->arguments.size() != 0 || f->address < 0) return -1;
 	int body = f->address;
 	int size = interpreter->get_code_size();
 	if(body >= size) return -1;
@@ -498,16 +498,16 @@ static int get_trivial_body(const Interpreter *interpreter,const NameSpace::NSFu
  */
 int Interpreter::optimize_is_overridden(int class_id,int function_id) const {
 	const NameSpace::NSFunction *f = get_function_record(program.namespaces,function_id);
-	if(f == NULL) return 1;
+	if(f == nullptr) return 1;
 	for(int i = 0; i < program.classes.size(); i++) {
 		const UserClass *c = program.classes[i];
-		if(c == NULL || c->getClassID() == class_id || c->isBaseClassID(class_id) == 0) continue;
+		if(c == nullptr || c->getClassID() == class_id || c->isBaseClassID(class_id) == 0) continue;
 		if(c->getBaseFunctionID(function_id) != function_id) return 1;
 		int ns = bytecodeNameSpace(c->getClassID());
 		int index = bytecodeIndex(c->getClassID());
-		if(ns >= program.namespaces.size() || program.namespaces[ns] == NULL || index >= program.namespaces[ns]->getNumClasses()) return 1;
+		if(ns >= program.namespaces.size() || program.namespaces[ns] == nullptr || index >= program.namespaces[ns]->getNumClasses()) return 1;
 		const NameSpace *body = program.namespaces[ns]->getClassRecord(index).body;
-		if(body == NULL) continue;
+		if(body == nullptr) continue;
 		for(int j = 0; j < body->getNumFunctions(); j++) {
 			const NameSpace::NSFunction &g = body->getFunctionRecord(j);
 			if(&g != f && g.name == f->name && g.arguments.size() == f->arguments.size()) return 1;
@@ -678,7 +678,7 @@ void Interpreter::optimize(int from) {
 	}
 	for(int i = 0; i < program.namespaces.size(); i++) {
 		NameSpace *ns = program.namespaces[i];
-		if(ns == NULL) continue;
+		if(ns == nullptr) continue;
 		if(i + 1 < program.namespaces.size() && program.namespaces[i + 1]) NameSpace::prefetch(program.namespaces[i + 1]);
 		for(int j = 0; j < ns->getNumFunctions(); j++) {
 			const NameSpace::NSFunction &f = ns->getFunctionRecord(j);

@@ -48,18 +48,18 @@ Analyzer::~Analyzer() {
 	
 	// the pointers to the records must not outlive them
 	if(interpreter) {
-		if(interpreter->getAnalyzer() == this) interpreter->setAnalyzer(NULL);
+		if(interpreter->getAnalyzer() == this) interpreter->setAnalyzer(nullptr);
 		for(int i = 0; i < interpreter->getNumNameSpaces(); i++) {
 			NameSpace *ns = interpreter->getNameSpace(i);
-			if(ns == NULL) continue;
+			if(ns == nullptr) continue;
 			for(int j = 0; j < ns->getNumFunctions(); j++) {
 				NameSpace::NSFunction &f = ns->getFunctionRecord(j);
-				if(f.profile && static_cast<Record*>(f.profile)->owner == this) f.profile = NULL;
+				if(f.profile && static_cast<Record*>(f.profile)->owner == this) f.profile = nullptr;
 			}
 		}
 		for(int i = 0; i < interpreter->getNumExternFunctions(); i++) {
 			ExternFunctionBase *f = interpreter->get_extern_function_binding(i);
-			if(f && f->profiler && static_cast<Record*>(f->profiler)->owner == this) f->profiler = NULL;
+			if(f && f->profiler && static_cast<Record*>(f->profiler)->owner == this) f->profiler = nullptr;
 		}
 	}
 	
@@ -114,41 +114,41 @@ void Analyzer::end_function(Function *function) {
 /*
  */
 void Analyzer::beginUserFunction(void *function) {
-	if(function == NULL) return;
+	if(function == nullptr) return;
 	NameSpace::NSFunction *f = static_cast<NameSpace::NSFunction*>(function);
 	begin_function(get_function(f->profile));
 }
 
 void Analyzer::endUserFunction(void *function) {
-	if(function == NULL) return;
+	if(function == nullptr) return;
 	NameSpace::NSFunction *f = static_cast<NameSpace::NSFunction*>(function);
-	if(f->profile == NULL) Interpreter::error("Analyzer::end_function(): stack underflow\n");
+	if(f->profile == nullptr) Interpreter::error("Analyzer::end_function(): stack underflow\n");
 	end_function(static_cast<Record*>(f->profile));
 }
 
 void Analyzer::beginExternFunction(void *binding) {
-	if(binding == NULL) return;
+	if(binding == nullptr) return;
 	ExternFunctionBase *f = static_cast<ExternFunctionBase*>(binding);
 	begin_function(get_function(f->profiler));
 }
 
 void Analyzer::endExternFunction(void *binding) {
-	if(binding == NULL) return;
+	if(binding == nullptr) return;
 	ExternFunctionBase *f = static_cast<ExternFunctionBase*>(binding);
-	if(f->profiler == NULL) Interpreter::error("Analyzer::end_function(): stack underflow\n");
+	if(f->profiler == nullptr) Interpreter::error("Analyzer::end_function(): stack underflow\n");
 	end_function(static_cast<Record*>(f->profiler));
 }
 
 /*
  */
 void Analyzer::leaveUserFunction(void *function) {
-	if(function == NULL) return;
+	if(function == nullptr) return;
 	Function *record = static_cast<Record*>(static_cast<NameSpace::NSFunction*>(function)->profile);
 	if(record && record->starts.size() > 0) end_function(record);
 }
 
 void Analyzer::leaveExternFunction(void *binding) {
-	if(binding == NULL) return;
+	if(binding == nullptr) return;
 	Function *record = static_cast<Record*>(static_cast<ExternFunctionBase*>(binding)->profiler);
 	if(record && record->starts.size() > 0) end_function(record);
 }
@@ -195,12 +195,12 @@ String Analyzer::analyze() {
 		}
 		for(int i = 0; i < interpreter->getNumNameSpaces(); i++) {
 			const NameSpace *ns = interpreter->getNameSpace(i);
-			if(ns == NULL) continue;
+			if(ns == nullptr) continue;
 			String path;
 			int have_path = 0;
 			for(int j = 0; j < ns->getNumFunctions(); j++) {
 				const NameSpace::NSFunction &f = ns->getFunctionRecord(j);
-				if(f.profile == NULL || static_cast<Record*>(f.profile)->owner != this) continue;
+				if(f.profile == nullptr || static_cast<Record*>(f.profile)->owner != this) continue;
 				if(have_path == 0) {
 					path = ns->getPath();
 					have_path = 1;

@@ -28,24 +28,24 @@ namespace {
 	};
 	
 	const ArrayFunction array_functions[UserArray::NUM_FUNCTIONS] = {
-		{ "size", 0, NULL },
-		{ "resize", 1, NULL },
-		{ "clear", 0, NULL },
-		{ "delete", 0, NULL },
-		{ "append", 1, NULL },
-		{ "append", 2, NULL },
-		{ "remove", 1, NULL },
-		{ "remove", 0, NULL },
-		{ "set", 2, NULL },
-		{ "get", 1, NULL },
-		{ "find", 1, NULL },
-		{ "find", 2, NULL },
-		{ "check", 1, NULL },
-		{ "check", 2, NULL },
+		{ "size", 0, nullptr },
+		{ "resize", 1, nullptr },
+		{ "clear", 0, nullptr },
+		{ "delete", 0, nullptr },
+		{ "append", 1, nullptr },
+		{ "append", 2, nullptr },
+		{ "remove", 1, nullptr },
+		{ "remove", 0, nullptr },
+		{ "set", 2, nullptr },
+		{ "get", 1, nullptr },
+		{ "find", 1, nullptr },
+		{ "find", 2, nullptr },
+		{ "check", 1, nullptr },
+		{ "check", 2, nullptr },
 		{ "compare", 1, "[]" },
 		{ "copy", 1, "[]" },
 		{ "swap", 1, "[]" },
-		{ "sort", 0, NULL },
+		{ "sort", 0, nullptr },
 	};
 	
 	// the value stack as the methods see it: the first argument on top
@@ -108,7 +108,7 @@ void UserArray::check_map(const UserArray *array) {
 /*
  */
 int UserArray::getFunction(const char *name,int count) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	for(int i = 0; i < NUM_FUNCTIONS; i++) {
 		if(array_functions[i].count == count && strcmp(array_functions[i].name,name) == 0) return i;
 	}
@@ -116,12 +116,12 @@ int UserArray::getFunction(const char *name,int count) {
 }
 
 const char *UserArray::getFunctionName(int number) {
-	if(number < 0 || number >= NUM_FUNCTIONS) return NULL;
+	if(number < 0 || number >= NUM_FUNCTIONS) return nullptr;
 	return array_functions[number].name;
 }
 
 const char *UserArray::getFunctionArgs(int number) {
-	if(number < 0 || number >= NUM_FUNCTIONS) return NULL;
+	if(number < 0 || number >= NUM_FUNCTIONS) return nullptr;
 	return array_functions[number].args;
 }
 
@@ -142,11 +142,11 @@ UserArray::Node *UserArray::find_entry(const Variable &key) const {
 		else if(n->key < key) n = n->right;
 		else return n;
 	}
-	return NULL;
+	return nullptr;
 }
 
 UserArray::Node *UserArray::next_entry(const Variable &key) const {
-	Node *ret = NULL;
+	Node *ret = nullptr;
 	Node *n = entries.getRoot();
 	while(n) {
 		if(key < n->key) {
@@ -160,7 +160,7 @@ UserArray::Node *UserArray::next_entry(const Variable &key) const {
 }
 
 UserArray::Node *UserArray::get_entry(int index) const {
-	if(index < 0 || index >= entries.size()) return NULL;
+	if(index < 0 || index >= entries.size()) return nullptr;
 	Map<Variable,Variable>::Iterator it = entries.begin();
 	for(int i = 0; i < index; i++) ++it;
 	return it.get();
@@ -195,7 +195,7 @@ Variable *UserArray::find_value(const Variable &key) {
 		to_tree();
 	}
 	Node *n = find_entry(key);
-	return (n) ? &n->data : NULL;
+	return (n) ? &n->data : nullptr;
 }
 
 Variable *UserArray::find_or_append(const Variable &key,int &made) {
@@ -226,7 +226,7 @@ Variable *UserArray::first_value(Variable &key) {
 		return value;
 	}
 	Node *n = entries.begin().get();
-	if(n == NULL) return NULL;
+	if(n == nullptr) return nullptr;
 	key.set(n->key);
 	return &n->data;
 }
@@ -242,7 +242,7 @@ Variable *UserArray::next_value(const Variable &key,Variable &next) {
 		to_tree();
 	}
 	Node *n = next_entry(key);
-	if(n == NULL) return NULL;
+	if(n == nullptr) return nullptr;
 	next.set(n->key);
 	return &n->data;
 }
@@ -255,13 +255,13 @@ Variable *UserArray::value_at(int index,Variable &key) {
 		return value;
 	}
 	Node *n = get_entry(index);
-	if(n == NULL) return NULL;
+	if(n == nullptr) return nullptr;
 	key.set(n->key);
 	return &n->data;
 }
 
 void UserArray::set_cursor(const Variable *key) {
-	if(key == NULL) {
+	if(key == nullptr) {
 		cursor_valid = 0;
 		cursor_key.setInt(0);
 	} else {
@@ -303,7 +303,7 @@ void UserArray::constructor() {
 	if(size == -1) {
 		kind = KIND_MAP;
 		clear_map();
-		set_cursor(NULL);
+		set_cursor(nullptr);
 		return;
 	}
 	kind = KIND_VECTOR;
@@ -323,7 +323,7 @@ void UserArray::push() {
 		if(VELMORA_LIKELY(top.getType() == VARIABLE_INT)) {
 			if(ints.isPlain()) {
 				const int *stored = ints.findInt(top.getInt());
-				if(VELMORA_UNLIKELY(stored == NULL)) {
+				if(VELMORA_UNLIKELY(stored == nullptr)) {
 					VM::pop(interpreter);
 					Interpreter::error("UserArray::push(): uninitialized key\n");
 				}
@@ -331,7 +331,7 @@ void UserArray::push() {
 				return;
 			}
 			const Variable *value = ints.find(top.getInt());
-			if(VELMORA_UNLIKELY(value == NULL)) {
+			if(VELMORA_UNLIKELY(value == nullptr)) {
 				VM::pop(interpreter);
 				Interpreter::error("UserArray::push(): uninitialized key\n");
 			}
@@ -354,12 +354,12 @@ void UserArray::push(const Variable &key) {
 	if(kind == KIND_MAP) {
 		if(map_mode == MAP_INTS && key.getType() == VARIABLE_INT && ints.isPlain()) {
 			const int *stored = ints.findInt(key.getInt());
-			if(stored == NULL) Interpreter::error("UserArray::push(): uninitialized key\n");
+			if(stored == nullptr) Interpreter::error("UserArray::push(): uninitialized key\n");
 			VM::push(interpreter).setInt(*stored);
 			return;
 		}
 		const Variable *value = find_value(key);
-		if(value == NULL) Interpreter::error("UserArray::push(): uninitialized key\n");
+		if(value == nullptr) Interpreter::error("UserArray::push(): uninitialized key\n");
 		VM::copy(VM::push(interpreter),*value);
 		return;
 	}
@@ -424,14 +424,14 @@ void UserArray::pop(const Variable &key) {
 void UserArray::pushElement() {
 	Variable key;
 	VM::swap(key,VM::pop(interpreter));
-	const Variable *stored = NULL;
+	const Variable *stored = nullptr;
 	if(kind == KIND_VECTOR) {
 		int index = get_int(key);
 		if(index < 0 || index >= elements.size()) Interpreter::error("UserArray::pushElement(): bad array index %d\n",index);
 		stored = &elements[index];
 	} else if(kind == KIND_MAP) {
 		stored = find_value(key);
-		if(stored == NULL) Interpreter::error("UserArray::pushElement(): uninitialized key\n");
+		if(stored == nullptr) Interpreter::error("UserArray::pushElement(): uninitialized key\n");
 	} else {
 		Interpreter::error("UserArray::pushElement(): unknown array type\n");
 	}
@@ -445,14 +445,14 @@ void UserArray::pushElement() {
 void UserArray::popElement() {
 	Variable key;
 	VM::swap(key,VM::pop(interpreter));
-	Variable *stored = NULL;
+	Variable *stored = nullptr;
 	if(kind == KIND_VECTOR) {
 		int index = get_int(key);
 		if(index < 0 || index >= elements.size()) Interpreter::error("UserArray::popElement(): bad array index %d\n",index);
 		stored = &elements[index];
 	} else if(kind == KIND_MAP) {
 		stored = find_value(key);
-		if(stored == NULL) Interpreter::error("UserArray::popElement(): uninitialized key\n");
+		if(stored == nullptr) Interpreter::error("UserArray::popElement(): uninitialized key\n");
 	} else {
 		Interpreter::error("UserArray::popElement(): unknown array type\n");
 	}
@@ -468,14 +468,14 @@ void UserArray::popElement() {
 void UserArray::pushSwizzle(int code) {
 	Variable key;
 	VM::swap(key,VM::pop(interpreter));
-	const Variable *stored = NULL;
+	const Variable *stored = nullptr;
 	if(kind == KIND_VECTOR) {
 		int index = get_int(key);
 		if(index < 0 || index >= elements.size()) Interpreter::error("UserArray::pushSwizzle(): bad array index %d\n",index);
 		stored = &elements[index];
 	} else if(kind == KIND_MAP) {
 		stored = find_value(key);
-		if(stored == NULL) Interpreter::error("UserArray::pushSwizzle(): uninitialized key\n");
+		if(stored == nullptr) Interpreter::error("UserArray::pushSwizzle(): uninitialized key\n");
 	} else {
 		Interpreter::error("UserArray::pushSwizzle(): unknown array type\n");
 	}
@@ -487,14 +487,14 @@ void UserArray::pushSwizzle(int code) {
 void UserArray::popSwizzle(int code) {
 	Variable key;
 	VM::swap(key,VM::pop(interpreter));
-	Variable *stored = NULL;
+	Variable *stored = nullptr;
 	if(kind == KIND_VECTOR) {
 		int index = get_int(key);
 		if(index < 0 || index >= elements.size()) Interpreter::error("UserArray::popSwizzle(): bad array index %d\n",index);
 		stored = &elements[index];
 	} else if(kind == KIND_MAP) {
 		stored = find_value(key);
-		if(stored == NULL) Interpreter::error("UserArray::popSwizzle(): uninitialized key\n");
+		if(stored == nullptr) Interpreter::error("UserArray::popSwizzle(): uninitialized key\n");
 	} else {
 		Interpreter::error("UserArray::popSwizzle(): unknown array type\n");
 	}
@@ -596,7 +596,7 @@ void UserArray::do_delete() {
 		for(int i = 0; i < values.size(); i++) destroy_objects(values[i]);
 		if(kind == KIND_MAP) {
 			clear_map();
-			set_cursor(NULL);
+			set_cursor(nullptr);
 		}
 	} else {
 		Interpreter::error("UserArray::delete(): unknown array type\n");
@@ -674,7 +674,7 @@ void UserArray::do_set() {
 	} else if(kind == KIND_MAP) {
 		Variable key;
 		Variable *stored = value_at(i,key);
-		if(stored == NULL) Interpreter::error("UserArray::set(): bad array index %d\n",i);
+		if(stored == nullptr) Interpreter::error("UserArray::set(): bad array index %d\n",i);
 		stored->set(value);
 	} else {
 		Interpreter::error("UserArray::set(): unknown array type\n");
@@ -692,7 +692,7 @@ void UserArray::do_get() {
 		int i = get_int(index);
 		Variable key;
 		Variable *stored = value_at(i,key);
-		if(stored == NULL) Interpreter::error("UserArray::get(): bad array index %d\n",i);
+		if(stored == nullptr) Interpreter::error("UserArray::get(): bad array index %d\n",i);
 		index.set(*stored);
 	} else {
 		Interpreter::error("UserArray::get(): unknown array type\n");
@@ -746,7 +746,7 @@ void UserArray::do_find(int count) {
 
 void UserArray::do_check(int count) {
 	Variable &key = slot(interpreter,0);
-	const Variable *found = NULL;
+	const Variable *found = nullptr;
 	if(kind == KIND_VECTOR) {
 		int index = get_int(key);
 		if(index >= 0 && index < elements.size()) found = &elements[index];
@@ -756,7 +756,7 @@ void UserArray::do_check(int count) {
 		Interpreter::error("UserArray::check(): unknown array type\n");
 	}
 	if(count == 1) {
-		key.setInt(found != NULL);
+		key.setInt(found != nullptr);
 		return;
 	}
 	Variable result;
@@ -781,7 +781,7 @@ namespace {
 UserArray *UserArray::get_argument_array(const Variable &value) const {
 	int number = VM::get_int(value);
 	const Vector<UserArray*> &arrays = interpreter->program.arrays;
-	if(number < 0 || number >= arrays.size() || arrays[number] == NULL) {
+	if(number < 0 || number >= arrays.size() || arrays[number] == nullptr) {
 		Interpreter::error("Interpreter::run(): bad array %d\n",number);
 	}
 	return arrays[number];
@@ -806,7 +806,7 @@ void UserArray::do_compare() {
 		int key = 0;
 		for(Variable *v = ints.at(0,key); result && v; v = ints.next(key,key)) {
 			Variable *o = other->find_value(Variable(key));
-			if(o == NULL) result = 0;
+			if(o == nullptr) result = 0;
 			else if(v->getType() == VARIABLE_USER_CLASS || o->getType() == VARIABLE_USER_CLASS) result = (Variable(*v) != Variable(*o)) ? 0 : 1;
 			else if(*v != *o) result = 0;
 		}
@@ -815,7 +815,7 @@ void UserArray::do_compare() {
 		if(other->map_size() != entries.size()) result = 0;
 		for(Map<Variable,Variable>::Iterator it = entries.begin(); result && it != entries.end(); ++it) {
 			Variable *o = other->find_value(it->key);
-			if(o == NULL || (it->data != *o)) result = 0;
+			if(o == nullptr || (it->data != *o)) result = 0;
 		}
 	} else {
 		Interpreter::error("UserArray::compare(): unknown array type\n");
@@ -847,7 +847,7 @@ void UserArray::do_copy() {
 			map_mode = MAP_TREE;
 			entries = other->entries;
 		}
-		set_cursor(NULL);
+		set_cursor(nullptr);
 	} else {
 		Interpreter::error("UserArray::copy(): unknown array type\n");
 	}
@@ -879,8 +879,8 @@ void UserArray::do_swap() {
 			memcpy((void*)&entries,(void*)&other->entries,sizeof(tmp));
 			memcpy((void*)&other->entries,tmp,sizeof(tmp));
 		}
-		set_cursor(NULL);
-		other->set_cursor(NULL);
+		set_cursor(nullptr);
+		other->set_cursor(nullptr);
 	} else {
 		Interpreter::error("UserArray::swap(): unknown array type\n");
 	}
@@ -922,8 +922,8 @@ int UserArray::forEachInit(Variable &item) {
 	if(kind == KIND_MAP) {
 		Variable key;
 		Variable *value = first_value(key);
-		set_cursor(value ? &key : NULL);
-		if(value == NULL) return 0;
+		set_cursor(value ? &key : nullptr);
+		if(value == nullptr) return 0;
 		item.set(*value);
 		return 1;
 	}
@@ -945,8 +945,8 @@ int UserArray::forEachStep(Variable &item) {
 		if(value) value->set(item);
 		Variable key;
 		value = next_value(cursor_key,key);
-		set_cursor(value ? &key : NULL);
-		if(value == NULL) return 0;
+		set_cursor(value ? &key : nullptr);
+		if(value == nullptr) return 0;
 		item.set(*value);
 		return 1;
 	}
@@ -963,8 +963,8 @@ int UserArray::forEachKeyInit(Variable &key) {
 	if(kind == KIND_MAP) {
 		Variable first;
 		Variable *value = first_value(first);
-		set_cursor(value ? &first : NULL);
-		if(value == NULL) return 0;
+		set_cursor(value ? &first : nullptr);
+		if(value == nullptr) return 0;
 		key.set(first);
 		return 1;
 	}
@@ -983,8 +983,8 @@ int UserArray::forEachKeyStep(Variable &key) {
 		if(cursor_valid == 0) return 0;
 		Variable next;
 		Variable *value = next_value(cursor_key,next);
-		set_cursor(value ? &next : NULL);
-		if(value == NULL) return 0;
+		set_cursor(value ? &next : nullptr);
+		if(value == nullptr) return 0;
 		key.set(next);
 		return 1;
 	}
@@ -1024,7 +1024,7 @@ void UserArray::saveState(const Stream &stream) const {
 				value.saveState(stream);
 			});
 		} else {
-			const Node *cursor = (cursor_valid) ? find_entry(cursor_key) : NULL;
+			const Node *cursor = (cursor_valid) ? find_entry(cursor_key) : nullptr;
 			int i = 0;
 			for(Map<Variable,Variable>::Iterator it = entries.begin(); it != entries.end(); ++it, i++) {
 				if(it.get() == cursor) position = i;

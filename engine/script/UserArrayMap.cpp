@@ -52,9 +52,9 @@ namespace {
 
 /*
  */
-UserArrayIntMap::UserArrayIntMap() : count(0), finger_chunk(0), finger_position(0), num_chunks(0), capacity(0), firsts(NULL), chunks(NULL),
-	next_check(CHUNK), in_order(0), out_of_order(0), plain_check(CHUNK), dense(0), span(0), slots(NULL), plain(0), ivals(NULL), bits(NULL),
-	ranks(NULL), ranks_valid(0) {
+UserArrayIntMap::UserArrayIntMap() : count(0), finger_chunk(0), finger_position(0), num_chunks(0), capacity(0), firsts(nullptr), chunks(nullptr),
+	next_check(CHUNK), in_order(0), out_of_order(0), plain_check(CHUNK), dense(0), span(0), slots(nullptr), plain(0), ivals(nullptr), bits(nullptr),
+	ranks(nullptr), ranks_valid(0) {
 	
 }
 
@@ -113,11 +113,11 @@ void UserArrayIntMap::remove_chunk(int index) {
 /* The search behind find: the chunk by its first key, then the position.
  */
 Variable *UserArrayIntMap::find_far(int key) const {
-	if(num_chunks == 0) return NULL;
+	if(num_chunks == 0) return nullptr;
 	int ci = find_chunk(key);
 	Chunk *chunk = chunks[ci];
 	int i = find_position(chunk,key);
-	if(i >= chunk->num || chunk->keys[i] != key) return NULL;
+	if(i >= chunk->num || chunk->keys[i] != key) return nullptr;
 	finger_chunk = ci;
 	finger_position = i;
 	return &chunk->values()[i];
@@ -278,7 +278,7 @@ int UserArrayIntMap::store_int_far(int key,int value) {
 			slots[k].~Variable();
 		});
 		Memory::deallocate(slots);
-		slots = NULL;
+		slots = nullptr;
 		ivals = v;
 		plain = 1;
 		return storeInt(key,value);
@@ -316,7 +316,7 @@ void UserArrayIntMap::unplain() const {
 	Variable *s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)span));
 	each_key(bits,span / 64,[&](int k) { new(s + k) Variable(ivals[k]); });
 	Memory::deallocate(ivals);
-	self->ivals = NULL;
+	self->ivals = nullptr;
 	self->slots = s;
 	self->plain = 0;
 }
@@ -346,8 +346,8 @@ int UserArrayIntMap::grown() {
 
 void UserArrayIntMap::to_dense(int new_span,int plain_form) {
 	int words = new_span / 64;
-	Variable *s = NULL;
-	int *v = NULL;
+	Variable *s = nullptr;
+	int *v = nullptr;
 	if(plain_form) v = (int*)Memory::allocate((unsigned int)(sizeof(int) * (size_t)new_span));
 	else s = (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)new_span));
 	unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * words));
@@ -372,8 +372,8 @@ void UserArrayIntMap::to_dense(int new_span,int plain_form) {
 	capacity = 0;
 	Memory::deallocate(firsts);
 	Memory::deallocate(chunks);
-	firsts = NULL;
-	chunks = NULL;
+	firsts = nullptr;
+	chunks = nullptr;
 	finger_chunk = 0;
 	finger_position = 0;
 	slots = s;
@@ -395,11 +395,11 @@ void UserArrayIntMap::to_chunks() {
 	unsigned long long *b = bits;
 	int words = span / 64;
 	const int fill = CHUNK * 3 / 4;
-	Chunk *chunk = NULL;
+	Chunk *chunk = nullptr;
 	dense = 0;
 	span = 0;
 	each_key(b,words,[&](int key) {
-		if(chunk == NULL || chunk->num == fill) {
+		if(chunk == nullptr || chunk->num == fill) {
 			if(chunk) insert_chunk(num_chunks,chunk);
 			chunk = new_chunk();
 		}
@@ -414,10 +414,10 @@ void UserArrayIntMap::to_chunks() {
 	Memory::deallocate(b);
 	Memory::deallocate(ranks);
 	plain = 0;
-	ivals = NULL;
-	slots = NULL;
-	bits = NULL;
-	ranks = NULL;
+	ivals = nullptr;
+	slots = nullptr;
+	bits = nullptr;
+	ranks = nullptr;
 	ranks_valid = 0;
 	finger_chunk = 0;
 	finger_position = 0;
@@ -473,8 +473,8 @@ int UserArrayIntMap::remove(int key) {
 	} else {
 		if(i == 0) firsts[ci] = chunk->keys[0];
 		if(chunk->num < CHUNK / 4) {
-			Chunk *left = (ci > 0) ? chunks[ci - 1] : NULL;
-			Chunk *right = (ci + 1 < num_chunks) ? chunks[ci + 1] : NULL;
+			Chunk *left = (ci > 0) ? chunks[ci - 1] : nullptr;
+			Chunk *right = (ci + 1 < num_chunks) ? chunks[ci + 1] : nullptr;
 			if(left && left->num + chunk->num <= CHUNK) {
 				move_keys(left->keys + left->num,chunk->keys,chunk->num);
 				move_values(left->values() + left->num,values,chunk->num);
@@ -510,11 +510,11 @@ void UserArrayIntMap::clear() {
 		Memory::deallocate(ivals);
 		dense = 0;
 		span = 0;
-		slots = NULL;
+		slots = nullptr;
 		plain = 0;
-		ivals = NULL;
-		bits = NULL;
-		ranks = NULL;
+		ivals = nullptr;
+		bits = nullptr;
+		ranks = nullptr;
 		ranks_valid = 0;
 		count = 0;
 		if(s) each_key(b,words,[&](int key) { s[key].~Variable(); });
@@ -539,7 +539,7 @@ void UserArrayIntMap::copy(const UserArrayIntMap &map) {
 	clear();
 	if(map.dense) {
 		int words = map.span / 64;
-		Variable *s = (map.plain) ? NULL : (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)map.span));
+		Variable *s = (map.plain) ? nullptr : (Variable*)Memory::allocate((unsigned int)(sizeof(Variable) * (size_t)map.span));
 		unsigned long long *b = (unsigned long long*)Memory::allocate((unsigned int)(sizeof(unsigned long long) * words));
 		int *r = (int*)Memory::allocate((unsigned int)(sizeof(int) * words));
 		memcpy(b,map.bits,sizeof(unsigned long long) * words);
@@ -593,24 +593,24 @@ Variable *UserArrayIntMap::next(int key,int &next_key) const {
 	if(plain) unplain();
 	if(dense) {
 		long long start = (key < 0) ? 0 : (long long)key + 1;
-		if(start >= span) return NULL;
+		if(start >= span) return nullptr;
 		int w = (int)(start >> 6);
 		unsigned long long word = bits[w] & (~0ull << (start & 63));
 		int words = span / 64;
 		while(word == 0) {
-			if(++w >= words) return NULL;
+			if(++w >= words) return nullptr;
 			word = bits[w];
 		}
 		next_key = w * 64 + __builtin_ctzll(word);
 		return slots + next_key;
 	}
-	if(num_chunks == 0) return NULL;
+	if(num_chunks == 0) return nullptr;
 	int ci = find_chunk(key);
 	Chunk *chunk = chunks[ci];
 	int i = find_position(chunk,key);
 	if(i < chunk->num && chunk->keys[i] == key) i++;
 	if(i >= chunk->num) {
-		if(++ci >= num_chunks) return NULL;
+		if(++ci >= num_chunks) return nullptr;
 		chunk = chunks[ci];
 		i = 0;
 	}
@@ -619,7 +619,7 @@ Variable *UserArrayIntMap::next(int key,int &next_key) const {
 }
 
 Variable *UserArrayIntMap::at(int index,int &key) const {
-	if(index < 0 || index >= count) return NULL;
+	if(index < 0 || index >= count) return nullptr;
 	if(plain) unplain();
 	if(dense) {
 		// the last word with fewer keys below it than index + 1
@@ -643,7 +643,7 @@ Variable *UserArrayIntMap::at(int index,int &key) const {
 		}
 		index -= chunk->num;
 	}
-	return NULL;
+	return nullptr;
 }
 
 int UserArrayIntMap::position(int key) const {

@@ -50,15 +50,15 @@ class UserArrayIntMap {
 		inline Variable *find(int key) const {
 			// the dense form has no chunks: the finger finds nothing there
 			Variable *value = find_near(key);
-			if(VELMORA_LIKELY(value != NULL)) return value;
+			if(VELMORA_LIKELY(value != nullptr)) return value;
 			if(dense) {
 				if(VELMORA_UNLIKELY(plain)) {
-					if((unsigned int)key >= (unsigned int)span || has_bit(key) == 0) return NULL;
+					if((unsigned int)key >= (unsigned int)span || has_bit(key) == 0) return nullptr;
 					unplain();
 					return find(key);
 				}
 				if((unsigned int)key < (unsigned int)span && has_bit(key)) return slots + key;
-				return NULL;
+				return nullptr;
 			}
 			return find_far(key);
 		}
@@ -68,7 +68,7 @@ class UserArrayIntMap {
 		// the int under a key of the plain form, null when missing
 		inline const int *findInt(int key) const {
 			if((unsigned int)key < (unsigned int)span && has_bit(key)) return ivals + key;
-			return NULL;
+			return nullptr;
 		}
 		/* An int value stored under a key without a Variable: 1 when done,
 		 * 0 when the caller must store it through findOrAppend. A map whose
@@ -91,7 +91,7 @@ class UserArrayIntMap {
 		// kept inline in the script's store, the hottest caller
 		inline __attribute__((always_inline)) Variable *findOrAppend(int key,int &made) {
 			Variable *value = find_near(key);
-			if(VELMORA_LIKELY(value != NULL)) {
+			if(VELMORA_LIKELY(value != nullptr)) {
 				made = 0;
 				return value;
 			}
@@ -184,7 +184,7 @@ class UserArrayIntMap {
 		 * a change of the map never has to update it.
 		 */
 		inline Variable *find_near(int key) const {
-			if(VELMORA_UNLIKELY(finger_chunk >= num_chunks)) return NULL;
+			if(VELMORA_UNLIKELY(finger_chunk >= num_chunks)) return nullptr;
 			Chunk *chunk = chunks[finger_chunk];
 			int i = finger_position;
 			if(i + 1 < chunk->num && chunk->keys[i + 1] == key) {
@@ -192,7 +192,7 @@ class UserArrayIntMap {
 				return &chunk->values()[i + 1];
 			}
 			if(i < chunk->num && chunk->keys[i] == key) return &chunk->values()[i];
-			return NULL;
+			return nullptr;
 		}
 		Variable *find_far(int key) const;
 		int store_int_far(int key,int value);

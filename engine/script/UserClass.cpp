@@ -27,10 +27,10 @@ typedef InterpreterVM VM;
 
 /*
  */
-UserClass::UserClass() : interpreter(Interpreter::get()), next_instance(0), class_id(-1), base_class_id(-1), base_user_class(NULL),
-	current_number(-1), current_instance(-1), entered_class_id(-1), slots_scope(NULL),
-	partial_number(-1), partial_instance(-1), partial_base(0), partial_size(0), partial_leaf(NULL), partial_object(NULL),
-	entries_object(NULL), entries_leaf(NULL), entries_stamp(0), entries_site(0) {
+UserClass::UserClass() : interpreter(Interpreter::get()), next_instance(0), class_id(-1), base_class_id(-1), base_user_class(nullptr),
+	current_number(-1), current_instance(-1), entered_class_id(-1), slots_scope(nullptr),
+	partial_number(-1), partial_instance(-1), partial_base(0), partial_size(0), partial_leaf(nullptr), partial_object(nullptr),
+	entries_object(nullptr), entries_leaf(nullptr), entries_stamp(0), entries_site(0) {
 	for(int i = 0; i < NUM_SLOTS; i++) operators[i] = -1;
 	for(int i = 0; i < 3; i++) slots_key[i] = -1;
 	VM::new_site_generation();
@@ -51,7 +51,7 @@ UserClass::~UserClass() {
 // both run on every entering and leaving of an object: kept inline here
 VELMORA_VM_INLINE NameSpace *UserClass::get_scope() const {
 	NameSpace *ret = VM::get_class_record(interpreter,class_id)->body;
-	if(ret == NULL) Interpreter::error("UserClass::get_scope(): class %d has no body\n",class_id);
+	if(ret == nullptr) Interpreter::error("UserClass::get_scope(): class %d has no body\n",class_id);
 	return ret;
 }
 
@@ -70,7 +70,7 @@ VELMORA_VM_INLINE const int *UserClass::get_slots(NameSpace *scope,int &num) con
 }
 
 void UserClass::setClassID(int id) {
-	slots_scope = NULL;
+	slots_scope = nullptr;
 	class_id = id;
 	VM::new_site_generation();
 }
@@ -81,12 +81,12 @@ void UserClass::setClassID(int id) {
 void UserClass::setBaseClassID(int id) {
 	VM::new_site_generation();
 	base_class_id = id;
-	base_user_class = NULL;
+	base_user_class = nullptr;
 	base_functions.clear();
 	if(id == -1) return;
 	base_user_class = VM::get_user_class(interpreter,id);
 	NameSpace *own = VM::get_class_record(interpreter,class_id)->body;
-	if(own == NULL) return;
+	if(own == nullptr) return;
 	// the scopes of the chain, this class first
 	Vector<NameSpace*> chain;
 	chain.append(own);
@@ -98,14 +98,14 @@ void UserClass::setBaseClassID(int id) {
 	// that overrides nothing itself still dispatches to its base's override
 	for(int k = 1; k < chain.size(); k++) {
 		NameSpace *scope = chain[k];
-		if(scope == NULL || scope == own) continue;
+		if(scope == nullptr || scope == own) continue;
 		for(int i = 0; i < scope->getNumFunctions(); i++) {
 			const NameSpace::NSFunction &f = scope->getFunctionRecord(i);
 			int count = f.arguments.size();
 			int found = -1;
 			for(int level = 0; level < k && found == -1; level++) {
 				const NameSpace *below = chain[level];
-				if(below == NULL || below == scope) continue;
+				if(below == nullptr || below == scope) continue;
 				for(int j = 0; j < below->getNumFunctions(); j++) {
 					const NameSpace::NSFunction &g = below->getFunctionRecord(j);
 					if(g.arguments.size() == count && g.name == f.name) {
@@ -176,7 +176,7 @@ void UserClass::getOperators() {
 	}
 	const NameSpace::NSClass *record = VM::get_class_record(interpreter,class_id);
 	NameSpace *scope = record->body;
-	if(scope == NULL) return;
+	if(scope == nullptr) return;
 	String destructor_name = String::format("__~%s__",record->name.get());
 	for(int i = 0; i < scope->getNumFunctions(); i++) {
 		const NameSpace::NSFunction &f = scope->getFunctionRecord(i);
@@ -197,12 +197,12 @@ int UserClass::getOperator(int slot) const {
 
 const char *UserClass::getOperatorName(int slot) {
 	if(slot == DESTRUCTOR) return "__~destructor__";
-	if(slot < 0 || slot >= NUM_OPERATORS) return NULL;
+	if(slot < 0 || slot >= NUM_OPERATORS) return nullptr;
 	return operator_rows[slot].name;
 }
 
 int UserClass::getBaseFunctionID(int id) const {
-	if(base_user_class == NULL) return id;
+	if(base_user_class == nullptr) return id;
 	Map<int,int>::Iterator it = base_functions.find(id);
 	if(it == base_functions.end()) return id;
 	return it->data;
@@ -211,8 +211,8 @@ int UserClass::getBaseFunctionID(int id) const {
 /* Answers the value operators whether a class declares an operator.
  */
 int InterpreterUserClassIsOperator(const Interpreter *interpreter,int class_id,int op) {
-	if(interpreter == NULL || class_id == -1) return 0;
-	if(interpreter->getGlobalNameSpace() == NULL) return 0;
+	if(interpreter == nullptr || class_id == -1) return 0;
+	if(interpreter->getGlobalNameSpace() == nullptr) return 0;
 	return (VM::get_user_class(interpreter,class_id)->getOperator(op) != -1);
 }
 
@@ -247,22 +247,22 @@ UserClass::Object *UserClass::new_record(int number,int num_values,int num_funct
 		record_functions = num_functions;
 		record_size = size;
 	}
-	unsigned char *place = NULL;
+	unsigned char *place = nullptr;
 	int own = 1;
 	// a block of records of a few values each stays small
 	if(number >= 0 && num_values == record_values && num_functions == record_functions && size <= MAX_BLOCK_RECORD) {
 		int index = number / RECORDS_PER_BLOCK;
-		while(record_blocks.size() <= index) record_blocks.append(NULL);
-		if(record_blocks[index] == NULL) {
+		while(record_blocks.size() <= index) record_blocks.append(nullptr);
+		if(record_blocks[index] == nullptr) {
 			record_blocks[index] = (unsigned char*)Memory::allocate((unsigned int)(record_size * RECORDS_PER_BLOCK));
 		}
-		if(record_blocks[index] != NULL) {
+		if(record_blocks[index] != nullptr) {
 			place = record_blocks[index] + record_size * (size_t)(number % RECORDS_PER_BLOCK);
 			own = 0;
 		}
 	}
-	if(place == NULL) place = (unsigned char*)Memory::allocate((unsigned int)size);
-	if(place == NULL) Interpreter::error("UserClass::constructor(): can't allocate an object\n");
+	if(place == nullptr) place = (unsigned char*)Memory::allocate((unsigned int)size);
+	if(place == nullptr) Interpreter::error("UserClass::constructor(): can't allocate an object\n");
 	Object *o = new(place) Object();
 	Variable *v = (Variable*)(place + head);
 	for(int i = 0; i < num_values; i++) new(v + i) Variable();
@@ -277,7 +277,7 @@ UserClass::Object *UserClass::new_record(int number,int num_values,int num_funct
  * after its other vectors.
  */
 void UserClass::delete_record(Object *o) {
-	if(o == NULL) return;
+	if(o == nullptr) return;
 	o->functions.destroy();
 	o->own_arrays.destroy();
 	o->arrays.destroy();
@@ -351,7 +351,7 @@ void UserClass::free_object(Object *o) {
 		int id = o->own_arrays[i];
 		if(id >= 0 && id < interpreter->program.arrays.size() && interpreter->program.arrays[id]) {
 			delete interpreter->program.arrays[id];
-			interpreter->program.arrays[id] = NULL;
+			interpreter->program.arrays[id] = nullptr;
 			interpreter->program.free_arrays.append(id);
 		}
 	}
@@ -364,24 +364,24 @@ void UserClass::destructor(int number,int instance) {
 	if(number == -1) return;
 	if(number < 0 || number >= objects.size()) Interpreter::error("UserClass::destructor(): bad object %d\n",number);
 	Object *o = get_valid(number,instance);
-	if(o == NULL) return;
+	if(o == nullptr) return;
 	
 	// the record leaves the table first, so the script destructor runs once
 	// even when it deletes its own object or raises an error
-	const char *failure = NULL;
+	const char *failure = nullptr;
 	if(operators[DESTRUCTOR] != -1) {
 		try {
-			run_slot(DESTRUCTOR,number,instance,NULL);
+			run_slot(DESTRUCTOR,number,instance,nullptr);
 		} catch(const char *message) {
 			failure = message;
 		}
 		o = get_valid(number,instance);
-		if(o == NULL) {
+		if(o == nullptr) {
 			if(failure) throw failure;
 			return;
 		}
 	}
-	objects[number] = NULL;
+	objects[number] = nullptr;
 	free_objects.append(number);
 	if(current_number == number && current_instance == instance) {
 		current_number = -1;
@@ -391,7 +391,7 @@ void UserClass::destructor(int number,int instance) {
 		try {
 			base_user_class->destructor(o->base_number,o->base_instance);
 		} catch(const char *message) {
-			if(failure == NULL) failure = message;
+			if(failure == nullptr) failure = message;
 		}
 	}
 	free_object(o);
@@ -429,14 +429,14 @@ void UserClass::run_slot(int slot,int number,int instance,const Stream *stream) 
  */
 void UserClass::grabObject(int number,int instance) {
 	Object *o = get_valid(number,instance);
-	if(o == NULL) return;
+	if(o == nullptr) return;
 	if(base_user_class) base_user_class->grabObject(o->base_number,o->base_instance);
 	o->ref_count++;
 }
 
 void UserClass::releaseObject(int number,int instance) {
 	Object *o = get_valid(number,instance);
-	if(o == NULL) return;
+	if(o == nullptr) return;
 	if(base_user_class) base_user_class->releaseObject(o->base_number,o->base_instance);
 	if(o->ref_count <= 0) Interpreter::error("UserClass::releaseObject(): reference counter is negative\n");
 	o->ref_count--;
@@ -450,7 +450,7 @@ void UserClass::garbageCollector() {
 		int number = garbage_objects[i];
 		if(number < 0 || number >= objects.size()) continue;
 		Object *o = objects[number];
-		if(o == NULL || o->ref_count != 0) continue;
+		if(o == nullptr || o->ref_count != 0) continue;
 		try {
 			destructor(number,o->instance);
 		} catch(const char *message) {
@@ -466,7 +466,7 @@ void UserClass::clear() {
 	VM::new_site_generation();
 	for(int i = 0; i < objects.size(); i++) {
 		delete_record(objects[i]);
-		objects[i] = NULL;
+		objects[i] = nullptr;
 	}
 	objects.clear();
 	free_record_blocks();
@@ -475,7 +475,7 @@ void UserClass::clear() {
 	current_number = -1;
 	current_instance = -1;
 	entered_class_id = -1;
-	if(partial_class == this) partial_class = NULL;
+	if(partial_class == this) partial_class = nullptr;
 }
 
 /******************************************************************************\
@@ -505,7 +505,7 @@ void UserClass::getObject(int number,int instance) {
  */
 void UserClass::flush_current(NameSpace *scope,const int *slot,int num) {
 	Object *o = get_valid(current_number,current_instance);
-	if(o == NULL) return;
+	if(o == nullptr) return;
 	const Variable *vars = interpreter->program.variables.get();
 	Variable *values = o->variables.get();
 	for(int i = 0; i < num; i++) VM::copy(values[i],vars[slot[i]]);
@@ -520,7 +520,7 @@ void UserClass::flush_current(NameSpace *scope,const int *slot,int num) {
 
 void UserClass::reload_current(NameSpace *scope,const int *slot,int num) {
 	Object *o = get_valid(current_number,current_instance);
-	if(o == NULL) return;
+	if(o == nullptr) return;
 	Variable *vars = interpreter->program.variables.get();
 	const Variable *values = o->variables.get();
 	for(int i = 0; i < num; i++) VM::copy(vars[slot[i]],values[i]);
@@ -543,10 +543,10 @@ void UserClass::reload_current(NameSpace *scope,const int *slot,int num) {
 void UserClass::set_object(int number,int instance) {
 	if(number < 0 || number >= objects.size()) Interpreter::error("UserClass::set_object(): bad object %d\n",number);
 	Object *o = objects[number];
-	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::set_object(): object is NULL\n");
-	if(VELMORA_UNLIKELY(partial_class != NULL)) completePartial();
+	if(o == nullptr || o->instance != instance) Interpreter::error("UserClass::set_object(): object is NULL\n");
+	if(VELMORA_UNLIKELY(partial_class != nullptr)) completePartial();
 	int enter = (number != current_number || instance != current_instance);
-	if(enter && base_user_class == NULL) {
+	if(enter && base_user_class == nullptr) {
 		/* Without a base nothing runs between saving the members and taking
 		 * the object's values: both in one pass over the slots, each slot
 		 * saved before it is written as in the two passes.
@@ -628,8 +628,8 @@ void UserClass::set_object(int number,int instance) {
 void UserClass::get_object(int number,int instance) {
 	if(number < 0 || number >= objects.size()) Interpreter::error("UserClass::get_object(): bad object %d\n",number);
 	Object *o = objects[number];
-	if(o == NULL || o->instance != instance) Interpreter::error("UserClass::get_object(): object is NULL\n");
-	if(VELMORA_UNLIKELY(partial_class != NULL)) {
+	if(o == nullptr || o->instance != instance) Interpreter::error("UserClass::get_object(): object is NULL\n");
+	if(VELMORA_UNLIKELY(partial_class != nullptr)) {
 		if(partial_class == this && number == partial_number && instance == partial_instance && interpreter->depth == partial_base + partial_size) {
 			leave_partial(o);
 			return;
@@ -737,7 +737,7 @@ void UserClass::runOperator(int slot) {
 	if(slot < 0 || slot >= NUM_SLOTS || operators[slot] == -1) return;
 	for(int i = 0; i < objects.size(); i++) {
 		Object *o = objects[i];
-		if(o) run_slot(slot,i,o->instance,NULL);
+		if(o) run_slot(slot,i,o->instance,nullptr);
 	}
 }
 
@@ -756,9 +756,9 @@ void UserClass::runDestructors() {
 	if(operators[DESTRUCTOR] == -1) return;
 	for(int i = 0; i < objects.size(); i++) {
 		Object *o = objects[i];
-		if(o == NULL) continue;
+		if(o == nullptr) continue;
 		try {
-			run_slot(DESTRUCTOR,i,o->instance,NULL);
+			run_slot(DESTRUCTOR,i,o->instance,nullptr);
 		} catch(const char *message) {
 			Log::error("%s",message);
 		}
@@ -779,7 +779,7 @@ void UserClass::runDestructors() {
  * failure inside it (an operator error) first completes the entering as
  * a full one would have left it.
  */
-UserClass *UserClass::partial_class = NULL;
+UserClass *UserClass::partial_class = nullptr;
 int UserClass::member_subsets = 1;
 
 /* The key holds what the analysis depends on: the code, the tables and the
@@ -788,7 +788,7 @@ int UserClass::member_subsets = 1;
 UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
 	const Interpreter *in = interpreter;
 	int key[5] = { (int)(size_t)in->program.code.get(), in->program.code.size(), in->program.variables.size(), in->program.constants.size(), in->program.namespaces.size() };
-	Leaf *leaf = NULL;
+	Leaf *leaf = nullptr;
 	for(int i = 0; i < leaves.size(); i++) {
 		if(leaves[i]->function != f) continue;
 		leaf = leaves[i];
@@ -796,8 +796,8 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 			leaf->key[2] == key[2] && leaf->key[3] == key[3] && leaf->key[4] == key[4])) return leaf;
 		break;
 	}
-	if(leaf == NULL) {
-		if(leaves.size() >= 256) return NULL;
+	if(leaf == nullptr) {
+		if(leaves.size() >= 256) return nullptr;
 		leaf = new Leaf();
 		leaves.append(leaf);
 	}
@@ -819,9 +819,9 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 	// full entering pushes them (none of them current)
 	int sized = 1;
 	int levels = 0;
-	for(const UserClass *c = base_user_class; c != NULL && sized; c = c->base_user_class) {
+	for(const UserClass *c = base_user_class; c != nullptr && sized; c = c->base_user_class) {
 		NameSpace *base_scope = VM::get_class_record(interpreter,c->class_id)->body;
-		if(base_scope == NULL || ++levels > 16) {
+		if(base_scope == nullptr || ++levels > 16) {
 			sized = 0;
 			break;
 		}
@@ -884,7 +884,7 @@ UserClass::Leaf *UserClass::find_leaf(const NameSpace::NSFunction *f,NameSpace *
 
 const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSpace *scope) {
 	const Leaf *leaf = find_leaf(f,scope);
-	return (leaf != NULL && leaf->ok) ? leaf : NULL;
+	return (leaf != nullptr && leaf->ok) ? leaf : nullptr;
 }
 
 /* A call site's record: kept until the site generation changes, which every
@@ -892,7 +892,7 @@ const UserClass::Leaf *UserClass::get_leaf(const NameSpace::NSFunction *f,NameSp
  */
 const UserClass::Leaf *UserClass::siteLeaf(const NameSpace::NSFunction *f) {
 	NameSpace *scope = VM::get_class_record(interpreter,class_id)->body;
-	if(scope == NULL) return NULL;
+	if(scope == nullptr) return nullptr;
 	return find_leaf(f,scope);
 }
 
@@ -1011,13 +1011,13 @@ void UserClass::make_leaf(Leaf &leaf,const NameSpace::NSFunction *f,const int *s
  * full entering takes them); nothing changes until every check has passed.
  */
 int UserClass::enterMethod(NameSpace::NSFunction *f,int number,int instance,Variable &scratch) {
-	if(base_user_class != NULL || current_number != -1 || partial_class != NULL || f->depth != 0 || member_subsets == 0) return 0;
+	if(base_user_class != nullptr || current_number != -1 || partial_class != nullptr || f->depth != 0 || member_subsets == 0) return 0;
 	Object *o = get_valid(number,instance);
-	if(o == NULL) return 0;
+	if(o == nullptr) return 0;
 	NameSpace *scope = VM::get_class_record(interpreter,class_id)->body;
-	if(scope == NULL) return 0;
+	if(scope == nullptr) return 0;
 	const Leaf *leaf = get_leaf(f,scope);
-	if(leaf == NULL) return 0;
+	if(leaf == nullptr) return 0;
 	
 	// the entry the full entering gives the method must be its first word
 	int index = leaf->index;
@@ -1130,15 +1130,15 @@ unsigned int UserClass::entries_generation = 1;
  * call before is counted, the members named go in.
  */
 VELMORA_VM_INLINE UserClass::Object *UserClass::leaf_object(const Leaf *leaf,const NameSpace::NSFunction *f,int number,int instance,int base) const {
-	if(current_number != -1 || partial_class != NULL || f->depth != 0 || member_subsets == 0 || base > leaf->base_limit) return NULL;
+	if(current_number != -1 || partial_class != nullptr || f->depth != 0 || member_subsets == 0 || base > leaf->base_limit) return nullptr;
 	Object *o = get_valid(number,instance);
-	if(o == NULL || (base_user_class != NULL && bases_enterable(o) == 0)) return NULL;
+	if(o == nullptr || (base_user_class != nullptr && bases_enterable(o) == 0)) return nullptr;
 	int index = leaf->index;
 	if(index < leaf->num_functions) {
 		int own = o->functions[index];
-		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return NULL;
+		if((own == -1) ? (leaf->start_ok == 0) : (own != f->address)) return nullptr;
 	} else if(f->entry_address != f->address) {
-		return NULL;
+		return nullptr;
 	}
 	// kinds as the tag plus one: plain values give 1 to 7 and stay below 8
 	// or-ed together, objects give 8 and 9
@@ -1149,7 +1149,7 @@ VELMORA_VM_INLINE UserClass::Object *UserClass::leaf_object(const Leaf *leaf,con
 	const Variable *values = o->variables.get();
 	const int *used = leaf->used.get();
 	for(int i = 0, num = leaf->used.size(); i < num; i++) kinds |= (unsigned int)values[used[i]].getType() + 1u;
-	if(kinds >= 8u) return NULL;
+	if(kinds >= 8u) return nullptr;
 	return o;
 }
 
@@ -1176,7 +1176,7 @@ VELMORA_VM_INLINE void UserClass::enter_leaf_members(const Leaf *leaf,Object *o,
 int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,int instance,Variable &scratch) {
 	int base = interpreter->depth;
 	Object *o = leaf_object(leaf,f,number,instance,base);
-	if(o == NULL) return 0;
+	if(o == nullptr) return 0;
 	int count = leaf->count;
 	const NameSpace::NSArgument *args = f->arguments.get();
 	unsigned int kinds = 0;
@@ -1191,13 +1191,13 @@ int UserClass::enterLeaf(const Leaf *leaf,NameSpace::NSFunction *f,int number,in
 			first.getUserClassInstance() != instance || o->ref_count <= 1) return 0;
 		// a reference counts at every level of the object
 		const Object *part = o;
-		for(const UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+		for(const UserClass *c = base_user_class; c != nullptr; c = c->base_user_class) {
 			part = c->get_valid(part->base_number,part->base_instance);
-			if(part == NULL || part->ref_count <= 1) return 0;
+			if(part == nullptr || part->ref_count <= 1) return 0;
 		}
 		o->ref_count--;
 		Object *level = o;
-		for(UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+		for(UserClass *c = base_user_class; c != nullptr; c = c->base_user_class) {
 			level = c->get_valid(level->base_number,level->base_instance);
 			level->ref_count--;
 		}
@@ -1215,7 +1215,7 @@ unsigned int InterpreterVM::method_steps = 0;
 int UserClass::leaveMethod(int number,int instance) {
 	if(partial_class != this || number != partial_number || instance != partial_instance || interpreter->depth != partial_base + partial_size) return 0;
 	Object *o = get_valid(number,instance);
-	if(o == NULL) return 0;
+	if(o == nullptr) return 0;
 	leave_partial(o);
 	return 1;
 }
@@ -1225,7 +1225,7 @@ int UserClass::leaveMethod(int number,int instance) {
  * the rest was never moved.
  */
 void UserClass::leave_partial(Object *o) {
-	partial_class = NULL;
+	partial_class = nullptr;
 	const Leaf *leaf = partial_leaf;
 	Variable *vars = interpreter->program.variables.get();
 	Variable *values = o->variables.get();
@@ -1247,15 +1247,15 @@ void UserClass::leave_partial(Object *o) {
  */
 void UserClass::completePartial() {
 	UserClass *cls = partial_class;
-	if(cls == NULL) return;
-	partial_class = NULL;
+	if(cls == nullptr) return;
+	partial_class = nullptr;
 	Object *o = cls->get_valid(cls->partial_number,cls->partial_instance);
-	if(o == NULL) return;
+	if(o == nullptr) return;
 	const Leaf *leaf = cls->partial_leaf;
 	cls->enter_functions(leaf,o,0);
 	Interpreter *interpreter = cls->interpreter;
 	NameSpace *scope = VM::get_class_record(interpreter,cls->class_id)->body;
-	if(scope == NULL) return;
+	if(scope == nullptr) return;
 	int num = 0;
 	const int *slot = cls->get_slots(scope,num);
 	int num_arrays = cls->arrays.size();
@@ -1279,7 +1279,7 @@ void UserClass::completePartial() {
 	cls->entered_class_id = -1;
 	for(int i = 0; i < num_arrays; i++) scope->getArrayRecord(i).index = o->arrays[i];
 	// the base levels, into the room left for them above the class's own
-	if(cls->base_user_class != NULL) {
+	if(cls->base_user_class != nullptr) {
 		int top = interpreter->depth;
 		interpreter->depth = depth;
 		try {
@@ -1307,7 +1307,7 @@ UserClass::Object *UserClass::get_level(int id,int number,int instance,const Use
 	for(const UserClass *c = this; c; c = c->base_user_class) {
 		if(number < 0 || number >= c->objects.size()) Interpreter::error("UserClass::%s(): bad object %d\n",func,number);
 		Object *o = c->objects[number];
-		if(o == NULL || o->instance != instance) Interpreter::error("UserClass::%s(): object is NULL\n",func);
+		if(o == nullptr || o->instance != instance) Interpreter::error("UserClass::%s(): object is NULL\n",func);
 		if(c->class_id == id) {
 			level = c;
 			return o;
@@ -1322,7 +1322,7 @@ UserClass::Object *UserClass::get_level(int id,int number,int instance,const Use
 /*
  */
 void UserClass::pushVariable(int id,int number,int instance,int index) {
-	const UserClass *level = NULL;
+	const UserClass *level = nullptr;
 	Object *o = get_level(id,number,instance,level,"pushVariable");
 	if(index < 0 || index >= o->variables.size()) Interpreter::error("UserClass::pushVariable(): bad variable %d\n",index);
 	int objnum = (level == this) ? number : -2;
@@ -1335,7 +1335,7 @@ void UserClass::pushVariable(int id,int number,int instance,int index) {
 }
 
 void UserClass::pushVariableSwizzle(int id,int number,int instance,int index,int swizzle) {
-	const UserClass *level = NULL;
+	const UserClass *level = nullptr;
 	Object *o = get_level(id,number,instance,level,"pushVariableSwizzle");
 	if(index < 0 || index >= o->variables.size()) Interpreter::error("UserClass::pushVariableSwizzle(): bad variable %d\n",index);
 	const Variable *v = &o->variables[index];
@@ -1346,7 +1346,7 @@ void UserClass::pushVariableSwizzle(int id,int number,int instance,int index,int
 }
 
 void UserClass::pushVariableElement(int id,int number,int instance,int index,const Variable &element) {
-	const UserClass *level = NULL;
+	const UserClass *level = nullptr;
 	Object *o = get_level(id,number,instance,level,"pushVariableElement");
 	if(index < 0 || index >= o->variables.size()) Interpreter::error("UserClass::pushVariableElement(): bad variable %d\n",index);
 	const Variable *v = &o->variables[index];
@@ -1357,31 +1357,31 @@ void UserClass::pushVariableElement(int id,int number,int instance,int index,con
 }
 
 void UserClass::pushArrayVariable(int id,int number,int instance,int index,const Variable &key) {
-	const UserClass *level = NULL;
+	const UserClass *level = nullptr;
 	Object *o = get_level(id,number,instance,level,"pushArrayVariable");
 	if(index < 0 || index >= o->arrays.size()) Interpreter::error("UserClass::pushArrayVariable(): bad array %d\n",index);
 	int array = o->arrays[index];
 	if(level->current_number >= 0 && level->objects[level->current_number] == o) array = level->get_scope()->getArrayRecord(index).index;
-	if(array < 0 || array >= interpreter->program.arrays.size() || interpreter->program.arrays[array] == NULL) Interpreter::error("UserClass::pushArrayVariable(): bad array %d\n",array);
+	if(array < 0 || array >= interpreter->program.arrays.size() || interpreter->program.arrays[array] == nullptr) Interpreter::error("UserClass::pushArrayVariable(): bad array %d\n",array);
 	interpreter->program.arrays[array]->push(key);
 }
 
 Variable *UserClass::getObjectVariable(int id,int number,int instance,int index) {
-	const UserClass *level = NULL;
+	const UserClass *level = nullptr;
 	Object *o = get_level(id,number,instance,level,"getObjectVariable");
-	if(index < 0 || index >= o->variables.size()) return NULL;
+	if(index < 0 || index >= o->variables.size()) return nullptr;
 	return &o->variables[index];
 }
 
 int UserClass::getObjectArray(int id,int number,int instance,int index) const {
-	const UserClass *level = NULL;
+	const UserClass *level = nullptr;
 	Object *o = get_level(id,number,instance,level,"getObjectArray");
 	if(index < 0 || index >= o->arrays.size()) return -1;
 	return o->arrays[index];
 }
 
 int UserClass::getBaseObjectNumber(int id,int number,int instance) const {
-	const UserClass *level = NULL;
+	const UserClass *level = nullptr;
 	get_level(id,number,instance,level,"getBaseObjectNumber");
 	// the number at the named level: walk again to read it
 	for(const UserClass *c = this; c != level; c = c->base_user_class) {
@@ -1393,7 +1393,7 @@ int UserClass::getBaseObjectNumber(int id,int number,int instance) const {
 }
 
 int UserClass::getBaseObjectInstance(int id,int number,int instance) const {
-	const UserClass *level = NULL;
+	const UserClass *level = nullptr;
 	get_level(id,number,instance,level,"getBaseObjectInstance");
 	for(const UserClass *c = this; c != level; c = c->base_user_class) {
 		Object *o = c->objects[number];
@@ -1404,12 +1404,12 @@ int UserClass::getBaseObjectInstance(int id,int number,int instance) const {
 }
 
 UserClass::Object *UserClass::getObjectPointer(int id,int number,int instance) const {
-	if(number == -1) return NULL;
+	if(number == -1) return nullptr;
 	int depth = 0;
 	for(const UserClass *c = this; c; c = c->base_user_class) {
 		if(number < 0 || number >= c->objects.size()) Interpreter::error("UserClass::getObjectPointer(): bad object %d\n",number);
 		Object *o = c->objects[number];
-		if(o == NULL || o->instance != instance) return NULL;
+		if(o == nullptr || o->instance != instance) return nullptr;
 		if(c->class_id == id) return o;
 		number = o->base_number;
 		instance = o->base_instance;
@@ -1446,7 +1446,7 @@ void UserClass::saveState(const Stream &stream) const {
 	stream.writeInt(objects.size());
 	for(int i = 0; i < objects.size(); i++) {
 		const Object *o = objects[i];
-		if(o == NULL) {
+		if(o == nullptr) {
 			stream.writeUChar(0);
 			continue;
 		}
@@ -1483,9 +1483,9 @@ void UserClass::restoreState(const Stream &stream) {
 	next_instance = stream.readInt();
 	class_id = stream.readInt();
 	base_class_id = stream.readInt();
-	base_user_class = NULL;
+	base_user_class = nullptr;
 	base_functions.clear();
-	if(partial_class == this) partial_class = NULL;
+	if(partial_class == this) partial_class = nullptr;
 	// the program may differ: what its methods touch is found again
 	for(int i = 0; i < leaves.size(); i++) delete leaves[i];
 	leaves.clear();
@@ -1519,7 +1519,7 @@ void UserClass::restoreState(const Stream &stream) {
 	num = read_count(stream,"object");
 	for(int i = 0; i < num; i++) {
 		if(stream.readUChar() == 0) {
-			objects.append(NULL);
+			objects.append(nullptr);
 			continue;
 		}
 		Object *o = new_record(objects.size(),variables.size(),functions.size());
@@ -1541,7 +1541,7 @@ void UserClass::restoreState(const Stream &stream) {
 	for(int i = 0; i < num; i++) {
 		int number = stream.readInt();
 		// a new record takes the number's place in the table
-		if(number < 0 || number >= objects.size() || objects[number] != NULL) Interpreter::error("UserClass::restoreState(): bad free object %d\n",number);
+		if(number < 0 || number >= objects.size() || objects[number] != nullptr) Interpreter::error("UserClass::restoreState(): bad free object %d\n",number);
 		free_objects.append(number);
 	}
 	garbage_objects.clear();

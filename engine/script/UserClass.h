@@ -80,17 +80,17 @@ class UserClass : public Allocator<UserClass,64> {
 		// the same; an object without a base part whose count stays above
 		// zero is counted inline (every copy of an object value counts)
 		inline void grabCounted(int number,int instance) {
-			if(base_user_class == NULL && (unsigned int)number < (unsigned int)objects.size()) {
+			if(base_user_class == nullptr && (unsigned int)number < (unsigned int)objects.size()) {
 				Object *o = objects[number];
-				if(o != NULL && o->instance == instance) o->ref_count++;
+				if(o != nullptr && o->instance == instance) o->ref_count++;
 				return;
 			}
 			grabObject(number,instance);
 		}
 		inline void releaseCounted(int number,int instance) {
-			if(base_user_class == NULL && (unsigned int)number < (unsigned int)objects.size()) {
+			if(base_user_class == nullptr && (unsigned int)number < (unsigned int)objects.size()) {
 				Object *o = objects[number];
-				if(o != NULL && o->instance == instance && o->ref_count > 1) {
+				if(o != nullptr && o->instance == instance && o->ref_count > 1) {
 					o->ref_count--;
 					return;
 				}
@@ -165,7 +165,7 @@ class UserClass : public Allocator<UserClass,64> {
 			Vector<int> pop_bytes;
 		};
 		// the record of the method the class's objects run for f (its
-		// override); NULL when no more records are kept
+		// override); nullptr when no more records are kept
 		const Leaf *siteLeaf(const NameSpace::NSFunction *f);
 		/* enterMethod for a call site's record, after the same swaps: the
 		 * checks that do not change while the record holds are made once.
@@ -212,9 +212,9 @@ class UserClass : public Allocator<UserClass,64> {
 		#else
 		inline Object *get_valid(int number,int instance) const {
 		#endif
-			if(number < 0 || number >= objects.size()) return NULL;
+			if(number < 0 || number >= objects.size()) return nullptr;
 			Object *o = objects[number];
-			if(o == NULL || o->instance != instance) return NULL;
+			if(o == nullptr || o->instance != instance) return nullptr;
 			return o;
 		}
 		// the object and the class at the level of class_id; func names the
@@ -250,10 +250,10 @@ class UserClass : public Allocator<UserClass,64> {
 		 * base level has a current object and each base part is there.
 		 */
 		inline int bases_enterable(const Object *o) const {
-			for(const UserClass *c = base_user_class; c != NULL; c = c->base_user_class) {
+			for(const UserClass *c = base_user_class; c != nullptr; c = c->base_user_class) {
 				if(c->current_number != -1) return 0;
 				o = c->get_valid(o->base_number,o->base_instance);
-				if(o == NULL) return 0;
+				if(o == nullptr) return 0;
 			}
 			return 1;
 		}

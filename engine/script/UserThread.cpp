@@ -31,17 +31,17 @@ namespace {
 		InterpreterVM::swap(value,InterpreterVM::pop(interpreter));
 	}
 	
-	// the function whose body holds a code address, the innermost; NULL
+	// the function whose body holds a code address, the innermost; nullptr
 	// outside every function
 	NameSpace::NSFunction *function_at(const Interpreter *interpreter,int address) {
-		NameSpace::NSFunction *found = NULL;
+		NameSpace::NSFunction *found = nullptr;
 		for(int i = 0; i < interpreter->getNumNameSpaces(); i++) {
 			NameSpace *ns = interpreter->getNameSpace(i);
-			if(ns == NULL) continue;
+			if(ns == nullptr) continue;
 			for(int j = 0; j < ns->getNumFunctions(); j++) {
 				NameSpace::NSFunction &f = ns->getFunctionRecord(j);
 				if(f.address < 0 || address < f.address || address >= f.end_address) continue;
-				if(found == NULL || f.address > found->address) found = &f;
+				if(found == nullptr || f.address > found->address) found = &f;
 			}
 		}
 		return found;
@@ -62,7 +62,7 @@ UserThread::UserThread() : interpreter(Interpreter::get()), function(-1), addres
 
 UserThread::UserThread(int function) : interpreter(Interpreter::get()), function(function), address(-1) {
 	NameSpace::NSFunction *f = InterpreterVM::get_function(interpreter,function);
-	if(f->address < 0 || f->body == NULL) Interpreter::error("UserThread::UserThread(): function \"%s\" has no body\n",f->name.get());
+	if(f->address < 0 || f->body == nullptr) Interpreter::error("UserThread::UserThread(): function \"%s\" has no body\n",f->name.get());
 	// the body's first word, not the entry: a yield never moves where a thread starts
 	address = f->address;
 	
@@ -91,7 +91,7 @@ UserThread::~UserThread() {
  */
 NameSpace *UserThread::get_body() const {
 	NameSpace::NSFunction *f = InterpreterVM::get_function(interpreter,function);
-	if(f->body == NULL) Interpreter::error("UserThread::get_body(): function \"%s\" has no body\n",f->name.get());
+	if(f->body == nullptr) Interpreter::error("UserThread::get_body(): function \"%s\" has no body\n",f->name.get());
 	return f->body;
 }
 
@@ -270,10 +270,10 @@ int Interpreter::runWaits() {
 	int ret = 1;
 	
 	// the thread whose locals are swapped in, so that an error can swap them back
-	UserThread *active = NULL;
+	UserThread *active = nullptr;
 	int active_depth = 0;
 	// the function of the frame being resumed, counted as running
-	NameSpace::NSFunction *counted = NULL;
+	NameSpace::NSFunction *counted = nullptr;
 	
 	int i = 0;
 	int group = 1;
@@ -314,9 +314,9 @@ int Interpreter::runWaits() {
 			
 			int address = list[i];
 			int number = list[i + 1];
-			UserThread *thread = NULL;
+			UserThread *thread = nullptr;
 			if(number != -1) {
-				if(number < 0 || number >= program.threads.size() || program.threads[number] == NULL) error("Interpreter::runWaits(): bad thread %d\n",number);
+				if(number < 0 || number >= program.threads.size() || program.threads[number] == nullptr) error("Interpreter::runWaits(): bad thread %d\n",number);
 				thread = program.threads[number];
 			}
 			
@@ -327,7 +327,7 @@ int Interpreter::runWaits() {
 			// that a recursion after the wait saves the frame's locals; not
 			// when another call of it runs (its locals are in the variables)
 			NameSpace::NSFunction *resumed = function_at(this,address);
-			if(resumed && resumed->depth != 0) resumed = NULL;
+			if(resumed && resumed->depth != 0) resumed = nullptr;
 			if(resumed) resumed->depth = 1;
 			counted = resumed;
 			if(thread) {
@@ -349,13 +349,13 @@ int Interpreter::runWaits() {
 				rotate_values(group_depth,saved,depth - group_depth - saved);
 				active_depth = depth;
 				thread->pop();
-				active = NULL;
+				active = nullptr;
 				InterpreterVM::push(this) = result;
 			} else {
 				run(address);
 			}
 			if(counted) counted->depth = 0;
-			counted = NULL;
+			counted = nullptr;
 			states.top().thread = -1;
 			
 			// the end of this group, at its -1 or at the end of the list
@@ -401,7 +401,7 @@ int Interpreter::runWaits() {
 			// the last frame of a thread returned: the thread is done
 			if(thread && i + 2 >= end) {
 				program.free_threads.append(number);
-				program.threads[number] = NULL;
+				program.threads[number] = nullptr;
 				delete thread;
 			}
 			i += 2;

@@ -39,7 +39,7 @@ static const char *type_names[VARIABLE_NUM_TYPES] = {
  * outside the registry (a null reference's -1) has none.
  */
 static ExternClassBase *get_extern_binding(const Interpreter *interpreter,int id) {
-	if(interpreter == NULL || id < 0 || id >= interpreter->getNumExternClasses()) return NULL;
+	if(interpreter == nullptr || id < 0 || id >= interpreter->getNumExternClasses()) return nullptr;
 	return interpreter->getExternClass(id);
 }
 
@@ -66,23 +66,23 @@ static int float_to_int(float value) {
 
 /*
  */
-Variable::Variable() : type(VARIABLE_INT), matrix(NULL), string(NULL) {
+Variable::Variable() : type(VARIABLE_INT), matrix(nullptr), string(nullptr) {
 	
 }
 
-Variable::Variable(int value) : type(VARIABLE_INT), matrix(NULL), string(NULL) {
+Variable::Variable(int value) : type(VARIABLE_INT), matrix(nullptr), string(nullptr) {
 	data.i[0] = value;
 }
 
-Variable::Variable(const Variable &value) : type(VARIABLE_INT), matrix(NULL), string(NULL) {
+Variable::Variable(const Variable &value) : type(VARIABLE_INT), matrix(nullptr), string(nullptr) {
 	set(value);
 }
 
-Variable::Variable(const TypeInfo &type,void *object,int append,int manage) : type(VARIABLE_INT), matrix(NULL), string(NULL) {
+Variable::Variable(const TypeInfo &type,void *object,int append,int manage) : type(VARIABLE_INT), matrix(nullptr), string(nullptr) {
 	setExternClassObject(type,object,append,manage);
 }
 
-Variable::Variable(const char *class_name,void *object,int append,int manage) : type(VARIABLE_INT), matrix(NULL), string(NULL) {
+Variable::Variable(const char *class_name,void *object,int append,int manage) : type(VARIABLE_INT), matrix(nullptr), string(nullptr) {
 	setExternClassObject(class_name,object,append,manage);
 }
 
@@ -147,11 +147,11 @@ void Variable::set(const Variable &value) {
 /*
  */
 void Variable::make_matrix() {
-	if(matrix == NULL) matrix = new(Memory::allocate(sizeof(mat4))) mat4();
+	if(matrix == nullptr) matrix = new(Memory::allocate(sizeof(mat4))) mat4();
 }
 
 void Variable::make_string() {
-	if(string == NULL) string = new(Memory::allocate(sizeof(String))) String();
+	if(string == nullptr) string = new(Memory::allocate(sizeof(String))) String();
 }
 
 /******************************************************************************\
@@ -165,7 +165,7 @@ void Variable::make_string() {
 void Variable::grabObject() const {
 	if(type != VARIABLE_USER_CLASS && type != VARIABLE_EXTERN_CLASS) return;
 	Interpreter *interpreter = Interpreter::get();
-	if(interpreter == NULL || data.i[0] == -1 || data.i[1] == -1) return;
+	if(interpreter == nullptr || data.i[0] == -1 || data.i[1] == -1) return;
 	if(type == VARIABLE_USER_CLASS) {
 		interpreter->user_class_grab(data.i[0],data.i[1],data.i[2]);
 	} else {
@@ -183,7 +183,7 @@ void Variable::releaseObject() {
 	// the reference goes before the class runs any code of its own
 	data.i[1] = -1;
 	data.i[2] = -1;
-	if(interpreter == NULL || id == -1 || object == -1) return;
+	if(interpreter == nullptr || id == -1 || object == -1) return;
 	if(type == VARIABLE_USER_CLASS) {
 		interpreter->user_class_release(id,object,instance);
 	} else {
@@ -329,7 +329,7 @@ const quat &Variable::getQuatSafe() const {
 
 const char *Variable::getStringSafe() const {
 	if(type == VARIABLE_STRING) return string->get();
-	if(type == VARIABLE_INT && data.i[0] == 0) return NULL;
+	if(type == VARIABLE_INT && data.i[0] == 0) return nullptr;
 	Interpreter::error("Variable::getStringSafe(): can't convert %s to string\n",getTypeName(type));
 }
 
@@ -343,7 +343,7 @@ const float *Variable::getFloatArraySafe() const {
 		case VARIABLE_MAT4:
 			return matrix->mat;
 		case VARIABLE_INT:
-			if(data.i[0] == 0) return NULL;
+			if(data.i[0] == 0) return nullptr;
 			break;
 		default:
 			break;
@@ -360,7 +360,7 @@ const float *Variable::getFloatArraySafe() const {
 /*
  */
 void *Variable::getExternClassObject(const TypeInfo &info) const {
-	if(type == VARIABLE_INT && data.i[0] == 0) return NULL;
+	if(type == VARIABLE_INT && data.i[0] == 0) return nullptr;
 	if(type == VARIABLE_EXTERN_CLASS) {
 		ExternClassBase *binding = get_extern_binding(Interpreter::get(),data.i[0]);
 		if(binding && binding->isBaseClass(info)) return binding->get_object(data.i[1],data.i[2]);
@@ -397,38 +397,38 @@ void Variable::setExternClassObject(const char *class_name,void *object,int appe
 /*
  */
 void Variable::appendExternClass() {
-	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : NULL;
-	if(binding == NULL) Interpreter::error("Variable::appendExternClass(): can't add %s\n",getTypeName(type));
+	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : nullptr;
+	if(binding == nullptr) Interpreter::error("Variable::appendExternClass(): can't add %s\n",getTypeName(type));
 	void *object = binding->get_object(data.i[1],data.i[2]);
 	if(binding->find_constructed_object(object) != -1) Interpreter::error("Variable::appendExternClass(): object is already constructed\n");
 	binding->add_constructed_object(object);
 }
 
 void Variable::removeExternClass() {
-	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : NULL;
-	if(binding == NULL) Interpreter::error("Variable::removeExternClass(): can't remove %s\n",getTypeName(type));
+	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : nullptr;
+	if(binding == nullptr) Interpreter::error("Variable::removeExternClass(): can't remove %s\n",getTypeName(type));
 	int index = binding->find_constructed_object(binding->get_object(data.i[1],data.i[2]));
 	if(index == -1) Interpreter::error("Variable::removeExternClass(): object is not constructed\n");
 	binding->remove_constructed_object(index);
 }
 
 void Variable::manageExternClass() {
-	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : NULL;
-	if(binding == NULL) Interpreter::error("Variable::manageExternClass(): can't manage %s\n",getTypeName(type));
+	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : nullptr;
+	if(binding == nullptr) Interpreter::error("Variable::manageExternClass(): can't manage %s\n",getTypeName(type));
 	int index = binding->find_constructed_object(binding->get_object(data.i[1],data.i[2]));
 	if(index == -1) Interpreter::error("Variable::manageExternClass(): object is not constructed\n");
 	binding->manage_constructed_object(index);
 }
 
 int Variable::isExternClass() const {
-	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : NULL;
-	if(binding == NULL) Interpreter::error("Variable::isExternClass(): can't check %s\n",getTypeName(type));
+	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : nullptr;
+	if(binding == nullptr) Interpreter::error("Variable::isExternClass(): can't check %s\n",getTypeName(type));
 	return (binding->find_constructed_object(binding->get_object(data.i[1],data.i[2])) != -1);
 }
 
 TypeInfo Variable::getExternClassType() const {
-	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : NULL;
-	if(binding == NULL) Interpreter::error("Variable::getExternClassType(): can't get type from %s\n",getTypeName(type));
+	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(Interpreter::get(),data.i[0]) : nullptr;
+	if(binding == nullptr) Interpreter::error("Variable::getExternClassType(): can't get type from %s\n",getTypeName(type));
 	return binding->getTypeInfo();
 }
 
@@ -436,8 +436,8 @@ TypeInfo Variable::getExternClassType() const {
  */
 void Variable::setExternClassType(const char *class_name) {
 	Interpreter *interpreter = Interpreter::get();
-	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(interpreter,data.i[0]) : NULL;
-	if(binding == NULL) Interpreter::error("Variable::setExternClassType(): can't convert %s to %s\n",getTypeName(type),(class_name) ? class_name : "");
+	ExternClassBase *binding = (type == VARIABLE_EXTERN_CLASS) ? get_extern_binding(interpreter,data.i[0]) : nullptr;
+	if(binding == nullptr) Interpreter::error("Variable::setExternClassType(): can't convert %s to %s\n",getTypeName(type),(class_name) ? class_name : "");
 	void *object = binding->get_object(data.i[1],data.i[2]);
 	int id = interpreter->get_extern_class(class_name);
 	ExternClassBase *new_binding = interpreter->getExternClass(id);
@@ -519,7 +519,7 @@ StringStack Variable::getTypeInfo() const {
 		}
 		case VARIABLE_USER_CLASS: {
 			Interpreter *interpreter = Interpreter::get();
-			void *object = NULL;
+			void *object = nullptr;
 			if(interpreter && data.i[0] != -1 && data.i[1] != -1) object = interpreter->get_user_class_object(data.i[0],data.i[1],data.i[2]);
 			StringStack name = getTypeName();
 			ret.printf("%s %p (%d:%d:%d)",name.get(),object,data.i[0],data.i[1],data.i[2]);
@@ -528,7 +528,7 @@ StringStack Variable::getTypeInfo() const {
 		case VARIABLE_EXTERN_CLASS: {
 			Interpreter *interpreter = Interpreter::get();
 			ExternClassBase *binding = get_extern_binding(interpreter,data.i[0]);
-			void *object = (binding) ? binding->get_object(data.i[1],data.i[2]) : NULL;
+			void *object = (binding) ? binding->get_object(data.i[1],data.i[2]) : nullptr;
 			// "internal": some binding owns the object for the interpreter
 			int internal = 0;
 			if(object) {

@@ -72,7 +72,7 @@ namespace {
 	// the object of a user-class reference, null for a null or dead one
 	void *get_user_object(const Variable &v) {
 		Interpreter *interpreter = Interpreter::get();
-		if(interpreter == NULL || v.getUserClassID() == -1 || v.getUserClassObject() == -1) return NULL;
+		if(interpreter == nullptr || v.getUserClassID() == -1 || v.getUserClassObject() == -1) return nullptr;
 		return interpreter->get_user_class_object(v.getUserClassID(),v.getUserClassObject(),v.getUserClassInstance());
 	}
 	
@@ -80,14 +80,14 @@ namespace {
 	void *get_extern_object(const Variable &v) {
 		Interpreter *interpreter = Interpreter::get();
 		int id = v.getExternClassID();
-		if(interpreter == NULL || id < 0 || id >= interpreter->getNumExternClasses()) return NULL;
+		if(interpreter == nullptr || id < 0 || id >= interpreter->getNumExternClasses()) return nullptr;
 		ExternClassBase *binding = interpreter->getExternClass(id);
-		return (binding) ? binding->get_object(v.getExternClassSlot(),v.getExternClassInstance()) : NULL;
+		return (binding) ? binding->get_object(v.getExternClassSlot(),v.getExternClassInstance()) : nullptr;
 	}
 	
 	int has_user_operator(const Variable &v,int op) {
 		Interpreter *interpreter = Interpreter::get();
-		if(interpreter == NULL || v.getUserClassID() == -1) return 0;
+		if(interpreter == nullptr || v.getUserClassID() == -1) return 0;
 		return InterpreterUserClassIsOperator(interpreter,v.getUserClassID(),op);
 	}
 	
@@ -96,7 +96,7 @@ namespace {
 	 */
 	void run_user_operator(Variable &left,int op,const Variable &right,const char *name) {
 		Interpreter *interpreter = Interpreter::get();
-		if(interpreter == NULL) bad_operands(name,left,right);
+		if(interpreter == nullptr) bad_operands(name,left,right);
 		Variable ret = interpreter->user_class_operator(left.getUserClassID(),op,left,right);
 		left.set(ret);
 	}
@@ -408,7 +408,7 @@ int Variable::is_equal(const Variable &v,int op,const char *name,int &user) cons
 			user = 1;
 			return ret.getIntSafe();
 		}
-		if(t1 == VARIABLE_INT && v.data.i[0] == 0) return (get_user_object(*this) == NULL);
+		if(t1 == VARIABLE_INT && v.data.i[0] == 0) return (get_user_object(*this) == nullptr);
 		if(t1 == VARIABLE_USER_CLASS) return (get_user_object(*this) == get_user_object(v));
 		bad_operands(name,*this,v);
 	}
@@ -438,12 +438,12 @@ int Variable::is_equal(const Variable &v,int op,const char *name,int &user) cons
 	// int 0 stands for no string and no object
 	if(t0 == VARIABLE_INT && data.i[0] == 0) {
 		if(t1 == VARIABLE_STRING) return (v.string->size() == 0);
-		if(t1 == VARIABLE_USER_CLASS) return (get_user_object(v) == NULL);
-		if(t1 == VARIABLE_EXTERN_CLASS) return (get_extern_object(v) == NULL);
+		if(t1 == VARIABLE_USER_CLASS) return (get_user_object(v) == nullptr);
+		if(t1 == VARIABLE_EXTERN_CLASS) return (get_extern_object(v) == nullptr);
 	}
 	if(t1 == VARIABLE_INT && v.data.i[0] == 0) {
 		if(t0 == VARIABLE_STRING) return (string->size() == 0);
-		if(t0 == VARIABLE_EXTERN_CLASS) return (get_extern_object(*this) == NULL);
+		if(t0 == VARIABLE_EXTERN_CLASS) return (get_extern_object(*this) == nullptr);
 	}
 	bad_operands(name,*this,v);
 }

@@ -28,7 +28,7 @@
 /*
  */
 NameSpace *InterpreterVM::get_namespace(const Interpreter *interpreter,int ns) {
-	if(VELMORA_UNLIKELY((unsigned int)ns >= (unsigned int)interpreter->program.namespaces.size() || interpreter->program.namespaces[ns] == NULL)) {
+	if(VELMORA_UNLIKELY((unsigned int)ns >= (unsigned int)interpreter->program.namespaces.size() || interpreter->program.namespaces[ns] == nullptr)) {
 		Interpreter::error("Interpreter::run(): bad namespace %d\n",ns);
 	}
 	return interpreter->program.namespaces[ns];
@@ -139,7 +139,7 @@ namespace {
  * left, so a deep recursion fails before the stack is overrun.
  */
 void InterpreterVM::push_variables(Interpreter *interpreter,NameSpace *ns) {
-	if(ns == NULL) return;
+	if(ns == nullptr) return;
 	Variable *vars = interpreter->program.variables.get();
 	unsigned int num_vars = (unsigned int)interpreter->program.variables.size();
 	int num = ns->getNumVariables();
@@ -154,7 +154,7 @@ void InterpreterVM::push_variables(Interpreter *interpreter,NameSpace *ns) {
 }
 
 void InterpreterVM::pop_variables(Interpreter *interpreter,NameSpace *ns) {
-	if(ns == NULL) return;
+	if(ns == nullptr) return;
 	for(int i = ns->getNumChildren() - 1; i >= 0; i--) {
 		pop_variables(interpreter,ns->getChild(i));
 	}
@@ -173,7 +173,7 @@ void InterpreterVM::pop_variables(Interpreter *interpreter,NameSpace *ns) {
  */
 namespace {
 	void collect_locals(Vector<int> &out,const NameSpace *ns) {
-		if(ns == NULL) return;
+		if(ns == nullptr) return;
 		for(int i = 0; i < ns->getNumVariables(); i++) out.append(ns->getVariableRecord(i).index);
 		for(int i = 0; i < ns->getNumChildren(); i++) collect_locals(out,ns->getChild(i));
 	}
@@ -184,7 +184,7 @@ const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::
 	Vector<int> &locals = interpreter->vm.locals;
 	if(table.size() != LOCALS_TABLE || interpreter->vm.locals_key[0] != interpreter->program.namespaces.size() || interpreter->vm.locals_key[1] != interpreter->program.variables.size()) {
 		table.resize(LOCALS_TABLE);
-		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
+		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = nullptr;
 		locals.clear();
 		interpreter->vm.locals_generation++;
 		interpreter->vm.locals_key[0] = interpreter->program.namespaces.size();
@@ -192,7 +192,7 @@ const int *InterpreterVM::make_locals(Interpreter *interpreter,const NameSpace::
 	}
 	Interpreter::VMLocals &entry = table[hash];
 	if(locals.size() > LOCALS_LIMIT) {
-		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = NULL;
+		for(int i = 0; i < LOCALS_TABLE; i++) table[i].function = nullptr;
 		locals.clear();
 		interpreter->vm.locals_generation++;
 	}
@@ -299,7 +299,7 @@ VELMORA_VM_INLINE const int *InterpreterVM::step_locals(Interpreter *interpreter
 const int *InterpreterVM::step_locals_slow(Interpreter *interpreter,Interpreter::VMDecoded &d,const NameSpace::NSFunction *function,int &num) {
 	int bad = 0;
 	const int *slots = get_locals(interpreter,function,num,bad);
-	if(bad) return NULL;
+	if(bad) return nullptr;
 	d.b = (int)(slots - interpreter->vm.locals.get());
 	d.c = num;
 	d.e = interpreter->vm.locals_generation;
@@ -314,9 +314,9 @@ VELMORA_VM_INLINE NameSpace::NSFunction *InterpreterVM::step_function(const Inte
 	int index = bytecodeIndex(id);
 	if(VELMORA_LIKELY(ns < (unsigned int)interpreter->program.namespaces.size())) {
 		NameSpace *scope = interpreter->program.namespaces[ns];
-		if(VELMORA_LIKELY(scope != NULL && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
+		if(VELMORA_LIKELY(scope != nullptr && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
 	}
-	return NULL;
+	return nullptr;
 }
 
 /* save_locals for plain arguments over locals of any kind (copy counts the
@@ -330,7 +330,7 @@ VELMORA_VM_INLINE int InterpreterVM::save_plain(Interpreter *interpreter,Interpr
 	int num = 1;
 	const int *slots = (d.pad >= 0) ? &d.pad : step_locals(interpreter,d,function,num);
 	int num_args = function->arguments.size();
-	if(VELMORA_UNLIKELY(slots == NULL || num_args > 4 || depth < num_args || depth + num > Interpreter::STACK_SIZE)) return -1;
+	if(VELMORA_UNLIKELY(slots == nullptr || num_args > 4 || depth < num_args || depth + num > Interpreter::STACK_SIZE)) return -1;
 	Variable *stack = interpreter->stack;
 	Variable *vars = interpreter->program.variables.get();
 	const NameSpace::NSArgument *args = function->arguments.get();
@@ -409,7 +409,7 @@ VELMORA_VM_INLINE int InterpreterVM::restore_plain(Interpreter *interpreter,Inte
 	}
 	int num = 0;
 	const int *slots = step_locals(interpreter,d,function,num);
-	if(VELMORA_UNLIKELY(slots == NULL || depth < num + 1 || scratch.type >= VARIABLE_USER_CLASS)) return -1;
+	if(VELMORA_UNLIKELY(slots == nullptr || depth < num + 1 || scratch.type >= VARIABLE_USER_CLASS)) return -1;
 	Variable *stack = interpreter->stack;
 	Variable *vars = interpreter->program.variables.get();
 	if(num == 1) {
@@ -692,7 +692,7 @@ int InterpreterVM::decode_chain(Interpreter::VMDecoded &d,const int *op,int ip,u
 	auto operand_ok = [&](const int *push) { return (unsigned int)push[1] < ((push[0] == OP_PUSHC) ? num_consts : num_vars); };
 	if(!fits_offsets(num_vars,num_consts)) return 0;
 	if(op[8] != OP_POPV || (unsigned int)op[9] >= num_vars || !is_push(op[2]) || !operand_ok(op + 2)) return 0;
-	const int *second = NULL;
+	const int *second = nullptr;
 	int kind = -1;
 	int first = -1;
 	int last = operator_of(op[7]);
@@ -1003,7 +1003,7 @@ void Interpreter::run_loop(int address,int function_id) {
 	InterpreterVM::Frame frames[NUM_FRAMES];
 	ptrdiff_t frame = 0;		// a full-width index: no widening at each step
 	frames[0].address = address;
-	frames[0].function = NULL;
+	frames[0].function = nullptr;
 	if(function_id != -1) {
 		NameSpace::NSFunction *f = InterpreterVM::get_function(this,function_id);
 		if(f->depth > 0) InterpreterVM::save_locals(this,f);
@@ -1018,18 +1018,18 @@ void Interpreter::run_loop(int address,int function_id) {
 	Variable scratch;
 	
 	// tables, read again after anything that may compile code
-	const int *c = NULL;
+	const int *c = nullptr;
 	unsigned int safe = 0;
 	unsigned int fuse = 0;
 	unsigned int fuse8 = 0;
-	Variable *vars = NULL;
+	Variable *vars = nullptr;
 	unsigned int num_vars = 0;
-	const Variable *consts = NULL;
+	const Variable *consts = nullptr;
 	unsigned int num_consts = 0;
-	VMDecoded *dec = NULL;
+	VMDecoded *dec = nullptr;
 	unsigned int num_dec = 0;
-	const VMDecoded *ds = NULL;
-	const Variable *fv = NULL;		// the right operand of a float step
+	const VMDecoded *ds = nullptr;
+	const Variable *fv = nullptr;		// the right operand of a float step
 	int arg_value = 0;				// an int pushed for the callf after its step
 	
 	#define RELOAD() { \
@@ -1049,8 +1049,8 @@ void Interpreter::run_loop(int address,int function_id) {
 	#define RESYNC() (depth = this->depth)
 	// a call that may use the stack or fail
 	#define OUT(CALL) { SYNC(); CALL; RESYNC(); }
-	#define VAR(I) (*(VELMORA_LIKELY((unsigned int)(I) < num_vars) ? &vars[I] : (SYNC(),bad_variable(I),(Variable*)NULL)))
-	#define CONST(I) (*(VELMORA_LIKELY((unsigned int)(I) < num_consts) ? &consts[I] : (SYNC(),bad_constant(I),(const Variable*)NULL)))
+	#define VAR(I) (*(VELMORA_LIKELY((unsigned int)(I) < num_vars) ? &vars[I] : (SYNC(),bad_variable(I),(Variable*)nullptr)))
+	#define CONST(I) (*(VELMORA_LIKELY((unsigned int)(I) < num_consts) ? &consts[I] : (SYNC(),bad_constant(I),(const Variable*)nullptr)))
 	#define NEED(N) if(VELMORA_UNLIKELY(depth < (N))) { SYNC(); InterpreterVM::stack_underflow(); }
 	#define ROOM(N) if(VELMORA_UNLIKELY(depth + (N) > STACK_SIZE)) { SYNC(); InterpreterVM::stack_overflow(); }
 	#define INT_OF(V) (VELMORA_LIKELY((V).type == VARIABLE_INT) ? (V).data.i[0] : (SYNC(),(V).getIntSafe()))
@@ -1058,14 +1058,14 @@ void Interpreter::run_loop(int address,int function_id) {
 	#define SECOND (stack[depth - 2])
 	
 	int ip = address;
-	NameSpace::NSFunction *function = NULL;
+	NameSpace::NSFunction *function = nullptr;
 	int depth = this->depth;
 	Variable *const stack = this->stack;
 	
 	try {
 		
 		// profiler: a function entered from native code starts its call here
-		if(VELMORA_UNLIKELY(analyzer != NULL) && frames[0].function) analyzer->beginUserFunction(frames[0].function);
+		if(VELMORA_UNLIKELY(analyzer != nullptr) && frames[0].function) analyzer->beginUserFunction(frames[0].function);
 		
 		RELOAD();
 		
@@ -1522,7 +1522,7 @@ void Interpreter::run_loop(int address,int function_id) {
 						const VMDecoded *cs = dec + ds->next; \
 						if(VELMORA_LIKELY(cs->kind == InterpreterVM::K_CALLF1 && cs->e == (int)InterpreterVM::site_generation && cs->sub == (int)num_vars)) { \
 							NameSpace::NSFunction *f = InterpreterVM::kept_function(*cs); \
-							if(VELMORA_LIKELY(analyzer == NULL && frame + 1 < NUM_FRAMES && f->depth > 0 && f->entry_address == cs->a)) { \
+							if(VELMORA_LIKELY(analyzer == nullptr && frame + 1 < NUM_FRAMES && f->depth > 0 && f->entry_address == cs->a)) { \
 								Variable &low = stack[depth]; \
 								Variable &above = stack[depth + 1]; \
 								Variable &local = vars[cs->pad]; \
@@ -1617,7 +1617,7 @@ void Interpreter::run_loop(int address,int function_id) {
 						 * takes the result's place, with nothing counted, and
 						 * the popv after it (c) is done too.
 						 */
-						if(UserClass::partial_class != NULL && InterpreterVM::leave_step(this,*ds,depth,x,scratch)) {
+						if(UserClass::partial_class != nullptr && InterpreterVM::leave_step(this,*ds,depth,x,scratch)) {
 							RESYNC();
 							ip = (ds->c >= 0) ? next + 2 : next;
 							NEXT;
@@ -1747,20 +1747,20 @@ void Interpreter::run_loop(int address,int function_id) {
 							f = InterpreterVM::kept_function(*ds);
 						} else {
 							f = InterpreterVM::step_function(this,ds->a);
-							if(VELMORA_UNLIKELY(f == NULL)) goto L_GENERIC;
+							if(VELMORA_UNLIKELY(f == nullptr)) goto L_GENERIC;
 							if(ds->sub != (int)num_vars || ds->pad >= 0) InterpreterVM::keep_call(this,dec[ip],f);
 						}
-						if(VELMORA_UNLIKELY(analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
+						if(VELMORA_UNLIKELY(analyzer != nullptr || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
 						int entry = f->entry_address;
 						// the callee's first step: the popv of its arguments runs here
-						const VMDecoded *es = ((unsigned int)entry < num_dec) ? dec + entry : NULL;
+						const VMDecoded *es = ((unsigned int)entry < num_dec) ? dec + entry : nullptr;
 						if(f->depth > 0) {
 							/* one argument popped into the one local: the caller's
 							 * value goes below, the argument into the local, and a
 							 * copy of it stays above the top as the long way leaves it
 							 */
 							int slot = ds->pad;
-							if(slot >= 0 && es != NULL && es->kind == InterpreterVM::K_POPV && es->a == slot && depth >= 1 && depth < STACK_SIZE) {
+							if(slot >= 0 && es != nullptr && es->kind == InterpreterVM::K_POPV && es->a == slot && depth >= 1 && depth < STACK_SIZE) {
 								Variable &arg = stack[depth - 1];
 								Variable &above = stack[depth];
 								Variable &local = vars[slot];
@@ -1783,7 +1783,7 @@ void Interpreter::run_loop(int address,int function_id) {
 						frames[frame].function = f;
 						ip = entry;
 						// popv of plain values into slots that hold no object
-						if(es != NULL) {
+						if(es != nullptr) {
 							for(int n = f->arguments.size(); n > 0 && es->kind == InterpreterVM::K_POPV && depth >= 1; n--) {
 								Variable &to = vars[es->a];
 								const Variable &from = stack[depth - 1];
@@ -1801,7 +1801,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					// a return, as return_function below does
 					case InterpreterVM::K_RET: L_K_RET: {
 						NameSpace::NSFunction *f = frames[frame].function;
-						if(VELMORA_UNLIKELY(f == NULL || analyzer != NULL)) goto L_GENERIC;
+						if(VELMORA_UNLIKELY(f == nullptr || analyzer != nullptr)) goto L_GENERIC;
 						if(f->depth > 1) {
 							if(VELMORA_UNLIKELY(ds->sub != f->address || ds->a != (int)num_vars)) {
 								VMDecoded &d = dec[ip];
@@ -1851,7 +1851,7 @@ void Interpreter::run_loop(int address,int function_id) {
 							goto L_K_CALLF;
 						}
 						NameSpace::NSFunction *f = InterpreterVM::kept_function(*ds);
-						if(VELMORA_UNLIKELY(analyzer != NULL || frame + 1 >= NUM_FRAMES || f->entry_address != ds->a || depth < 1)) goto L_K_CALLF;
+						if(VELMORA_UNLIKELY(analyzer != nullptr || frame + 1 >= NUM_FRAMES || f->entry_address != ds->a || depth < 1)) goto L_K_CALLF;
 						Variable &arg = stack[depth - 1];
 						Variable &local = vars[ds->pad];
 						if(f->depth > 0) {
@@ -1885,7 +1885,7 @@ void Interpreter::run_loop(int address,int function_id) {
 							InterpreterVM::unkeep_ret(dec[ip]);
 							goto L_K_RET;
 						}
-						if(VELMORA_UNLIKELY(analyzer != NULL)) goto L_GENERIC;
+						if(VELMORA_UNLIKELY(analyzer != nullptr)) goto L_GENERIC;
 						if(f->depth > 1) {
 							if(VELMORA_UNLIKELY(depth < 2)) goto L_GENERIC;
 							Variable &ret = stack[depth - 1];
@@ -1927,7 +1927,7 @@ void Interpreter::run_loop(int address,int function_id) {
 						if(rs->kind == InterpreterVM::K_RET1 && rs->pad == ds->a && rs->e == (int)InterpreterVM::site_generation && rs->a == (int)num_vars) {
 							InterpreterVM::Frame *fr = frames + frame;
 							NameSpace::NSFunction *f = fr->function;
-							if(f == InterpreterVM::kept_function(*rs) && f->depth > 1 && frame > 0 && analyzer == NULL && depth >= 1) {
+							if(f == InterpreterVM::kept_function(*rs) && f->depth > 1 && frame > 0 && analyzer == nullptr && depth >= 1) {
 								Variable &saved = stack[depth - 1];
 								Variable &above = stack[depth];
 								Variable &local = *(Variable*)((char*)vars + ds->a);
@@ -1995,11 +1995,11 @@ void Interpreter::run_loop(int address,int function_id) {
 					// and constants, its method entered with its members only;
 					// anything else runs the pushv and the steps after it
 					case InterpreterVM::K_METHOD: L_K_METHOD: {
-						if(VELMORA_UNLIKELY(analyzer != NULL || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
+						if(VELMORA_UNLIKELY(analyzer != nullptr || frame + 1 >= NUM_FRAMES)) goto L_GENERIC;
 						SYNC();
 						int entry = 0;
 						NameSpace::NSFunction *f = InterpreterVM::method_step(this,dec,ip,scratch,entry);
-						if(f == NULL) goto L_GENERIC;
+						if(f == nullptr) goto L_GENERIC;
 						RESYNC();
 						// the frame as enter_function pushes it (keep the two
 						// alike), entered after the popv the step took
@@ -2028,7 +2028,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					NEXT;
 				case OP_BREAK: L_OP_BREAK:
 					// debugger: a stop with the scope of the statement
-					if(VELMORA_UNLIKELY(debugger != NULL)) {
+					if(VELMORA_UNLIKELY(debugger != nullptr)) {
 						OUT(debugger->run(op[1],ip));
 						RELOAD();
 					}
@@ -2567,7 +2567,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					if(VELMORA_UNLIKELY(frame + 1 >= NUM_FRAMES)) { SYNC(); InterpreterVM::frame_overflow(); }
 					frames[frame].address = ip + 2;
 					frame++;
-					frames[frame].function = NULL;
+					frames[frame].function = nullptr;
 					ip = op[1];
 					NEXT;
 				}
@@ -2582,7 +2582,7 @@ void Interpreter::run_loop(int address,int function_id) {
 					if(VELMORA_UNLIKELY((unsigned int)op[1] >= (unsigned int)registry.functions.size())) error("Interpreter::run(): bad extern function %d\n",op[1]);
 					ip += 2;
 					// profiler
-					if(VELMORA_UNLIKELY(analyzer != NULL)) run_extern_profiled(this,registry.functions[op[1]].function);
+					if(VELMORA_UNLIKELY(analyzer != nullptr)) run_extern_profiled(this,registry.functions[op[1]].function);
 					else registry.functions[op[1]].function->run(this);
 					RESYNC();
 					RELOAD();
@@ -2682,7 +2682,7 @@ void Interpreter::run_loop(int address,int function_id) {
 			frames[frame].function = function;
 			ip = function->entry_address;
 			// profiler
-			if(VELMORA_UNLIKELY(analyzer != NULL)) OUT(analyzer->beginUserFunction(function));
+			if(VELMORA_UNLIKELY(analyzer != nullptr)) OUT(analyzer->beginUserFunction(function));
 			NEXT;
 			
 			/* The result stays on top; a function still running further down
@@ -2694,7 +2694,7 @@ void Interpreter::run_loop(int address,int function_id) {
 				if(f) {
 					SYNC();
 					// profiler
-					if(VELMORA_UNLIKELY(analyzer != NULL)) analyzer->leaveUserFunction(f);
+					if(VELMORA_UNLIKELY(analyzer != nullptr)) analyzer->leaveUserFunction(f);
 					if(f->depth > 1) {
 						// restore_locals in place when every slot is good and
 						// every value plain (no count changes, nothing can fail);
@@ -2731,7 +2731,7 @@ void Interpreter::run_loop(int address,int function_id) {
 	catch(const char*) {
 		
 		// a method entered with only its members is completed first
-		if(VELMORA_UNLIKELY(UserClass::partial_class != NULL)) UserClass::completePartial();
+		if(VELMORA_UNLIKELY(UserClass::partial_class != nullptr)) UserClass::completePartial();
 		
 		// the abandoned calls are no longer running
 		for(int i = frame; i >= 0; i--) {
@@ -2799,7 +2799,7 @@ void InterpreterVM::copy_held(Variable &dest,const Variable &src) {
 		dest.data.i[1] = object;
 		dest.data.i[2] = instance;
 		Interpreter *interpreter = Interpreter::get();
-		if(interpreter == NULL || id == -1 || object == -1) return;
+		if(interpreter == nullptr || id == -1 || object == -1) return;
 		interpreter->user_class_grab(id,object,instance);
 		return;
 	}
@@ -2822,6 +2822,6 @@ void InterpreterVM::release_held(Variable &v) {
 	int instance = v.data.i[2];
 	v.data.i[1] = -1;
 	v.data.i[2] = -1;
-	if(interpreter == NULL || id == -1 || object == -1) return;
+	if(interpreter == nullptr || id == -1 || object == -1) return;
 	interpreter->user_class_release(id,object,instance);
 }

@@ -54,7 +54,7 @@ struct InterpreterVM {
 		int index = bytecodeIndex(id);
 		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->program.namespaces.size())) {
 			NameSpace *scope = interpreter->program.namespaces[ns];
-			if(VELMORA_LIKELY(scope != NULL && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
+			if(VELMORA_LIKELY(scope != nullptr && index < scope->getNumFunctions())) return &scope->getFunctionRecord(index);
 		}
 		return get_function_checked(interpreter,id);
 	}
@@ -65,7 +65,7 @@ struct InterpreterVM {
 		int index = bytecodeIndex(id);
 		if(VELMORA_LIKELY(ns < (unsigned int)interpreter->program.namespaces.size())) {
 			NameSpace *scope = interpreter->program.namespaces[ns];
-			if(VELMORA_LIKELY(scope != NULL && index < scope->getNumClasses())) return &scope->getClassRecord(index);
+			if(VELMORA_LIKELY(scope != nullptr && index < scope->getNumClasses())) return &scope->getClassRecord(index);
 		}
 		return get_class_record_checked(interpreter,id);
 	}
@@ -453,11 +453,11 @@ struct InterpreterVM {
 	static int leave_method(Interpreter *interpreter,int class_id,Variable &scratch,const Variable &x);
 	// the K_CALLUCF step: callucf through its site's kept lookups
 	static Call call_method_site(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,Variable &scratch);
-	// the site's lookups made again for the object o: NULL when the class
+	// the site's lookups made again for the object o: nullptr when the class
 	// keeps no more records (the site then looks up each time)
 	static const UserClass::Leaf *site_leaf(Interpreter *interpreter,Interpreter::VMDecoded &d,const int *c,const Variable &o);
 	// the K_METHOD step (UserClass.cpp): the function entered, its frame the
-	// loop's to push with entry as its address, or NULL when nothing was done
+	// loop's to push with entry as its address, or nullptr when nothing was done
 	static NameSpace::NSFunction *method_step(Interpreter *interpreter,Interpreter::VMDecoded *dec,int ip,Variable &scratch,int &entry);
 	// the K_LEAVE step's short way with the popv after it (UserClass.cpp);
 	// UserClass::partial_class is set, depth is the stack's

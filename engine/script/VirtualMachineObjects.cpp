@@ -54,7 +54,7 @@ namespace {
 void *InterpreterVM::get_user_array(const Interpreter *interpreter,int id) {
 	const NameSpace::NSArray *record = get_array_record(interpreter,id);
 	int index = record->index;
-	if((unsigned int)index >= (unsigned int)interpreter->program.arrays.size() || interpreter->program.arrays[index] == NULL) {
+	if((unsigned int)index >= (unsigned int)interpreter->program.arrays.size() || interpreter->program.arrays[index] == nullptr) {
 		Interpreter::error("Interpreter::run(): bad array %d\n",index);
 	}
 	return interpreter->program.arrays[index];
@@ -65,7 +65,7 @@ void *InterpreterVM::get_user_array(const Interpreter *interpreter,int id) {
  */
 int InterpreterVM::push_array_arguments(Interpreter *interpreter) {
 	int number = pop(interpreter).getIntSafe();
-	if((unsigned int)number >= (unsigned int)interpreter->program.arrays.size() || interpreter->program.arrays[number] == NULL) {
+	if((unsigned int)number >= (unsigned int)interpreter->program.arrays.size() || interpreter->program.arrays[number] == nullptr) {
 		Interpreter::error("Interpreter::run(): bad array %d\n",number);
 	}
 	const Vector<Variable> &elements = interpreter->program.arrays[number]->getVector();
@@ -127,7 +127,7 @@ static void run_array(Interpreter *interpreter,const int *c,Variable &scratch) {
 UserClass *InterpreterVM::get_user_class(const Interpreter *interpreter,int class_id) {
 	const NameSpace::NSClass *record = get_class_record(interpreter,class_id);
 	int index = record->index;
-	if((unsigned int)index >= (unsigned int)interpreter->program.classes.size() || interpreter->program.classes[index] == NULL) {
+	if((unsigned int)index >= (unsigned int)interpreter->program.classes.size() || interpreter->program.classes[index] == nullptr) {
 		Interpreter::error("Interpreter::run(): bad user class %d\n",index);
 	}
 	return interpreter->program.classes[index];
@@ -272,7 +272,7 @@ const UserClass::Leaf *InterpreterVM::site_leaf(Interpreter *interpreter,Interpr
 	UserClass *cls = get_object_class(interpreter,o,c[1]);
 	int function_id = cls->getBaseFunctionID(c[2]);
 	const UserClass::Leaf *leaf = cls->siteLeaf(get_function(interpreter,function_id));
-	if(leaf == NULL) return NULL;
+	if(leaf == nullptr) return nullptr;
 	d.a = o.getUserClassID();
 	d.sub = function_id;
 	memcpy(&d.c,&leaf,sizeof(leaf));
@@ -295,7 +295,7 @@ VM::Call InterpreterVM::call_method_site(Interpreter *interpreter,Interpreter::V
 		memcpy(&leaf,&d.c,sizeof(leaf));
 	} else {
 		leaf = site_leaf(interpreter,d,c,o);
-		if(leaf == NULL) return call_user_method(interpreter,c,scratch);
+		if(leaf == nullptr) return call_user_method(interpreter,c,scratch);
 	}
 	NameSpace::NSFunction *f = get_function(interpreter,d.sub);
 	UserClass *cls = leaf->owner;
@@ -343,7 +343,7 @@ int InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &
 	// the object of a method entered with its members only: its class is
 	// the one found as it was entered (nothing has run in between)
 	UserClass *partial = UserClass::partial_class;
-	if(partial != NULL && scratch.getType() == VARIABLE_USER_CLASS && scratch.getUserClassID() == class_id && partial->getClassID() == class_id &&
+	if(partial != nullptr && scratch.getType() == VARIABLE_USER_CLASS && scratch.getUserClassID() == class_id && partial->getClassID() == class_id &&
 		partial->leaveMethod(scratch.getUserClassObject(),scratch.getUserClassInstance())) {
 		copy(push(interpreter),x);
 		return 1;
@@ -361,7 +361,7 @@ int InterpreterVM::leave_method(Interpreter *interpreter,int class_id,Variable &
  * the callucf before the return address and its override being this frame.
  */
 void InterpreterVM::suspend_method(Interpreter *interpreter,const NameSpace::NSFunction *function,int return_address,Variable &scratch) {
-	if(function == NULL || return_address < 4 || return_address > interpreter->program.code.size()) return;
+	if(function == nullptr || return_address < 4 || return_address > interpreter->program.code.size()) return;
 	const int *c = interpreter->program.code.get() + return_address - 4;
 	if(c[0] != OP_CALLUCF || interpreter->depth < 3) return;
 	const Variable &o = interpreter->stack[interpreter->depth - 2];
@@ -369,12 +369,12 @@ void InterpreterVM::suspend_method(Interpreter *interpreter,const NameSpace::NSF
 	// what is not that call is let be, without errors
 	const Vector<NameSpace*> &scopes = interpreter->program.namespaces;
 	unsigned int ns = (unsigned int)bytecodeNameSpace(o.getUserClassID());
-	if(ns >= (unsigned int)scopes.size() || scopes[ns] == NULL || bytecodeIndex(o.getUserClassID()) >= scopes[ns]->getNumClasses()) return;
+	if(ns >= (unsigned int)scopes.size() || scopes[ns] == nullptr || bytecodeIndex(o.getUserClassID()) >= scopes[ns]->getNumClasses()) return;
 	UserClass *cls = get_user_class(interpreter,o.getUserClassID());
 	if(cls->isBaseClassID(c[1]) == 0) return;
 	int function_id = cls->getBaseFunctionID(c[2]);
 	ns = (unsigned int)bytecodeNameSpace(function_id);
-	if(ns >= (unsigned int)scopes.size() || scopes[ns] == NULL || bytecodeIndex(function_id) >= scopes[ns]->getNumFunctions()) return;
+	if(ns >= (unsigned int)scopes.size() || scopes[ns] == nullptr || bytecodeIndex(function_id) >= scopes[ns]->getNumFunctions()) return;
 	if(&scopes[ns]->getFunctionRecord(bytecodeIndex(function_id)) != function) return;
 	copy(scratch,pop(interpreter));
 	Variable object;
@@ -415,7 +415,7 @@ void InterpreterVM::call_method_by_name(Interpreter *interpreter,int count,Varia
 		const NameSpace::NSClass *record = get_class_record(interpreter,o.getUserClassID());
 		UserClass *cls = get_user_class(interpreter,o.getUserClassID());
 		NameSpace *body = record->body;
-		if(body == NULL || body->isFunction(name.get()) == 0) no_function(name.get(),count);
+		if(body == nullptr || body->isFunction(name.get()) == 0) no_function(name.get(),count);
 		if(count == -1) count = push_array_arguments(interpreter);
 		if(body->isFunction(name.get(),count) == 0) no_function(name.get(),count);
 		NameSpace::NSFunction *f = get_function(interpreter,body->getFunctionID(name.get(),count));
@@ -445,8 +445,8 @@ void InterpreterVM::call_method_by_name(Interpreter *interpreter,int count,Varia
 	
 	if(o.getType() == VARIABLE_EXTERN_CLASS) {
 		int id = o.getExternClassID();
-		ExternClassBase *binding = ((unsigned int)id < (unsigned int)interpreter->registry.classes.size()) ? interpreter->registry.classes[id].binding : NULL;
-		if(binding == NULL || binding->is_function(name.get()) == 0) no_function(name.get(),count);
+		ExternClassBase *binding = ((unsigned int)id < (unsigned int)interpreter->registry.classes.size()) ? interpreter->registry.classes[id].binding : nullptr;
+		if(binding == nullptr || binding->is_function(name.get()) == 0) no_function(name.get(),count);
 		if(count == -1) count = push_array_arguments(interpreter);
 		int function = binding->get_function(name.get(),count);
 		if(function < 0) no_function(name.get(),count);
@@ -467,7 +467,7 @@ void InterpreterVM::call_method_by_name(Interpreter *interpreter,int count,Varia
 /*
  */
 static ExternClassBase *get_extern_class(const Interpreter *interpreter,int id) {
-	if((unsigned int)id >= (unsigned int)interpreter->getNumExternClasses() || interpreter->getExternClass(id) == NULL) {
+	if((unsigned int)id >= (unsigned int)interpreter->getNumExternClasses() || interpreter->getExternClass(id) == nullptr) {
 		Interpreter::error("Interpreter::run(): bad extern class %d\n",id);
 	}
 	return interpreter->getExternClass(id);
@@ -560,7 +560,7 @@ const Interpreter::VMNamed &InterpreterVM::find_named(Interpreter *interpreter,i
 /* callfd: a native function of the name wins over a script function.
  */
 VM::Call InterpreterVM::call_by_name(Interpreter *interpreter,const int *c) {
-	VM::Call ret = { NULL, CALL_NONE };
+	VM::Call ret = { nullptr, CALL_NONE };
 	int count = c[2];
 	const Variable &value = pop(interpreter);
 	// the name stays in the slot just popped: only the array form pushes
@@ -602,7 +602,7 @@ VM::Call InterpreterVM::call_by_name(Interpreter *interpreter,const int *c) {
  * a call by name pushes only the values, so the slot is made here.
  */
 void InterpreterVM::push_tail_count(Interpreter *interpreter,const char *descriptor,int fixed,int count,const char *name) {
-	if(descriptor == NULL || strstr(descriptor,"...") == NULL) return;
+	if(descriptor == nullptr || strstr(descriptor,"...") == nullptr) return;
 	if(count < fixed) no_function(name,count);
 	if(interpreter->depth < count) stack_underflow();
 	push(interpreter);
@@ -641,7 +641,7 @@ void InterpreterVM::start_thread(Interpreter *interpreter,const int *c) {
 int InterpreterVM::get_function_id(const Interpreter *interpreter,const NameSpace::NSFunction *function) {
 	for(int i = 0; i < interpreter->program.namespaces.size(); i++) {
 		const NameSpace *ns = interpreter->program.namespaces[i];
-		if(ns == NULL || ns->getNumFunctions() == 0) continue;
+		if(ns == nullptr || ns->getNumFunctions() == 0) continue;
 		const NameSpace::NSFunction *first = &ns->getFunctionRecord(0);
 		if(function >= first && function < first + ns->getNumFunctions()) return bytecodeMakeID(i,(int)(function - first));
 	}
@@ -699,7 +699,7 @@ static void delete_object(Interpreter *interpreter,Variable &scratch) {
 /*
  */
 VM::Call InterpreterVM::run_object(Interpreter *interpreter,const int *c,Variable &scratch) {
-	Call none = { NULL, CALL_NONE };
+	Call none = { nullptr, CALL_NONE };
 	switch(c[0]) {
 		
 		case OP_PUSHUAID: case OP_PUSHUAV: case OP_PUSHUAVV: case OP_PUSHUAVE: case OP_PUSHUAVS:

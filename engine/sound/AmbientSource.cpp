@@ -54,7 +54,7 @@ void AmbientSource::set_sample(const char *name,int s) {
 	if(engine.sound) engine.sound->stop_ambient_source(this);
 	sample_name = (name) ? name : "";
 	stream = s;
-	if(engine.sound_manager == 0) return;
+	if(engine.sound_manager == nullptr) return;
 	if(stream) sample_stream = engine.sound_manager->createSampleStream(sample_name.get());
 	else sample_static = engine.sound_manager->createSampleStatic(sample_name.get());
 }
@@ -123,12 +123,12 @@ float AmbientSource::getLength() const {
 }
 
 SampleStatic *AmbientSource::getSampleStatic() const {
-	if(stream) return 0;
+	if(stream) return nullptr;
 	return sample_static.get();
 }
 
 SampleStream *AmbientSource::getSampleStream() const {
-	if(stream == 0) return 0;
+	if(stream == 0) return nullptr;
 	return sample_stream.get();
 }
 
@@ -138,7 +138,7 @@ SampleStream *AmbientSource::getSampleStream() const {
 void AmbientSource::update(float step) {
 	if(state != 0) return;
 	time += step * pitch;
-	if(getLength() < time && (engine.sound == 0 || engine.sound->has_ambient_source(this) == 0)) {
+	if(getLength() < time && (engine.sound == nullptr || engine.sound->has_ambient_source(this) == 0)) {
 		if(loop) setTime(time);
 		else stop();
 	}

@@ -56,14 +56,14 @@ int differs(float value,float def) {
 
 /*
  */
-Sound::Sound() : renderer(NULL) {
+Sound::Sound() : renderer(nullptr) {
 	Log::message("---- Sound ----\n");
 	clear();
 }
 
 Sound::~Sound() {
 	delete renderer;
-	renderer = NULL;
+	renderer = nullptr;
 	playing_streams.clear();
 	ambient_sources.clear();
 	sound_sources.clear();
@@ -349,7 +349,7 @@ int Sound::saveSettings(const char *name) const {
 /* The settings stay as they are up to the "sound" child.
  */
 int Sound::load_settings(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	Xml xml;
 	if(xml.load(name) == 0) {
 		Log::error("Sound::loadSettings(): can't open \"%s\" file\n",name);
@@ -373,7 +373,7 @@ int Sound::load_settings(const char *name) {
 }
 
 int Sound::save_settings(const char *name) const {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	Xml xml("settings","version=1.00");
 	if(saveWorld(xml.addChild("sound")) == 0) {
 		Log::error("Sound::saveSettings(): can't save sound\n");

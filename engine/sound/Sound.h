@@ -31,7 +31,7 @@ extern ConsoleVariableClamp<int> sound_occlusion;
 class Sound : public WorldBlock {
 	public:
 		Sound();
-		virtual ~Sound();
+		~Sound() override;
 		
 		// back to the defaults; the world calls it when it unloads
 		void clear() override;

@@ -20,14 +20,14 @@ template <class Type> static SoundFile *sound_file_load(const char *name) {
 	Type *file = new Type();
 	if(file->load(name) == 0) {
 		delete file;
-		return NULL;
+		return nullptr;
 	}
 	return file;
 }
 
 // the name is searched for substrings, so "music.ogg.bak" is still Vorbis
 SoundFile *SoundFile::load(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	if(strstr(name,".ogg") || strstr(name,".OGG") || strstr(name,".oga") || strstr(name,".OGA")) {
 		return sound_file_load<SoundFileVorbis>(name);
 	}
@@ -35,5 +35,5 @@ SoundFile *SoundFile::load(const char *name) {
 		return sound_file_load<SoundFileWav>(name);
 	}
 	Log::error("SoundFile::load(): unknown type of \"%s\" file\n",name);
-	return NULL;
+	return nullptr;
 }

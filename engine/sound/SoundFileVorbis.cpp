@@ -41,7 +41,7 @@ static long vorbis_tell(void *datasource) {
 
 /*
  */
-SoundFileVorbis::SoundFileVorbis() : file(NULL), info(NULL), size(0) {
+SoundFileVorbis::SoundFileVorbis() : file(nullptr), info(nullptr), size(0) {
 	memset(&vorbis,0,sizeof(vorbis));
 }
 
@@ -50,13 +50,13 @@ SoundFileVorbis::~SoundFileVorbis() {
 }
 
 void SoundFileVorbis::release() {
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	file->close();
 	delete file;
-	file = NULL;
+	file = nullptr;
 	ov_clear(&vorbis);
 	memset(&vorbis,0,sizeof(vorbis));
-	info = NULL;
+	info = nullptr;
 	size = 0;
 }
 
@@ -68,26 +68,26 @@ int SoundFileVorbis::load(const char *name) {
 	if(file->open(name,"rb") == 0) {
 		Log::error("SoundFileVorbis::load(): can't open \"%s\" file\n",name);
 		delete file;
-		file = NULL;
+		file = nullptr;
 		return 0;
 	}
 	ov_callbacks callbacks;
 	callbacks.read_func = vorbis_read;
 	callbacks.seek_func = vorbis_seek;
-	callbacks.close_func = NULL;
+	callbacks.close_func = nullptr;
 	callbacks.tell_func = vorbis_tell;
-	if(ov_open_callbacks(file,&vorbis,NULL,0,callbacks) < 0) {
+	if(ov_open_callbacks(file,&vorbis,nullptr,0,callbacks) < 0) {
 		// vorbisfile has released its own state on failure
 		Log::error("SoundFileVorbis::load(): \"%s\" is not ogg bitstream\n",name);
 		file->close();
 		delete file;
-		file = NULL;
+		file = nullptr;
 		memset(&vorbis,0,sizeof(vorbis));
 		return 0;
 	}
 	info = ov_info(&vorbis,-1);
 	// the header's rate is 32 bits unsigned; the engine's rates are ints
-	if(info == NULL || info->rate > INT_MAX) {
+	if(info == nullptr || info->rate > INT_MAX) {
 		Log::error("SoundFileVorbis::load(): can't open too high frequency in \"%s\" file\n",name);
 		release();
 		return 0;
@@ -123,12 +123,12 @@ int SoundFileVorbis::getFrequency() const {
 /*
  */
 int SoundFileVorbis::setTime(float time) {
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	return (ov_time_seek(&vorbis,time) == 0);
 }
 
 float SoundFileVorbis::getTime() const {
-	if(file == NULL) return 0.0f;
+	if(file == nullptr) return 0.0f;
 	return (float)ov_time_tell(const_cast<OggVorbis_File*>(&vorbis));
 }
 
@@ -166,7 +166,7 @@ static void vorbis_reorder(unsigned char *data,long bytes,int channels) {
  * channel count a chained file may change.
  */
 int SoundFileVorbis::read(unsigned char *data,unsigned int size) {
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	unsigned int done = 0;
 	while(done < size) {
 		unsigned int left = size - done;

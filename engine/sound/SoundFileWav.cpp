@@ -32,7 +32,7 @@ static unsigned int wav_uint(const unsigned char *p) {
 
 /*
  */
-SoundFileWav::SoundFileWav() : file(NULL), format(0), channels(0), frequency(0), byte_rate(0),
+SoundFileWav::SoundFileWav() : file(nullptr), format(0), channels(0), frequency(0), byte_rate(0),
 	block_align(0), bits(0), data_size(0), data_offset(0) {
 	
 }
@@ -55,7 +55,7 @@ int SoundFileWav::load(const char *name) {
 	if(file->open(name,"rb") == 0) {
 		Log::error("SoundFileWav::load(): can't open \"%s\" file\n",name);
 		delete file;
-		file = NULL;
+		file = nullptr;
 		return 0;
 	}
 	try {
@@ -64,7 +64,7 @@ int SoundFileWav::load(const char *name) {
 		Log::error("SoundFileWav::load(): %s in \"%s\" file\n",message,name);
 		file->close();
 		delete file;
-		file = NULL;
+		file = nullptr;
 		return 0;
 	}
 	return 1;
@@ -159,7 +159,7 @@ long long SoundFileWav::get_bytes_per_second() const {
 /*
  */
 int SoundFileWav::setTime(float time) {
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	// the start of the sample frame at time, kept inside the data chunk
 	double frames = floor((double)frequency * time);
 	if(frames != frames || frames < 0.0) frames = 0.0;
@@ -170,14 +170,14 @@ int SoundFileWav::setTime(float time) {
 }
 
 float SoundFileWav::getTime() const {
-	if(file == NULL) return 0.0f;
+	if(file == nullptr) return 0.0f;
 	return (float)((double)(file->tell() - data_offset) / (double)get_bytes_per_second());
 }
 
 /*
  */
 int SoundFileWav::read(unsigned char *data,unsigned int size) {
-	if(file == NULL || size == 0) return 0;
+	if(file == nullptr || size == 0) return 0;
 	long long left = (long long)data_offset + data_size - file->tell();
 	if(left <= 0) return 0;
 	unsigned int count = size;

@@ -11,19 +11,19 @@ class File;
 class SoundFileWav : public SoundFile {
 	public:
 		SoundFileWav();
-		virtual ~SoundFileWav();
+		~SoundFileWav() override;
 		
 		// 1 on success; 0 with the file released
 		int load(const char *name);
 		
-		virtual int getSize() const;
-		virtual int getNumChannels() const;
-		virtual int getFrequency() const;
+		int getSize() const override;
+		int getNumChannels() const override;
+		int getFrequency() const override;
 		
-		virtual int setTime(float time);
-		virtual float getTime() const;
+		int setTime(float time) override;
+		float getTime() const override;
 		
-		virtual int read(unsigned char *data,unsigned int size);
+		int read(unsigned char *data,unsigned int size) override;
 		
 		int getDataOffset() const;
 		

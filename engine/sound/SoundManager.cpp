@@ -42,11 +42,11 @@ template <class T> void evict(SoundResource<T> &record,unsigned int &memory,unsi
 	if(sound_manager_load_samples.get()) return;
 	if(get_idle_frames(record.frame) <= SoundManager::IDLE_FRAMES) return;
 	if(memory <= budget) return;
-	if(record.sample == 0) return;
+	if(record.sample == nullptr) return;
 	if(is_used(record.sample)) return;
 	memory -= (unsigned int)record.sample->getMemoryUsage();
 	delete record.sample;
-	record.sample = 0;
+	record.sample = nullptr;
 }
 
 const char *info_help = "print sound manager information";
@@ -62,7 +62,7 @@ const char *info_help = "print sound manager information";
 /*
  */
 SampleStatic *SoundResourceSampleStatic::create() {
-	return (engine.sound_manager) ? engine.sound_manager->create_sample_static(name.get()) : 0;
+	return (engine.sound_manager) ? engine.sound_manager->create_sample_static(name.get()) : nullptr;
 }
 
 void SoundResourceSampleStatic::update(unsigned int &memory,unsigned int budget) {
@@ -70,7 +70,7 @@ void SoundResourceSampleStatic::update(unsigned int &memory,unsigned int budget)
 }
 
 SampleStream *SoundResourceSampleStream::create() {
-	return (engine.sound_manager) ? engine.sound_manager->create_sample_stream(name.get()) : 0;
+	return (engine.sound_manager) ? engine.sound_manager->create_sample_stream(name.get()) : nullptr;
 }
 
 void SoundResourceSampleStream::update(unsigned int &memory,unsigned int budget) {
@@ -96,7 +96,7 @@ struct SoundManager::SoundManagerData {
  */
 SoundManager::SoundManager() {
 	data = new SoundManagerData();
-	data->console = 0;
+	data->console = nullptr;
 	Console *console = engine.console;
 	if(console && console->isCommand("sound_manager_info") == 0) {
 		console->addCommand("sound_manager_info",info_help,new ConsoleCommand_Const<SoundManager>(this,&SoundManager::sound_manager_info));
@@ -111,7 +111,7 @@ SoundManager::~SoundManager() {
 	destroy_samples();
 	if(data->console && data->console == engine.console) data->console->removeCommand("sound_manager_info");
 	delete data;
-	data = 0;
+	data = nullptr;
 }
 
 /* A back end whose samples need its library deletes them while it is open.
@@ -121,11 +121,11 @@ void SoundManager::destroy_samples() {
 	// samples still made: records with handles left, or made with their record
 	for(Hash<SoundResourceSampleStatic,int>::Iterator it = data->static_records.begin(); it != data->static_records.end(); ++it) {
 		delete it->sample;
-		it->sample = 0;
+		it->sample = nullptr;
 	}
 	for(Hash<SoundResourceSampleStream,int>::Iterator it = data->stream_records.begin(); it != data->stream_records.end(); ++it) {
 		delete it->sample;
-		it->sample = 0;
+		it->sample = nullptr;
 	}
 }
 
@@ -136,9 +136,9 @@ void SoundManager::clear() {
 	for(int i = 0; i < records.getCapacity(); i++) {
 		if(records.isUsed(i) == 0) continue;
 		SoundResourceSampleStatic &record = records[i];
-		if(record.sample == 0 || record.count != 0) continue;
+		if(record.sample == nullptr || record.count != 0) continue;
 		delete record.sample;
-		record.sample = 0;
+		record.sample = nullptr;
 		data->static_names.remove(record.name);
 		records.remove(i);
 	}
@@ -159,7 +159,7 @@ Sound *SoundManager::createSound() const {
 /*
  */
 SoundManagedPtr<SampleStatic> SoundManager::createSampleStatic(const char *name) {
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	int id = -1;
 	Map<String,int>::Iterator it = data->static_names.find(String(name));
 	if(it != data->static_names.end()) {
@@ -181,7 +181,7 @@ SoundManagedPtr<SampleStatic> SoundManager::createSampleStatic(const char *name)
 }
 
 SoundManagedPtr<SampleStream> SoundManager::createSampleStream(const char *name) {
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	SoundResourceSampleStream record;
 	record.name = name;
 	if(sound_manager_load_samples.get()) {
@@ -214,7 +214,7 @@ void SoundManager::release_resource(const SoundManagedPtr<SampleStatic> &ptr) {
 	if(record.count <= 0) return;
 	if(--record.count == 0) {
 		delete record.sample;
-		record.sample = 0;
+		record.sample = nullptr;
 	}
 }
 
@@ -226,7 +226,7 @@ void SoundManager::release_resource(const SoundManagedPtr<SampleStream> &ptr) {
 	if(record.count <= 0) return;
 	if(--record.count == 0) {
 		delete record.sample;
-		record.sample = 0;
+		record.sample = nullptr;
 		record.name.clear();
 		data->stream_records.remove(ptr.id);
 	}
@@ -235,17 +235,17 @@ void SoundManager::release_resource(const SoundManagedPtr<SampleStream> &ptr) {
 /*
  */
 SampleStatic *SoundManager::get_resource(const SoundManagedPtr<SampleStatic> &ptr) {
-	if(data->static_records.isUsed(ptr.id) == 0) return 0;
+	if(data->static_records.isUsed(ptr.id) == 0) return nullptr;
 	SoundResourceSampleStatic &record = data->static_records[ptr.id];
-	if(record.sample == 0) record.sample = record.create();
+	if(record.sample == nullptr) record.sample = record.create();
 	record.frame = engine.frame;
 	return record.sample;
 }
 
 SampleStream *SoundManager::get_resource(const SoundManagedPtr<SampleStream> &ptr) {
-	if(data->stream_records.isUsed(ptr.id) == 0) return 0;
+	if(data->stream_records.isUsed(ptr.id) == 0) return nullptr;
 	SoundResourceSampleStream &record = data->stream_records[ptr.id];
-	if(record.sample == 0) record.sample = record.create();
+	if(record.sample == nullptr) record.sample = record.create();
 	record.frame = engine.frame;
 	return record.sample;
 }
@@ -262,7 +262,7 @@ template <class R> static unsigned int get_memory(const Hash<R,int> &records,int
 	unsigned int memory = 0;
 	int num = 0;
 	for(typename Hash<R,int>::Iterator it = records.begin(); it != records.end(); ++it) {
-		if(it->sample == 0) continue;
+		if(it->sample == nullptr) continue;
 		memory += (unsigned int)it->sample->getMemoryUsage();
 		num++;
 	}
@@ -273,18 +273,18 @@ template <class R> static unsigned int get_memory(const Hash<R,int> &records,int
 /* Idle samples go in slot order until the pool is within its budget.
  */
 void SoundManager::update() {
-	unsigned int memory = get_memory(data->static_records,0);
+	unsigned int memory = get_memory(data->static_records,nullptr);
 	for(Hash<SoundResourceSampleStatic,int>::Iterator it = data->static_records.begin(); it != data->static_records.end(); ++it) {
 		it->update(memory,STATIC_BUDGET);
 	}
-	memory = get_memory(data->stream_records,0);
+	memory = get_memory(data->stream_records,nullptr);
 	for(Hash<SoundResourceSampleStream,int>::Iterator it = data->stream_records.begin(); it != data->stream_records.end(); ++it) {
 		it->update(memory,STREAM_BUDGET);
 	}
 }
 
 int SoundManager::getSampleMemoryUsage() const {
-	return (int)(get_memory(data->static_records,0) + get_memory(data->stream_records,0));
+	return (int)(get_memory(data->static_records,nullptr) + get_memory(data->stream_records,nullptr));
 }
 
 /*
@@ -309,11 +309,11 @@ int SoundManager::getNumStreamRecords() const {
 }
 
 const SoundResourceSampleStatic *SoundManager::getStaticRecord(int id) const {
-	if(data->static_records.isUsed(id) == 0) return 0;
+	if(data->static_records.isUsed(id) == 0) return nullptr;
 	return &data->static_records[id];
 }
 
 const SoundResourceSampleStream *SoundManager::getStreamRecord(int id) const {
-	if(data->stream_records.isUsed(id) == 0) return 0;
+	if(data->stream_records.isUsed(id) == 0) return nullptr;
 	return &data->stream_records[id];
 }

@@ -29,10 +29,10 @@ extern ConsoleVariableClamp<int> sound_manager_load_samples;
  */
 template <class T> class SoundResource {
 	public:
-		SoundResource() : sample(0), count(0), frame(-1) { }
+		SoundResource() : sample(nullptr), count(0), frame(-1) { }
 		virtual ~SoundResource() { }
 		
-		virtual T *create() { return 0; }
+		virtual T *create() { return nullptr; }
 		// the budget step: memory is the pool's running total in bytes
 		virtual void update(unsigned int &memory,unsigned int budget) { }
 		
@@ -44,14 +44,14 @@ template <class T> class SoundResource {
 
 class SoundResourceSampleStatic : public SoundResource<SampleStatic> {
 	public:
-		virtual SampleStatic *create();
-		virtual void update(unsigned int &memory,unsigned int budget);
+		SampleStatic *create() override;
+		void update(unsigned int &memory,unsigned int budget) override;
 };
 
 class SoundResourceSampleStream : public SoundResource<SampleStream> {
 	public:
-		virtual SampleStream *create();
-		virtual void update(unsigned int &memory,unsigned int budget);
+		SampleStream *create() override;
+		void update(unsigned int &memory,unsigned int budget) override;
 };
 
 /* A counted handle on a record; id -1 holds no sample. The sample is fetched
@@ -59,7 +59,7 @@ class SoundResourceSampleStream : public SoundResource<SampleStream> {
  */
 template <class T> class SoundManagedPtr {
 	public:
-		SoundManagedPtr() : id(-1), frame(-1), sample(0) { }
+		SoundManagedPtr() : id(-1), frame(-1), sample(nullptr) { }
 		SoundManagedPtr(const SoundManagedPtr &ptr);
 		virtual ~SoundManagedPtr();
 		
@@ -152,7 +152,7 @@ class SoundManager {
 
 /*
  */
-template <class T> SoundManagedPtr<T>::SoundManagedPtr(const SoundManagedPtr &ptr) : id(ptr.id), frame(-1), sample(0) {
+template <class T> SoundManagedPtr<T>::SoundManagedPtr(const SoundManagedPtr &ptr) : id(ptr.id), frame(-1), sample(nullptr) {
 	if(id != -1 && engine.sound_manager) engine.sound_manager->grab_resource(*this);
 }
 
@@ -172,14 +172,14 @@ template <class T> SoundManagedPtr<T> &SoundManagedPtr<T>::operator=(const Sound
 	}
 	id = ptr.id;
 	frame = -1;
-	sample = 0;
+	sample = nullptr;
 	return *this;
 }
 
 template <class T> T *SoundManagedPtr<T>::get() {
 	if(sample && frame == engine.frame) return sample;
 	SoundManager *manager = engine.sound_manager;
-	sample = (manager) ? manager->get_resource(*this) : 0;
+	sample = (manager) ? manager->get_resource(*this) : nullptr;
 	frame = engine.frame;
 	return sample;
 }

@@ -109,7 +109,7 @@ void SoundReverb::setParameter(int num,float value) {
 }
 
 const char *SoundReverb::getParameterName(int num) {
-	if(num < 0 || num >= NUM_PARAMETERS) return 0;
+	if(num < 0 || num >= NUM_PARAMETERS) return nullptr;
 	return parameters_info[num].name;
 }
 
@@ -212,12 +212,12 @@ const BoundSphere &SoundReverb::getBoundSphere() const {
 /*
  */
 void SoundReverb::renderHandler() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	engine.visualizer->renderBoxHandler(this,vec3(1.0f / 3.0f),vec4(1.0f,1.0f,1.0f,1.0f));
 }
 
 void SoundReverb::renderVisualizer() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	engine.visualizer->renderSolidBox(getWorldTransform(),size,vec4(1.0f,1.0f,1.0f,0.25f));
 }
 

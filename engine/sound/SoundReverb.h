@@ -43,7 +43,7 @@ class VELMORA_API SoundReverb : public Node {
 		
 		SoundReverb();
 		explicit SoundReverb(const vec3 &size);
-		virtual ~SoundReverb();
+		~SoundReverb() override;
 		
 		void setSize(const vec3 &size);
 		const vec3 &getSize() const { return size; }
@@ -99,24 +99,24 @@ class VELMORA_API SoundReverb : public Node {
 		const vec3 *getCorners() const { return corners; }
 		const vec4 &getPlane(int num) const { return planes[num]; }
 		
-		virtual int isWorldBounds() const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
 		// the threshold and the parameters; not the size
 		SoundReverb *copy(SoundReverb *reverb) const;
-		virtual SoundReverb *clone() const;
+		SoundReverb *clone() const override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		void init(const vec3 &size);

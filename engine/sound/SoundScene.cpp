@@ -52,7 +52,7 @@ void SoundScene::clear() {
 void SoundScene::getIntersection(const vec3 &point) {
 	clear();
 	World *world = engine.world;
-	if(world == 0) return;
+	if(world == nullptr) return;
 	BoundSphere sphere(point,1e-6f);
 	
 	world->getIntersection(sphere,Node::SOUND_SOURCE,nodes);

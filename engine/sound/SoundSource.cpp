@@ -103,7 +103,7 @@ void SoundSource::set_sample(const char *name,int s) {
 	if(engine.sound) engine.sound->stop_sound_source(this);
 	sample_name = (name) ? name : "";
 	stream = s;
-	if(engine.sound_manager == 0) return;
+	if(engine.sound_manager == nullptr) return;
 	if(stream) sample_stream = engine.sound_manager->createSampleStream(sample_name.get());
 	else sample_static = engine.sound_manager->createSampleStatic(sample_name.get());
 }
@@ -250,12 +250,12 @@ float SoundSource::getLength() const {
 }
 
 SampleStatic *SoundSource::getSampleStatic() const {
-	if(stream) return 0;
+	if(stream) return nullptr;
 	return sample_static.get();
 }
 
 SampleStream *SoundSource::getSampleStream() const {
-	if(stream == 0) return 0;
+	if(stream == 0) return nullptr;
 	return sample_stream.get();
 }
 
@@ -273,7 +273,7 @@ void SoundSource::update(float ifps) {
 	if(needUpdate() == 0) return;
 	if(state == 0) {
 		float position = getTime();
-		if(getLength() < position && (engine.sound == 0 || engine.sound->has_sound_source(this) == 0)) {
+		if(getLength() < position && (engine.sound == nullptr || engine.sound->has_sound_source(this) == 0)) {
 			if(loop) setTime(position);
 			else stop();
 		}
@@ -309,12 +309,12 @@ void SoundSource::update_bounds() {
 /*
  */
 void SoundSource::renderHandler() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	engine.visualizer->renderBoxHandler(this,vec3(1.0f / 3.0f),vec4(1.0f,1.0f,1.0f,1.0f));
 }
 
 void SoundSource::renderVisualizer() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	const mat4 &transform = getWorldTransform();
 	vec4 color(1.0f,1.0f,1.0f,1.0f);
 	engine.visualizer->renderCone(transform,min_distance,cone_inner_angle,color);

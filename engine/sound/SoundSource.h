@@ -23,7 +23,7 @@ class VELMORA_API SoundSource : public Node {
 	public:
 		SoundSource();
 		SoundSource(const char *name,int stream);
-		virtual ~SoundSource();
+		~SoundSource() override;
 		
 		const char *getSampleName() const { return sample_name.get(); }
 		int isStream() const { return stream; }
@@ -42,10 +42,10 @@ class VELMORA_API SoundSource : public Node {
 		void setAirAbsorption(float absorption);
 		float getAirAbsorption() const { return air_absorption; }
 		void setMinDistance(float distance);
-		virtual float getMinDistance() const;
+		float getMinDistance() const override;
 		// moves the bounds at once
 		void setMaxDistance(float distance);
-		virtual float getMaxDistance() const;
+		float getMaxDistance() const override;
 		
 		// half-angles in degrees; the inner one never exceeds the outer one
 		void setConeInnerAngle(float angle);
@@ -77,26 +77,26 @@ class VELMORA_API SoundSource : public Node {
 		double get_start_clock() const { return start_clock; }
 		float get_start_time() const { return start_time; }
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		
-		virtual int isWorldBounds() const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
 		// every setting, the state and the position; not the sample
 		SoundSource *copy(SoundSource *source) const;
-		virtual SoundSource *clone() const;
+		SoundSource *clone() const override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		void init();

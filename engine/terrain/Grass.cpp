@@ -43,7 +43,7 @@ const float MAX_CANDIDATES = 65536.0f;
 
 /*
  */
-Grass::Grass() : world(0), frame(0), can_create(0), num_triangles(0), num_dips(0),
+Grass::Grass() : world(nullptr), frame(0), can_create(0), num_triangles(0), num_dips(0),
 	variation(0), intersection(0), num_slots(4), visible_distance(1e8f), fade_distance(1e8f), fade_attenuation(2.0f),
 	size_x(1.0f), size_y(1.0f), step(1.0f), density(1.0f), threshold(0.5f), angle(0.0f),
 	scale_mean(4.0f), scale_spread(1.0f), aspect_mean(1.0f), aspect_spread(0.5f),
@@ -110,7 +110,7 @@ int Grass::getNumCellsY() const {
 
 const Grass::Cell *Grass::getCell(int id) const {
 	CellMap::Iterator it = cells.find(id);
-	return (it == cells.end()) ? 0 : &it->data;
+	return (it == cells.end()) ? nullptr : &it->data;
 }
 
 /*
@@ -406,27 +406,27 @@ int Grass::render_cells(const vec3 &camera,int kind,const BoundSphere *sphere,co
 
 int Grass::render(const BoundFrustum &frustum) {
 	update_cells(frustum.getCamera());
-	return render_cells(frustum.getCamera(),0,0,0,frustum);
+	return render_cells(frustum.getCamera(),0,nullptr,nullptr,frustum);
 }
 
 int Grass::render(const BoundSphere &sphere,const BoundFrustum &frustum) {
 	update_cells(frustum.getCamera());
-	return render_cells(frustum.getCamera(),1,&sphere,0,frustum);
+	return render_cells(frustum.getCamera(),1,&sphere,nullptr,frustum);
 }
 
 int Grass::render(const BoundBox &box,const BoundFrustum &frustum) {
 	update_cells(frustum.getCamera());
-	return render_cells(frustum.getCamera(),2,0,&box,frustum);
+	return render_cells(frustum.getCamera(),2,nullptr,&box,frustum);
 }
 
 int Grass::renderShadow(const vec3 &camera,const BoundFrustum &frustum) {
-	return render_cells(camera,0,0,0,frustum);
+	return render_cells(camera,0,nullptr,nullptr,frustum);
 }
 
 int Grass::renderShadow(const vec3 &camera,const BoundSphere &sphere,const BoundFrustum &frustum) {
-	return render_cells(camera,1,&sphere,0,frustum);
+	return render_cells(camera,1,&sphere,nullptr,frustum);
 }
 
 int Grass::renderShadow(const vec3 &camera,const BoundBox &box,const BoundFrustum &frustum) {
-	return render_cells(camera,2,0,&box,frustum);
+	return render_cells(camera,2,nullptr,&box,frustum);
 }

@@ -37,21 +37,21 @@ int mask_channels(const Image *image) {
 
 /*
  */
-ObjectGrass::ObjectGrass() : Object(OBJECT_GRASS), world(0), mask_image(0), num_triangles(0) {
+ObjectGrass::ObjectGrass() : Object(OBJECT_GRASS), world(nullptr), mask_image(nullptr), num_triangles(0) {
 	update_surfaces();
-	Grass *field = (engine.render_manager) ? engine.render_manager->createGrass() : 0;
-	if(field == 0) field = new NULLGrass();
+	Grass *field = (engine.render_manager) ? engine.render_manager->createGrass() : nullptr;
+	if(field == nullptr) field = new NULLGrass();
 	grass = field;
 	world = new GrassWorld(this);
 	grass->setWorld(world);
 }
 
 ObjectGrass::~ObjectGrass() {
-	grass->setWorld(0);
+	grass->setWorld(nullptr);
 	delete world;
-	world = 0;
+	world = nullptr;
 	delete mask_image;
-	mask_image = 0;
+	mask_image = nullptr;
 }
 
 Node *ObjectGrass::clone() const {
@@ -92,7 +92,7 @@ int ObjectGrass::setMaskImageName(const char *name) {
 	String value = (name) ? name : "";
 	mask_image_name = value;
 	delete mask_image;
-	mask_image = 0;
+	mask_image = nullptr;
 	grass->clear();
 	if(value.size() == 0) return 1;
 	Image *image = new Image();
@@ -118,7 +118,7 @@ int ObjectGrass::setMaskImageName(const char *name) {
 }
 
 vec4 ObjectGrass::getMaskImageColor(int x,int y) const {
-	if(mask_image == 0) {
+	if(mask_image == nullptr) {
 		Log::error("ObjectGrass::getMaskImageColor(): mask image is not loaded\n");
 		return vec4(0.0f,0.0f,0.0f,0.0f);
 	}
@@ -127,7 +127,7 @@ vec4 ObjectGrass::getMaskImageColor(int x,int y) const {
 }
 
 void ObjectGrass::setMaskImageColor(int x,int y,const vec4 &color) {
-	if(mask_image == 0) {
+	if(mask_image == nullptr) {
 		Log::error("ObjectGrass::setMaskImageColor(): mask image is not loaded\n");
 		return;
 	}
@@ -142,7 +142,7 @@ void ObjectGrass::setMaskImageColor(int x,int y,const vec4 &color) {
 }
 
 int ObjectGrass::saveMaskImage() const {
-	if(mask_image == 0) {
+	if(mask_image == nullptr) {
 		Log::error("ObjectGrass::saveMaskImage(): mask image is not loaded\n");
 		return 0;
 	}
@@ -153,7 +153,7 @@ int ObjectGrass::saveMaskImage() const {
  */
 float GrassWorld::getDensity(const vec3 &position,int slot) {
 	const Image *mask = object->getMaskImage();
-	if(mask == 0) return 1.0f;
+	if(mask == nullptr) return 1.0f;
 	if(slot < 0 || slot >= mask_channels(mask)) return 0.0f;
 	Image::Pixel p = mask->get2D(position.x / object->getSizeX(),1.0f - position.y / object->getSizeY());
 	return p.iv[slot] / 255.0f;
@@ -161,7 +161,7 @@ float GrassWorld::getDensity(const vec3 &position,int slot) {
 
 vec4 GrassWorld::getDensity(const vec3 &min,const vec3 &max) {
 	const Image *mask = object->getMaskImage();
-	if(mask == 0) return vec4(1.0f,1.0f,1.0f,1.0f);
+	if(mask == nullptr) return vec4(1.0f,1.0f,1.0f,1.0f);
 	int channels = mask_channels(mask);
 	if(channels == 0) return vec4(0.0f,0.0f,0.0f,0.0f);
 	float w = (float)mask->getWidth();
@@ -274,8 +274,8 @@ void ObjectGrass::update_grass() {
 
 int ObjectGrass::render_pass(int kind,const BoundSphere *sphere) {
 	Render *render = engine.render;
-	RenderRenderer *renderer = (render) ? render->getRenderer() : 0;
-	if(renderer == 0) return 1;
+	RenderRenderer *renderer = (render) ? render->getRenderer() : nullptr;
+	if(renderer == nullptr) return 1;
 	RenderState *state = render->getState();
 	int cull = state->getPolygonCull();
 	state->setPolygonCull(0);
@@ -295,17 +295,17 @@ int ObjectGrass::render_pass(int kind,const BoundSphere *sphere) {
 	return 1;
 }
 
-int ObjectGrass::render(int,ObjectSurface *) { return render_pass(0,0); }
+int ObjectGrass::render(int,ObjectSurface *) { return render_pass(0,nullptr); }
 int ObjectGrass::render(int,const BoundSphere &bs,ObjectSurface *) { return render_pass(1,&bs); }
-int ObjectGrass::renderShadow(int,ObjectSurface *) { return render_pass(2,0); }
+int ObjectGrass::renderShadow(int,ObjectSurface *) { return render_pass(2,nullptr); }
 int ObjectGrass::renderShadow(int,const BoundSphere &bs,ObjectSurface *) { return render_pass(3,&bs); }
 
 int ObjectGrass::render(int pass,const Light *light,ObjectSurface *surface) {
-	if(light == 0) return 0;
+	if(light == nullptr) return 0;
 	return render(pass,light->getWorldBoundSphere(),surface);
 }
 
 int ObjectGrass::renderShadow(int pass,const Light *light,ObjectSurface *surface) {
-	if(light == 0) return 0;
+	if(light == nullptr) return 0;
 	return renderShadow(pass,light->getWorldBoundSphere(),surface);
 }

@@ -24,9 +24,9 @@ class ObjectGrass;
 class VELMORA_API GrassWorld : public GrassWorldBase {
 	public:
 		explicit GrassWorld(ObjectGrass *object) : object(object) { }
-		virtual float getDensity(const vec3 &position,int slot);
-		virtual vec4 getDensity(const vec3 &min,const vec3 &max);
-		virtual int getIntersection(const vec3 &position,const vec3 &direction,Contact &contact);
+		float getDensity(const vec3 &position,int slot) override;
+		vec4 getDensity(const vec3 &min,const vec3 &max) override;
+		int getIntersection(const vec3 &position,const vec3 &direction,Contact &contact) override;
 	private:
 		ObjectGrass *object;
 };
@@ -36,9 +36,9 @@ class VELMORA_API GrassWorld : public GrassWorldBase {
 class VELMORA_API ObjectGrass : public Object {
 	public:
 		ObjectGrass();
-		virtual ~ObjectGrass();
+		~ObjectGrass() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectGrass *copy(ObjectGrass *dest) const;
 		
 		Grass *getGrass() const { return grass.get(); }
@@ -90,31 +90,31 @@ class VELMORA_API ObjectGrass : public Object {
 		int saveMaskImage() const;
 		
 		// Node and Object
-		virtual void update(float ifps);
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual void renderHandler();
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int getNumSurfaces() const { return 1; }
-		virtual const char *getSurfaceName(int surface) const { return (surface == 0) ? "grass" : 0; }
-		virtual int getNumTriangles(int surface) const { return (surface == 0) ? num_triangles : 0; }
-		virtual const BoundBox &getBoundBox(int surface) const;
-		virtual const BoundSphere &getBoundSphere(int surface) const;
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int render(int pass,const Light *light,ObjectSurface *surface);
-		virtual int render(int pass,const BoundSphere &bs,ObjectSurface *surface);
-		virtual int hasShadow() const { return 1; }
-		virtual int renderShadow(int pass,ObjectSurface *surface);
-		virtual int renderShadow(int pass,const Light *light,ObjectSurface *surface);
-		virtual int renderShadow(int pass,const BoundSphere &bs,ObjectSurface *surface);
-		virtual int hasQuery() const { return 1; }
+		void update(float ifps) override;
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		void renderHandler() override;
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int getNumSurfaces() const override { return 1; }
+		const char *getSurfaceName(int surface) const override { return (surface == 0) ? "grass" : nullptr; }
+		int getNumTriangles(int surface) const override { return (surface == 0) ? num_triangles : 0; }
+		const BoundBox &getBoundBox(int surface) const override;
+		const BoundSphere &getBoundSphere(int surface) const override;
+		int render(int pass,ObjectSurface *surface) override;
+		int render(int pass,const Light *light,ObjectSurface *surface) override;
+		int render(int pass,const BoundSphere &bs,ObjectSurface *surface) override;
+		int hasShadow() const override { return 1; }
+		int renderShadow(int pass,ObjectSurface *surface) override;
+		int renderShadow(int pass,const Light *light,ObjectSurface *surface) override;
+		int renderShadow(int pass,const BoundSphere &bs,ObjectSurface *surface) override;
+		int hasQuery() const override { return 1; }
 		
 	protected:
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		void update_grass();

@@ -45,10 +45,10 @@ inline mat4 frame_transform(const vec3 &a,const vec3 &b,const vec3 &c,const vec3
 
 /*
  */
-ObjectParticles::ObjectParticles() : Object(OBJECT_PARTICLES), world(0), num_triangles(0), children_pending(0) {
+ObjectParticles::ObjectParticles() : Object(OBJECT_PARTICLES), world(nullptr), num_triangles(0), children_pending(0) {
 	update_surfaces();
-	Particles *system = (engine.render_manager) ? engine.render_manager->createParticles() : 0;
-	if(system == 0) system = new NULLParticles();
+	Particles *system = (engine.render_manager) ? engine.render_manager->createParticles() : nullptr;
+	if(system == nullptr) system = new NULLParticles();
 	particles = system;
 	world = new ParticlesWorld(this);
 	if(engine.game) particles->setSeed(engine.game->getRandom());
@@ -56,9 +56,9 @@ ObjectParticles::ObjectParticles() : Object(OBJECT_PARTICLES), world(0), num_tri
 }
 
 ObjectParticles::~ObjectParticles() {
-	particles->setWorld(0);
+	particles->setWorld(nullptr);
 	delete world;
-	world = 0;
+	world = nullptr;
 }
 
 Node *ObjectParticles::clone() const {
@@ -170,7 +170,7 @@ int ObjectParticles::getCameraPosition(vec3 &camera) {
 void ObjectParticles::update(float ifps) {
 	vec3 camera;
 	int found = getCameraPosition(camera);
-	update(ifps,(found) ? &camera : 0);
+	update(ifps,(found) ? &camera : nullptr);
 }
 
 void ObjectParticles::update(float ifps,const vec3 *camera) {
@@ -265,7 +265,7 @@ const BoundBox &ObjectParticles::getBoundBox(int) const { return particles->getB
 const BoundSphere &ObjectParticles::getBoundSphere(int) const { return particles->getBoundSphere(); }
 
 const char *ObjectParticles::getSurfaceName(int surface) const {
-	return (surface == 0) ? "particles" : 0;
+	return (surface == 0) ? "particles" : nullptr;
 }
 
 int ObjectParticles::getSequence(const vec3 &,int) const {
@@ -299,8 +299,8 @@ int ObjectParticles::getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int)
  */
 int ObjectParticles::render(int,ObjectSurface *) {
 	Render *render = engine.render;
-	RenderRenderer *renderer = (render) ? render->getRenderer() : 0;
-	if(renderer == 0) return 1;
+	RenderRenderer *renderer = (render) ? render->getRenderer() : nullptr;
+	if(renderer == nullptr) return 1;
 	RenderState *state = render->getState();
 	int id = state->findShaderParameter("s_particles_radius",173);
 	if(id != -1) state->setShaderParameterFloat1(id,particles->getRadiusMean());
@@ -318,7 +318,7 @@ void ObjectParticles::renderHandler() {
 
 void ObjectParticles::renderVisualizer() {
 	Visualizer *v = engine.visualizer;
-	if(v == 0) return;
+	if(v == nullptr) return;
 	const mat4 &t = getWorldTransform();
 	const vec4 white(1.0f,1.0f,1.0f,1.0f);
 	const vec4 red(1.0f,0.0f,0.0f,1.0f);

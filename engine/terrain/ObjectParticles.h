@@ -26,9 +26,9 @@ class ParticlesWorld;
 class VELMORA_API ObjectParticles : public Object {
 	public:
 		ObjectParticles();
-		virtual ~ObjectParticles();
+		~ObjectParticles() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectParticles *copy(ObjectParticles *dest) const;
 		
 		Particles *getParticles() const { return particles.get(); }
@@ -169,7 +169,7 @@ class VELMORA_API ObjectParticles : public Object {
 		void setPreserveWorldTransform(const mat4 &transform);
 		
 		// Node and Object
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		// the step of a world job: the camera position was taken on the main
 		// thread before the jobs started (getCameraPosition), null without a
 		// camera player
@@ -178,32 +178,32 @@ class VELMORA_API ObjectParticles : public Object {
 		// the camera player's eye: the editor's player, else the game's; 0
 		// without one
 		static int getCameraPosition(vec3 &camera);
-		virtual void flush(float ifps);
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual void renderHandler();
-		virtual void renderVisualizer();
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int getNumSurfaces() const { return 1; }
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int getSequence(const vec3 &camera,int surface) const;
-		virtual float getDistance(const vec3 &camera,int surface) const;
-		virtual int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface);
-		virtual int getNumTriangles(int surface) const { return (surface == 0) ? num_triangles : 0; }
-		virtual const BoundBox &getBoundBox(int surface) const;
-		virtual const BoundSphere &getBoundSphere(int surface) const;
-		virtual int isWorldRender() const { return 1; }
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasQuery() const { return 1; }
+		void flush(float ifps) override;
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		void renderHandler() override;
+		void renderVisualizer() override;
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int getNumSurfaces() const override { return 1; }
+		const char *getSurfaceName(int surface) const override;
+		int getSequence(const vec3 &camera,int surface) const override;
+		float getDistance(const vec3 &camera,int surface) const override;
+		int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) override;
+		int getNumTriangles(int surface) const override { return (surface == 0) ? num_triangles : 0; }
+		const BoundBox &getBoundBox(int surface) const override;
+		const BoundSphere &getBoundSphere(int surface) const override;
+		int isWorldRender() const override { return 1; }
+		int render(int pass,ObjectSurface *surface) override;
+		int hasQuery() const override { return 1; }
 		
 	protected:
-		virtual void update_enabled();
-		virtual void update_position();
-		virtual void update_transform();
+		void update_enabled() override;
+		void update_position() override;
+		void update_transform() override;
 		
 	private:
 		friend class ParticlesWorld;

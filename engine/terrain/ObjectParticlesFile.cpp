@@ -35,10 +35,10 @@ struct Key {
 	PairSetter set_pair; FloatGetter get_mean; FloatGetter get_spread;
 };
 
-#define KEY_I(K,N,S,G) { K, N, 0, &ObjectParticles::S, &ObjectParticles::G, 0, 0, 0, 0, 0, 0, 0 }
-#define KEY_F(N,S,G) { FLOAT, N, 0, 0, 0, &ObjectParticles::S, &ObjectParticles::G, 0, 0, 0, 0, 0 }
-#define KEY_V(N,S,G) { VEC, N, 0, 0, 0, 0, 0, &ObjectParticles::S, &ObjectParticles::G, 0, 0, 0 }
-#define KEY_P(N,SP,S,M,D) { PAIR, N, SP, 0, 0, 0, 0, 0, 0, &ObjectParticles::S, &ObjectParticles::M, &ObjectParticles::D }
+#define KEY_I(K,N,S,G) { K, N, nullptr, &ObjectParticles::S, &ObjectParticles::G, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }
+#define KEY_F(N,S,G) { FLOAT, N, nullptr, nullptr, nullptr, &ObjectParticles::S, &ObjectParticles::G, nullptr, nullptr, nullptr, nullptr, nullptr }
+#define KEY_V(N,S,G) { VEC, N, nullptr, nullptr, nullptr, nullptr, nullptr, &ObjectParticles::S, &ObjectParticles::G, nullptr, nullptr, nullptr }
+#define KEY_P(N,SP,S,M,D) { PAIR, N, SP, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ObjectParticles::S, &ObjectParticles::M, &ObjectParticles::D }
 
 const Key keys[] = {
 	KEY_I(INT,"particles_type",setParticlesType,getParticlesType),

@@ -19,12 +19,12 @@ static FactoryCreator<Node,ObjectTerrain> object_terrain_creator(Node::OBJECT_TE
 
 /*
  */
-ObjectTerrain::ObjectTerrain() : Object(OBJECT_TERRAIN), material(0), num_triangles(0), clipmap_warned(0) {
+ObjectTerrain::ObjectTerrain() : Object(OBJECT_TERRAIN), material(nullptr), num_triangles(0), clipmap_warned(0) {
 	bound_box.set(vec3_zero,vec3_zero);
 	bound_sphere.set(vec3_zero,-1.0f);
 }
 
-ObjectTerrain::ObjectTerrain(const char *name) : Object(OBJECT_TERRAIN), material(0), num_triangles(0), clipmap_warned(0) {
+ObjectTerrain::ObjectTerrain(const char *name) : Object(OBJECT_TERRAIN), material(nullptr), num_triangles(0), clipmap_warned(0) {
 	bound_box.set(vec3_zero,vec3_zero);
 	bound_sphere.set(vec3_zero,-1.0f);
 	set_terrain(name);
@@ -34,7 +34,7 @@ ObjectTerrain::ObjectTerrain(const char *name) : Object(OBJECT_TERRAIN), materia
 
 ObjectTerrain::~ObjectTerrain() {
 	delete material;
-	material = 0;
+	material = nullptr;
 }
 
 /*
@@ -81,7 +81,7 @@ Terrain *ObjectTerrain::getTerrain() const {
 // calls that need the terrain log when the object was never given one
 Terrain *ObjectTerrain::terrain_checked(const char *func) const {
 	Terrain *t = terrain.get();
-	if(t == 0) Log::error("ObjectTerrain::%s(): terrain is not set\n",func);
+	if(t == nullptr) Log::error("ObjectTerrain::%s(): terrain is not set\n",func);
 	return t;
 }
 
@@ -186,7 +186,7 @@ RenderManagedPtr<Texture> ObjectTerrain::create_texture(const char *name,int ind
  */
 int ObjectTerrain::set_texture(String &name,RenderManagedPtr<Texture> &ptr,const char *value,int index) {
 	name = (value) ? value : "";
-	if(name.size() == 0 || engine.render_manager == 0) {
+	if(name.size() == 0 || engine.render_manager == nullptr) {
 		ptr = RenderManagedPtr<Texture>();
 		return 1;
 	}
@@ -252,7 +252,7 @@ TextureClipmap *ObjectTerrain::getNormalTextureClipmap() const {
 // editing needs the clip-map: without it the call logs and does nothing
 TextureClipmap *ObjectTerrain::clipmap(const char *func,RenderManagedPtr<TextureClipmap> &ptr) const {
 	TextureClipmap *ret = ptr.get();
-	if(ret == 0) Log::error("ObjectTerrain::%s(): clipmap is not set\n",func);
+	if(ret == nullptr) Log::error("ObjectTerrain::%s(): clipmap is not set\n",func);
 	return ret;
 }
 
@@ -293,8 +293,8 @@ DECLARE_CLIPMAP_EDITS(Normal,normal_texture_clipmap)
 /*
  */
 int ObjectTerrain::loadWorld(const Xml *xml) {
-	const Xml *x = (xml->isChild("terrain")) ? xml->getChild("terrain") : 0;
-	if(x == 0) {
+	const Xml *x = (xml->isChild("terrain")) ? xml->getChild("terrain") : nullptr;
+	if(x == nullptr) {
 		Log::error("ObjectTerrain::loadWorld(): can't find terrain node\n");
 		return 0;
 	}

@@ -31,9 +31,9 @@ class VELMORA_API ObjectTerrain : public Object {
 	public:
 		ObjectTerrain();
 		explicit ObjectTerrain(const char *name);
-		virtual ~ObjectTerrain();
+		~ObjectTerrain() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectTerrain *copy(ObjectTerrain *dest) const;
 		
 		// the terrain
@@ -95,29 +95,29 @@ class VELMORA_API ObjectTerrain : public Object {
 		TerrainMaterialBase *getMaterialCallback() const { return material; }
 		
 		// Node and Object
-		virtual void update(float ifps);
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int getNumSurfaces() const;
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const;
+		void update(float ifps) override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int getNumSurfaces() const override;
+		const char *getSurfaceName(int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const override;
 		int getSolidIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const override;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const;
-		virtual int getNumTriangles(int surface) const;
-		virtual const BoundBox &getBoundBox(int surface) const;
-		virtual const BoundSphere &getBoundSphere(int surface) const;
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int render(int pass,const Light *light,ObjectSurface *surface);
-		virtual int render(int pass,const BoundSphere &bs,ObjectSurface *surface);
-		virtual int hasShadow() const { return 1; }
-		virtual int renderShadow(int pass,ObjectSurface *surface);
-		virtual int renderShadow(int pass,const Light *light,ObjectSurface *surface);
-		virtual int renderShadow(int pass,const BoundSphere &bs,ObjectSurface *surface);
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const override;
+		int getNumTriangles(int surface) const override;
+		const BoundBox &getBoundBox(int surface) const override;
+		const BoundSphere &getBoundSphere(int surface) const override;
+		int render(int pass,ObjectSurface *surface) override;
+		int render(int pass,const Light *light,ObjectSurface *surface) override;
+		int render(int pass,const BoundSphere &bs,ObjectSurface *surface) override;
+		int hasShadow() const override { return 1; }
+		int renderShadow(int pass,ObjectSurface *surface) override;
+		int renderShadow(int pass,const Light *light,ObjectSurface *surface) override;
+		int renderShadow(int pass,const BoundSphere &bs,ObjectSurface *surface) override;
 		
 		// per pass: hand the material over and clip when the view changed
 		int update_terrain(int pass);

@@ -84,7 +84,7 @@ int ObjectTerrain::getNumSurfaces() const {
 }
 
 const char *ObjectTerrain::getSurfaceName(int surface) const {
-	return (surface == 0) ? "terrain" : 0;
+	return (surface == 0) ? "terrain" : nullptr;
 }
 
 int ObjectTerrain::getNumTriangles(int surface) const {
@@ -100,7 +100,7 @@ int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,int) const {
 
 int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int) const {
 	Terrain *t = terrain.get();
-	if(t == 0 || t->getIntersection(p0,p1,1,point,plane) == 0) return 0;
+	if(t == nullptr || t->getIntersection(p0,p1,1,point,plane) == 0) return 0;
 	triangle = 0;
 	return 1;
 }
@@ -108,7 +108,7 @@ int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec
 // the editor reaches the ground it is cutting holes into
 int ObjectTerrain::getSolidIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int) const {
 	Terrain *t = terrain.get();
-	if(t == 0 || t->getIntersection(p0,p1,0,point,plane) == 0) return 0;
+	if(t == nullptr || t->getIntersection(p0,p1,0,point,plane) == 0) return 0;
 	triangle = 0;
 	return 1;
 }
@@ -116,7 +116,7 @@ int ObjectTerrain::getSolidIntersection(const vec3 &p0,const vec3 &p1,vec3 &poin
 int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int) const {
 	Terrain *t = terrain.get();
 	vec4 plane(0.0f,0.0f,0.0f,1.0f);
-	if(t == 0 || t->getIntersection(p0,p1,1,point,plane) == 0) return 0;
+	if(t == nullptr || t->getIntersection(p0,p1,1,point,plane) == 0) return 0;
 	normal = vec3(plane.x,plane.y,plane.z);
 	texcoord = vec4(point.x / (t->getStep() * t->getSizeX()),point.y / (t->getStep() * t->getSizeY()),0.0f,0.0f);
 	return 1;
@@ -134,8 +134,8 @@ int ObjectTerrain::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec
 int ObjectTerrain::update_terrain(int pass) {
 	Terrain *t = terrain.get();
 	Render *render = engine.render;
-	RenderRenderer *renderer = (render) ? render->getRenderer() : 0;
-	if(t == 0 || material == 0 || renderer == 0) {
+	RenderRenderer *renderer = (render) ? render->getRenderer() : nullptr;
+	if(t == nullptr || material == nullptr || renderer == nullptr) {
 		Log::error("ObjectTerrain::update_terrain(): terrain is not set\n");
 		return 0;
 	}
@@ -168,9 +168,9 @@ int ObjectTerrain::update_terrain(int pass) {
 void ObjectTerrain::set_texture_parameters(int pass) {
 	Terrain *t = terrain.get();
 	Render *render = engine.render;
-	RenderRenderer *renderer = (render) ? render->getRenderer() : 0;
-	RenderState *state = (render) ? render->getState() : 0;
-	if(t == 0 || renderer == 0 || state == 0 || t->isLoaded() == 0) return;
+	RenderRenderer *renderer = (render) ? render->getRenderer() : nullptr;
+	RenderState *state = (render) ? render->getState() : nullptr;
+	if(t == nullptr || renderer == nullptr || state == nullptr || t->isLoaded() == 0) return;
 	vec3 camera = getIWorldTransform() * renderer->getCameraPosition();
 	float u = camera.x / (t->getStep() * t->getSizeX());
 	float v = camera.y / (t->getStep() * t->getSizeY());
@@ -183,7 +183,7 @@ void ObjectTerrain::set_texture_parameters(int pass) {
 	static const char *texoffset_names[3] = { "s_terrain_mask_texoffset", "s_terrain_diffuse_texoffset", "s_terrain_normal_texoffset" };
 	for(int i = 0; i < 3; i++) {
 		TextureClipmap *c = clipmaps[i];
-		if(c == 0) continue;
+		if(c == nullptr) continue;
 		c->setTexCoord(vec2(u,v));
 		int n = c->getNumTextures();
 		// the shader arrays hold 16 levels; deeper clip-maps give their first 16
@@ -227,7 +227,7 @@ void ObjectTerrain::set_texture_parameters(int pass) {
 Texture *ObjectTerrain::neutral_texture(int index) {
 	static const char *names[3] = { "core/textures/terrain_white.png", "core/textures/terrain_flat.png", "core/textures/terrain_white.png" };
 	Texture *texture = neutral_textures[index].get();
-	if(texture || engine.render_manager == 0) return texture;
+	if(texture || engine.render_manager == nullptr) return texture;
 	neutral_textures[index] = create_texture(names[index],index);
 	return neutral_textures[index].get();
 }
@@ -260,7 +260,7 @@ int ObjectTerrain::render_limited(int pass,const BoundSphere &bs,int textures) {
 }
 
 int ObjectTerrain::render(int pass,const Light *light,ObjectSurface *) {
-	if(light == 0) return 0;
+	if(light == nullptr) return 0;
 	return render_limited(pass,light->getWorldBoundSphere(),1);
 }
 
@@ -280,7 +280,7 @@ int ObjectTerrain::renderShadow(int pass,ObjectSurface *) {
 }
 
 int ObjectTerrain::renderShadow(int pass,const Light *light,ObjectSurface *) {
-	if(light == 0) return 0;
+	if(light == nullptr) return 0;
 	return render_limited(pass,light->getWorldBoundSphere(),0);
 }
 

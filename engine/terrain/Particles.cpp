@@ -46,7 +46,7 @@ const float Particles::MAX_WARMING_TIME = 60.0f;
 
 /*
  */
-Particles::Particles() : world(0), update_count(0), type(TYPE_BILLBOARD), warming(1), depth_sort(0),
+Particles::Particles() : world(nullptr), update_count(0), type(TYPE_BILLBOARD), warming(1), depth_sort(0),
 	variation_x(0), variation_y(0), intersection(0), collision(0), clipping(0),
 	spawn_rate(20.0f), spawn_accumulator(0.0), spawn_scale(1.0f), spawn_threshold(0.0f),
 	delay_left(0.0), period_left(-1.0), duration_left(-1.0),

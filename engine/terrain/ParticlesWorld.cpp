@@ -49,7 +49,7 @@ void ParticlesWorld::flush() {
 int ParticlesWorld::getFields(const BoundBox &bounds,int mask,Vector<Field> &fields) {
 	fields.clear();
 	World *w = engine.world;
-	if(w == 0) return 0;
+	if(w == nullptr) return 0;
 	for(int kind = 0; kind < 2; kind++) {
 		nodes.clear();
 		w->getIntersection(bounds,(kind == 0) ? Node::PHYSICAL_WIND : Node::PHYSICAL_WATER,nodes);
@@ -79,7 +79,7 @@ int ParticlesWorld::getFields(const BoundBox &bounds,int mask,Vector<Field> &fie
 int ParticlesWorld::getForces(const BoundBox &bounds,int mask,Vector<Force> &forces) {
 	forces.clear();
 	World *w = engine.world;
-	if(w == 0) return 0;
+	if(w == nullptr) return 0;
 	nodes.clear();
 	w->getIntersection(bounds,Node::PHYSICAL_FORCE,nodes);
 	for(int i = 0; i < nodes.size(); i++) {
@@ -101,9 +101,9 @@ int ParticlesWorld::getForces(const BoundBox &bounds,int mask,Vector<Force> &for
 /*
  */
 float ParticlesWorld::getSurfaceRestitution(const Object *object,int surface) {
-	if(object == 0 || surface < 0) return 0.5f;
+	if(object == nullptr || surface < 0) return 0.5f;
 	const Property *property = object->getProperty(surface);
-	if(property == 0) return 0.5f;
+	if(property == nullptr) return 0.5f;
 	int id = property->findParameter("restitution",1);
 	if(id == -1) return 0.5f;
 	return property->getParameterFloat(id);
@@ -111,12 +111,12 @@ float ParticlesWorld::getSurfaceRestitution(const Object *object,int surface) {
 
 int ParticlesWorld::getIntersection(const vec3 &p0,const vec3 &p1,Contact &contact) {
 	Physics *physics = engine.physics;
-	if(physics == 0) return 0;
+	if(physics == nullptr) return 0;
 	int mask = object->getIntersectionMask(0);
 	int surface = -1;
-	Shape *shape = 0;
+	Shape *shape = nullptr;
 	Object *hit = physics->getIntersection(p0,p1,mask,contact.point,contact.normal,surface,shape);
-	if(hit == 0 && shape == 0) return 0;
+	if(hit == nullptr && shape == nullptr) return 0;
 	if(surface == -1 && shape) contact.restitution = shape->getRestitution();
 	else contact.restitution = getSurfaceRestitution(hit,surface);
 	contact.roughness = 1.0f;
@@ -149,7 +149,7 @@ int ParticlesWorld::getCollision(const vec3 &position,const vec3 &velocity,float
  */
 int ParticlesWorld::getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity) {
 	Node *parent = object->getParent();
-	if(parent == 0 || parent->isObject() == 0) return object->getRandomPoint(point,normal,velocity,0);
+	if(parent == nullptr || parent->isObject() == 0) return object->getRandomPoint(point,normal,velocity,0);
 	Object *o = static_cast<Object*>(parent);
 	surfaces.clear();
 	for(int i = 0; i < o->getNumSurfaces(); i++) {

@@ -23,14 +23,14 @@ class ObjectParticles;
 class VELMORA_API ParticlesWorld : public ParticlesWorldBase {
 	public:
 		explicit ParticlesWorld(ObjectParticles *object);
-		virtual ~ParticlesWorld();
+		~ParticlesWorld() override;
 		
-		virtual int setEmitterEnabled(int enabled);
-		virtual int getFields(const BoundBox &bounds,int mask,Vector<Field> &fields);
-		virtual int getForces(const BoundBox &bounds,int mask,Vector<Force> &forces);
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,Contact &contact);
-		virtual int getCollision(const vec3 &position,const vec3 &velocity,float radius,Vector<Contact> &contacts,float ifps);
-		virtual int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity);
+		int setEmitterEnabled(int enabled) override;
+		int getFields(const BoundBox &bounds,int mask,Vector<Field> &fields) override;
+		int getForces(const BoundBox &bounds,int mask,Vector<Force> &forces) override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,Contact &contact) override;
+		int getCollision(const vec3 &position,const vec3 &velocity,float radius,Vector<Contact> &contacts,float ifps) override;
+		int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity) override;
 		
 		// the children's emitter switch of the last sub-step, -1 for none
 		int getPendingEmitter() const { return pending_emitter; }

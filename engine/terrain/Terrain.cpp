@@ -56,11 +56,11 @@ Terrain::Terrain(const Image &image,float step,float height) {
 }
 
 void Terrain::init() {
-	material = 0;
-	root = 0;
-	surfaces = 0;
+	material = nullptr;
+	root = nullptr;
+	surfaces = nullptr;
 	num_files_x = num_files_y = 0;
-	pthread_mutex_init(&collision_mutex,0);
+	pthread_mutex_init(&collision_mutex,nullptr);
 	collision_owned = 0;
 	Terrain::clear();
 }
@@ -87,9 +87,9 @@ void Terrain::clear() {
 	num_triangles = 0;
 	num_dips = 0;
 	delete root;
-	root = 0;
+	root = nullptr;
 	delete [] surfaces;
-	surfaces = 0;
+	surfaces = nullptr;
 	collision_x0 = collision_y0 = collision_x1 = collision_y1 = 0;
 	collision_heights.clear();
 	collision_holes.clear();
@@ -103,7 +103,7 @@ void Terrain::clear() {
 /*
  */
 void Terrain::update() {
-	if(root == 0) return;
+	if(root == nullptr) return;
 	// jobs that load leaves stamp them with the frame
 	__atomic_add_fetch(&frame,1,__ATOMIC_RELAXED);
 	heights_lock.lock();
@@ -225,7 +225,7 @@ int Terrain::create_surfaces(int sx,int sy,float s,float h) {
 	num_surfaces_y = (size_y - 1) / 256;
 	surfaces = new TerrainSurface*[num_surfaces_x * num_surfaces_y];
 	memset(surfaces,0,sizeof(TerrainSurface*) * num_surfaces_x * num_surfaces_y);
-	root = new TerrainSurface(this,0,0,0,0,0,size_x,size_y);
+	root = new TerrainSurface(this,nullptr,0,0,0,0,size_x,size_y);
 	num_files_x = (num_surfaces_x - 1) / 16 + 1;
 	num_files_y = (num_surfaces_y - 1) / 16 + 1;
 	files.resize(num_files_x * num_files_y);
@@ -253,7 +253,7 @@ void Terrain::set_surface(int col,int row,TerrainSurface *surface) {
 }
 
 TerrainSurface *Terrain::get_surface(int col,int row) const {
-	if(col < 0 || row < 0 || col >= num_surfaces_x || row >= num_surfaces_y) return 0;
+	if(col < 0 || row < 0 || col >= num_surfaces_x || row >= num_surfaces_y) return nullptr;
 	return surfaces[col + row * num_surfaces_x];
 }
 
@@ -292,11 +292,11 @@ TerrainSurface::TerrainSurface(Terrain *t,TerrainSurface *p,int c,int r,int sx0,
 	terrain = t;
 	parent = p;
 	for(int i = 0; i < 4; i++) {
-		childs[i] = 0;
+		childs[i] = nullptr;
 		order[i] = i;
 	}
-	root_patch = 0;
-	patches = 0;
+	root_patch = nullptr;
+	patches = nullptr;
 	col = c;
 	row = r;
 	x0 = sx0;
@@ -306,8 +306,8 @@ TerrainSurface::TerrainSurface(Terrain *t,TerrainSurface *p,int c,int r,int sx0,
 	bounds_dirty = 0;
 	modified = 0;
 	vertex_valid = 1;
-	heights = 0;
-	holes = 0;
+	heights = nullptr;
+	holes = nullptr;
 	lods[0] = lods[1] = 9;
 	inside_all = 0;
 	vertex_buffer = -1;
@@ -348,13 +348,13 @@ TerrainSurface::~TerrainSurface() {
 /*
  */
 TerrainPatch *TerrainSurface::get_patch(int x,int y) const {
-	if(patches == 0 || x < 0 || y < 0 || x > 15 || y > 15) return 0;
+	if(patches == nullptr || x < 0 || y < 0 || x > 15 || y > 15) return nullptr;
 	return &patches[y * 16 + x];
 }
 
 signed char *TerrainSurface::get_patch_lods(int x,int y) const {
 	TerrainPatch *p = get_patch(x,y);
-	return (p) ? p->lods : 0;
+	return (p) ? p->lods : nullptr;
 }
 
 int TerrainSurface::get_patch_lod(int x,int y,int slot) const {
@@ -364,7 +364,7 @@ int TerrainSurface::get_patch_lod(int x,int y,int slot) const {
 	while(y >= 16) { r++; y -= 16; }
 	while(y < 0) { r--; y += 16; }
 	TerrainSurface *s = terrain->get_surface(c,r);
-	if(s == 0 || s->drawnWithPatches(slot) == 0) return 9;
+	if(s == nullptr || s->drawnWithPatches(slot) == 0) return 9;
 	return s->patches[y * 16 + x].lods[slot];
 }
 
@@ -377,9 +377,9 @@ void TerrainSurface::clear_vertex() {
 
 void TerrainSurface::clear_patches() {
 	delete root_patch;
-	root_patch = 0;
+	root_patch = nullptr;
 	delete [] patches;
-	patches = 0;
+	patches = nullptr;
 }
 
 void TerrainSurface::destroy() {
@@ -401,7 +401,7 @@ void TerrainSurface::mark_modified() {
 void TerrainSurface::update() {
 	if(terrain->frame - __atomic_load_n(&used_frame,__ATOMIC_RELAXED) > 512 && heights && modified == 0) {
 		delete [] heights;
-		heights = 0;
+		heights = nullptr;
 	}
 	if(isLeaf() == 0) {
 		for(int i = 0; i < 4; i++) if(childs[i]) childs[i]->update();
@@ -433,7 +433,7 @@ void TerrainSurface::update() {
 			root_patch->updateHoles();
 			if(holes && root_patch->has_holes == 0) {
 				delete [] holes;
-				holes = 0;
+				holes = nullptr;
 			}
 		}
 	}

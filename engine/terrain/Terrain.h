@@ -107,7 +107,7 @@ class VELMORA_API Terrain {
 		virtual void update();
 		virtual void destroy();
 		virtual int getMemoryUsage() const;
-		int isLoaded() const { return (root != 0); }
+		int isLoaded() const { return (root != nullptr); }
 		
 		int load(const char *name);
 		int save(const char *name);
@@ -257,7 +257,7 @@ class VELMORA_API TerrainSurface : public Allocator<TerrainSurface,64> {
 		
 		const BoundBox &getBoundBox() const { return bound_box; }
 		const BoundSphere &getBoundSphere() const { return bound_sphere; }
-		int isLeaf() const { return (childs[0] == 0); }
+		int isLeaf() const { return (childs[0] == nullptr); }
 		// patches and the full buffer, at a near LOD in that slot
 		int drawnWithPatches(int slot) const;
 		

@@ -60,7 +60,7 @@ String save_path(const char *name,int side) {
  */
 int Terrain::load(const char *name) {
 	clear();
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	File file;
 	if(file.open(name,"rb") == 0) {
 		Log::error("Terrain::load(): can't open \"%s\" file\n",name);
@@ -173,7 +173,7 @@ int TerrainSurface::load() {
 		float scale = terrain->height / 32767.0f;
 		int has_holes = 0;
 		for(int i = 0; i < Terrain::SURFACE_POINTS; i++) has_holes |= (values[i] >> 15);
-		if(has_holes && holes == 0) holes = new char[Terrain::SURFACE_POINTS];
+		if(has_holes && holes == nullptr) holes = new char[Terrain::SURFACE_POINTS];
 		for(int i = 0; i < Terrain::SURFACE_POINTS; i++) {
 			h[i] = (values[i] & 0x7fff) * scale;
 			if(holes) holes[i] = (char)(values[i] >> 15);
@@ -190,7 +190,7 @@ void TerrainSurface::clear() {
 	if(modified) return;
 	terrain->heights_lock.lock();
 	delete [] heights;
-	heights = 0;
+	heights = nullptr;
 	terrain->heights_lock.unlock();
 }
 
@@ -258,11 +258,11 @@ int TerrainSurface::save(const File &file) const {
 /*
  */
 int Terrain::save(const char *name) {
-	if(root == 0) {
+	if(root == nullptr) {
 		Log::error("Terrain::save(): terrain is not loaded\n");
 		return 0;
 	}
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	heights_lock.lock();
 	root->update();
 	heights_lock.unlock();

@@ -240,7 +240,7 @@ inline unsigned short render_height(float h,float scale) {
 /*
  */
 void Terrain::clip(const mat4 &modelview_projection,const vec3 &camera,const BoundFrustum &frustum,const Occluder &occluder) {
-	if(root == 0) return;
+	if(root == nullptr) return;
 	root->clip(modelview_projection,camera,frustum,occluder);
 	stitch_borders();
 }
@@ -253,11 +253,11 @@ void Terrain::stitch_borders() {
 	for(int row = 0; row < num_surfaces_y; row++) {
 		for(int col = 0; col < num_surfaces_x; col++) {
 			TerrainSurface *surface = surfaces[col + row * num_surfaces_x];
-			if(surface->patches == 0 || surface->lods[s] > 3 || surface->vertex_full == 0) continue;
+			if(surface->patches == nullptr || surface->lods[s] > 3 || surface->vertex_full == 0) continue;
 			static const int dirs[4][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } };
 			for(int d = 0; d < 4; d++) {
 				TerrainSurface *n = get_surface(col + dirs[d][0],row + dirs[d][1]);
-				if(n == 0 || n->lods[s] == 9 || n->drawnWithPatches(s)) continue;
+				if(n == nullptr || n->lods[s] == 9 || n->drawnWithPatches(s)) continue;
 				for(int i = 0; i < 16; i++) {
 					int x = (d == 0) ? 0 : ((d == 1) ? 15 : i);
 					int y = (d == 2) ? 0 : ((d == 3) ? 15 : i);
@@ -270,21 +270,21 @@ void Terrain::stitch_borders() {
 }
 
 int Terrain::render() {
-	return render(0,0);
+	return render(nullptr,nullptr);
 }
 
 int Terrain::render(const BoundSphere &bs) {
-	return render(&bs,0);
+	return render(&bs,nullptr);
 }
 
 int Terrain::render(const BoundBox &bb) {
-	return render(0,&bb);
+	return render(nullptr,&bb);
 }
 
 int Terrain::render(const BoundSphere *bs,const BoundBox *bb) {
 	num_triangles = 0;
 	num_dips = 0;
-	if(root == 0) return 0;
+	if(root == nullptr) return 0;
 	if(material) material->enable();
 	render_enable();
 	root->render(bs,bb);
@@ -316,7 +316,7 @@ void TerrainSurface::clip(const mat4 &modelview_projection,const vec3 &camera,co
 		float d[4];
 		for(int i = 0; i < 4; i++) {
 			order[i] = i;
-			if(childs[i] == 0) {
+			if(childs[i] == nullptr) {
 				d[i] = 1e8f;
 				continue;
 			}
@@ -349,7 +349,7 @@ void TerrainSurface::clip(const mat4 &modelview_projection,const vec3 &camera,co
 		if(vertex_buffer == -1) create_vertex_lod4();
 		return;
 	}
-	if(patches == 0) {
+	if(patches == nullptr) {
 		create_patches();
 		clear_vertex();
 	}
@@ -479,14 +479,14 @@ void TerrainSurface::render(const BoundSphere *bs,const BoundBox *bb) {
 		material->setTexCoord(vec4(65536.0f / terrain->size_x,65536.0f / terrain->size_y,(float)x0 / terrain->size_x,(float)y0 / terrain->size_y));
 	}
 	int *begin = terrain->render_begin(vertex_buffer);
-	if(begin == 0) {
+	if(begin == nullptr) {
 		terrain->render_end(vertex_buffer,0);
 		return;
 	}
 	int *indices = begin;
 	if(drawnWithPatches(s) == 0) {
 		tessellate(indices);
-	} else if(inside_all && bs == 0 && bb == 0) {
+	} else if(inside_all && bs == nullptr && bb == nullptr) {
 		for(int i = 0; i < 256; i++) {
 			if(patches[i].lods[s] != 9) patches[i].tessellate(indices);
 		}
@@ -510,9 +510,9 @@ void TerrainSurface::render(const BoundSphere *bs,const BoundBox *bb) {
 /*
  */
 TerrainPatch::TerrainPatch() {
-	terrain = 0;
-	surface = 0;
-	for(int i = 0; i < 4; i++) childs[i].child = 0;
+	terrain = nullptr;
+	surface = nullptr;
+	for(int i = 0; i < 4; i++) childs[i].child = nullptr;
 	x = y = level = 0;
 	x0 = y0 = x1 = y1 = 0;
 	has_holes = 0;
@@ -551,7 +551,7 @@ TerrainPatch::~TerrainPatch() {
 void TerrainPatch::create(Terrain *t,TerrainSurface *s,int px,int py,int plevel,int px0,int py0,int px1,int py1) {
 	terrain = t;
 	surface = s;
-	for(int i = 0; i < 4; i++) childs[i].child = 0;
+	for(int i = 0; i < 4; i++) childs[i].child = nullptr;
 	x = (signed char)px;
 	y = (signed char)py;
 	level = (signed char)plevel;
@@ -584,7 +584,7 @@ void TerrainPatch::getEnvironment() {
 void TerrainPatch::updateBounds() {
 	if(isLeaf()) {
 		const float *heights = surface->heights;
-		if(heights == 0) return;
+		if(heights == nullptr) return;
 		float min = 1e8f,max = -1e8f;
 		for(int py = y0; py < y1; py++) {
 			for(int px = x0; px < x1; px++) {
@@ -610,7 +610,7 @@ void TerrainPatch::updateHoles() {
 	if(isLeaf()) {
 		has_holes = 0;
 		const char *holes = surface->holes;
-		if(holes == 0) return;
+		if(holes == nullptr) return;
 		for(int py = y0; py < y1 && has_holes == 0; py++) {
 			for(int px = x0; px < x1; px++) {
 				if(holes[py * 257 + px]) {

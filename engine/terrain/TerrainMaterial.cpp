@@ -47,16 +47,16 @@ void TerrainMaterial::unbind() {
 }
 
 void TerrainMaterial::setPosition(const vec4 &position) {
-	RenderState *state = (engine.render) ? engine.render->getState() : 0;
-	if(state == 0) return;
+	RenderState *state = (engine.render) ? engine.render->getState() : nullptr;
+	if(state == nullptr) return;
 	int id = state->findShaderParameter("s_terrain_surface_position",182);
 	if(id != -1) state->setShaderParameterFloat4(id,position.x,position.y,position.z,position.w);
 }
 
 // the surface is drawn right after this: the states go to the device now
 void TerrainMaterial::setTexCoord(const vec4 &texcoord) {
-	RenderState *state = (engine.render) ? engine.render->getState() : 0;
-	if(state == 0) return;
+	RenderState *state = (engine.render) ? engine.render->getState() : nullptr;
+	if(state == nullptr) return;
 	int id = state->findShaderParameter("s_terrain_surface_texcoord",183);
 	if(id != -1) state->setShaderParameterFloat4(id,texcoord.x,texcoord.y,texcoord.z,texcoord.w);
 	state->flushStates();

@@ -16,13 +16,13 @@ class Image;
 class VELMORA_API TerrainMaterial : public TerrainMaterialBase {
 	public:
 		TerrainMaterial();
-		virtual ~TerrainMaterial();
+		~TerrainMaterial() override;
 		
-		virtual void destroy();
-		virtual void enable();
-		virtual void disable();
-		virtual void setPosition(const vec4 &position);
-		virtual void setTexCoord(const vec4 &texcoord);
+		void destroy() override;
+		void enable() override;
+		void disable() override;
+		void setPosition(const vec4 &position) override;
+		void setTexCoord(const vec4 &texcoord) override;
 		
 		virtual void bind();
 		virtual void unbind();

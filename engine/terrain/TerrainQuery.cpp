@@ -51,7 +51,7 @@ float TerrainSurface::getHeight(int x,int y) {
 }
 
 int TerrainSurface::getHole(int x,int y) {
-	if(heights && holes == 0) return 0;
+	if(heights && holes == nullptr) return 0;
 	load();
 	return (holes) ? holes[y * 257 + x] : 0;
 }
@@ -63,9 +63,9 @@ void TerrainSurface::setHeight(int x,int y,float value) {
 }
 
 void TerrainSurface::setHole(int x,int y,int value) {
-	if(heights && holes == 0 && value == 0) return;
+	if(heights && holes == nullptr && value == 0) return;
 	load();
-	if(holes == 0) {
+	if(holes == nullptr) {
 		if(value == 0) return;
 		holes = new char[Terrain::SURFACE_POINTS];
 		memset(holes,0,Terrain::SURFACE_POINTS);
@@ -78,7 +78,7 @@ void TerrainSurface::setHole(int x,int y,int value) {
  * it is read at local 256 of the last one. Negative points have no owner.
  */
 float Terrain::grid_height(int x,int y) const {
-	if(root == 0 || x < 0 || y < 0) return 0.0f;
+	if(root == nullptr || x < 0 || y < 0) return 0.0f;
 	int col = x / 256,lx = x % 256;
 	int row = y / 256,ly = y % 256;
 	if(col >= num_surfaces_x) { col = num_surfaces_x - 1; lx = 256; }
@@ -87,7 +87,7 @@ float Terrain::grid_height(int x,int y) const {
 }
 
 int Terrain::grid_hole(int x,int y) const {
-	if(root == 0 || x < 0 || y < 0) return 0;
+	if(root == nullptr || x < 0 || y < 0) return 0;
 	int col = x / 256,lx = x % 256;
 	int row = y / 256,ly = y % 256;
 	if(col >= num_surfaces_x) { col = num_surfaces_x - 1; lx = 256; }
@@ -106,7 +106,7 @@ int Terrain::grid_hole(int x,int y) const {
  * just below 0 truncates into cell 0.
  */
 int Terrain::locate(float x,float y,int &i,int &j,float &fx,float &fy) const {
-	if(root == 0) return 0;
+	if(root == nullptr) return 0;
 	float gx = x / step,gy = y / step;
 	if(!(gx > -1.0f && gy > -1.0f)) return 0;
 	if(!(gx < (float)(size_x - 1) && gy < (float)(size_y - 1))) return 0;
@@ -181,7 +181,7 @@ void sort_children(const TerrainSurface *s,const vec3 &p,int *order) {
 	float d[4];
 	for(int i = 0; i < 4; i++) {
 		order[i] = i;
-		if(s->childs[i] == 0) {
+		if(s->childs[i] == nullptr) {
 			d[i] = 1e8f;
 			continue;
 		}
@@ -297,7 +297,7 @@ int node_intersection(TerrainSurface *s,const vec3 &p0,const vec3 &p1,int skip_h
 	sort_children(s,p0,order);
 	for(int i = 0; i < 4; i++) {
 		TerrainSurface *child = s->childs[order[i]];
-		if(child == 0 || child->getBoundBox().getIntersection(p0,p1) == 0) continue;
+		if(child == nullptr || child->getBoundBox().getIntersection(p0,p1) == 0) continue;
 		if(node_intersection(child,p0,p1,skip_holes,hit)) return 1;
 	}
 	return 0;
@@ -306,7 +306,7 @@ int node_intersection(TerrainSurface *s,const vec3 &p0,const vec3 &p1,int skip_h
 } // namespace
 
 int Terrain::getIntersection(const vec3 &p0,const vec3 &p1,int holes,vec3 &point,vec4 &plane) {
-	if(root == 0) return 0;
+	if(root == nullptr) return 0;
 	HeightsGuard guard(heights_lock);
 	RayHit hit;
 	if(node_intersection(root,p0,p1,holes,hit) == 0) return 0;
@@ -359,7 +359,7 @@ int Terrain::extract(const BoundBox &bb,int &x0,int &y0,int &x1,int &y1,Vector<f
 			s->load();
 			for(int y = sy0; y < sy1; y++) {
 				const float *src = s->heights + (y - s->y0) * 257 - s->x0;
-				const char *hsrc = (s->holes) ? s->holes + (y - s->y0) * 257 - s->x0 : 0;
+				const char *hsrc = (s->holes) ? s->holes + (y - s->y0) * 257 - s->x0 : nullptr;
 				float *dst = heights.get() + (y - y0) * columns - x0;
 				char *hdst = holes.get() + (y - y0) * columns - x0;
 				for(int x = sx0; x < sx1; x++) {
@@ -378,7 +378,7 @@ int Terrain::extract(const BoundBox &bb,int &x0,int &y0,int &x1,int &y1,Vector<f
 }
 
 int Terrain::getCollision(const BoundBox &bb,Window &window) const {
-	if(root == 0 || !(bb.getMax().x >= bb.getMin().x)) {
+	if(root == nullptr || !(bb.getMax().x >= bb.getMin().x)) {
 		window.x0 = window.y0 = window.x1 = window.y1 = 0;
 		window.heights.clear();
 		window.holes.clear();
@@ -396,7 +396,7 @@ int Terrain::getCollision(const BoundBox &bb,Window &window) const {
  * it reads the result back, or until its next extraction.
  */
 int Terrain::getCollision(const BoundBox &bb) {
-	if(root == 0 || !(bb.getMax().x >= bb.getMin().x)) return 0;
+	if(root == nullptr || !(bb.getMax().x >= bb.getMin().x)) return 0;
 	pthread_t self = pthread_self();
 	if(collision_owned == 0 || pthread_equal(collision_owner,self) == 0) {
 		pthread_mutex_lock(&collision_mutex);
@@ -407,14 +407,14 @@ int Terrain::getCollision(const BoundBox &bb) {
 }
 
 int Terrain::getCollision(const BoundSphere &bs) {
-	if(root == 0 || !(bs.getRadius() > 0.0f)) return 0;
+	if(root == nullptr || !(bs.getRadius() > 0.0f)) return 0;
 	vec3 c = bs.getCenter();
 	float r = bs.getRadius();
 	return getCollision(BoundBox(c - vec3(r,r,r),c + vec3(r,r,r)));
 }
 
 int Terrain::getCollision(const BoundFrustum &bf) {
-	if(root == 0 || bf.isValid() == 0) return 0;
+	if(root == nullptr || bf.isValid() == 0) return 0;
 	return getCollision(BoundBox(bf.getPoints(),8));
 }
 
@@ -484,7 +484,7 @@ static int check_rectangle(const char *func,int width,int height) {
 }
 
 int Terrain::getHeights(int x,int y,int width,int h,Image &image) {
-	if(root == 0) {
+	if(root == nullptr) {
 		Log::error("Terrain::getHeights(): terrain is not loaded\n");
 		return 0;
 	}
@@ -503,7 +503,7 @@ int Terrain::getHeights(int x,int y,int width,int h,Image &image) {
 }
 
 int Terrain::getNormals(int x,int y,int width,int h,Image &image) {
-	if(root == 0) {
+	if(root == nullptr) {
 		Log::error("Terrain::getNormals(): terrain is not loaded\n");
 		return 0;
 	}
@@ -568,7 +568,7 @@ int Terrain::getNormals(int x,int y,int width,int h,Image &image) {
 /* A point on a leaf border lives in up to four leaves: all copies change.
  */
 void Terrain::setHeight(int x,int y,float value) {
-	if(root == 0 || x < 0 || y < 0) return;
+	if(root == nullptr || x < 0 || y < 0) return;
 	value = clampf(value,0.0f,height);
 	int col = x / 256,lx = x % 256;
 	int row = y / 256,ly = y % 256;
@@ -583,7 +583,7 @@ void Terrain::setHeight(int x,int y,float value) {
 }
 
 void Terrain::setHole(int x,int y,int hole) {
-	if(root == 0 || x < 0 || y < 0) return;
+	if(root == nullptr || x < 0 || y < 0) return;
 	int col = x / 256,lx = x % 256;
 	int row = y / 256,ly = y % 256;
 	if(col >= num_surfaces_x) { col = num_surfaces_x - 1; lx = 256; }
@@ -597,7 +597,7 @@ void Terrain::setHole(int x,int y,int hole) {
 }
 
 int Terrain::setHeights(int x,int y,Image &image) {
-	if(root == 0) {
+	if(root == nullptr) {
 		Log::error("Terrain::setHeights(): terrain is not loaded\n");
 		return 0;
 	}

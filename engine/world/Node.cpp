@@ -95,7 +95,7 @@ static FactoryCreator<Node,NodeLayer> node_layer_creator(Node::NODE_LAYER);
 static FactoryCreator<Node,NodeReference> node_reference_creator(Node::NODE_REFERENCE);
 
 const char *Node::getTypeName(int type) {
-	if((unsigned int)type >= NUM_NODES) return 0;
+	if((unsigned int)type >= NUM_NODES) return nullptr;
 	return node_type_names[type];
 }
 
@@ -107,9 +107,9 @@ const char *Node::getTypeName() const {
  * as a number outside the table.
  */
 Node *Node::createNode(int type) {
-	if((unsigned int)type >= NUM_NODES || creators[type] == 0) {
+	if((unsigned int)type >= NUM_NODES || creators[type] == nullptr) {
 		Log::error("Node::createNode(): unknown node type %d\n",type);
-		return 0;
+		return nullptr;
 	}
 	return creators[type]->create();
 }
@@ -122,12 +122,12 @@ Node *Node::createNode(const char *name) {
 		}
 	}
 	Log::error("Node::createNode(): unknown node type name \"%s\"\n",name ? name : "");
-	return 0;
+	return nullptr;
 }
 
 Node *Node::getNode(int id) {
 	Node *node = get_instance(id);
-	if(node == 0) Log::error("Node::getNode(): can't find %d node id\n",id);
+	if(node == nullptr) Log::error("Node::getNode(): can't find %d node id\n",id);
 	return node;
 }
 
@@ -147,7 +147,7 @@ void Node::clearID() {
 
 /*
  */
-Node::Node(int type) : Instance<Node>(this), type((signed char)type), flags(FLAGS_DEFAULT), data(0), name(0), frame(-1), frame_flags(0), parent(0), property(0), sector(0), position(0) {
+Node::Node(int type) : Instance<Node>(this), type((signed char)type), flags(FLAGS_DEFAULT), data(nullptr), name(nullptr), frame(-1), frame_flags(0), parent(nullptr), property(nullptr), sector(nullptr), position(nullptr) {
 	position = new WorldPosition(this);
 	if(engine.world) engine.world->addNode(this);
 }
@@ -166,9 +166,9 @@ Node::~Node() {
 	position->flags &= ~WorldPosition::ENABLED;
 	
 	delete data;
-	data = 0;
+	data = nullptr;
 	delete name;
-	name = 0;
+	name = nullptr;
 	
 	// the children's state is read while the ancestors are still above them:
 	// a child under a disabled ancestor comes back once it is a root
@@ -184,21 +184,21 @@ Node::~Node() {
 	for(int i = 0; i < childs.size(); i++) {
 		Node *child = childs[i];
 		int was_enabled = enabled && (child->flags & FLAG_ENABLED);
-		child->parent = 0;
+		child->parent = nullptr;
 		child->refresh_enabled(was_enabled);
 	}
 	childs.destroy();
 	
 	delete property;
-	property = 0;
+	property = nullptr;
 	
 	if(sector) sector->removeNode(this);
-	sector = 0;
+	sector = nullptr;
 	withdraw_world_triggers();
 	world_triggers.destroy();
 	
 	delete position;
-	position = 0;
+	position = nullptr;
 }
 
 /******************************************************************************\
@@ -279,12 +279,12 @@ int Node::isShadow() const {
 /*
  */
 void Node::setName(const char *n) {
-	if(n == 0 || n[0] == '\0') {
+	if(n == nullptr || n[0] == '\0') {
 		delete name;
-		name = 0;
+		name = nullptr;
 		return;
 	}
-	if(name == 0) name = new String(n);
+	if(name == nullptr) name = new String(n);
 	else *name = n;
 }
 
@@ -293,12 +293,12 @@ const char *Node::getName() const {
 }
 
 void Node::setData(const Variable *value) {
-	if(value == 0) {
+	if(value == nullptr) {
 		delete data;
-		data = 0;
+		data = nullptr;
 		return;
 	}
-	if(data == 0) {
+	if(data == nullptr) {
 		data = new Variable();
 		data->setInt(0);
 	}
@@ -309,26 +309,26 @@ void Node::setData(const Variable *value) {
  */
 void Node::setProperty(const char *n) {
 	delete property;
-	property = 0;
-	Property *library = (engine.property_manager) ? engine.property_manager->findProperty(n) : 0;
+	property = nullptr;
+	Property *library = (engine.property_manager) ? engine.property_manager->findProperty(n) : nullptr;
 	if(library) {
-		property = library->inherit(0);
+		property = library->inherit(nullptr);
 	} else if(n) {
 		Log::error("Node::setProperty(): can't find \"%s\" property\n",n);
 	}
 }
 
 const char *Node::getPropertyName() const {
-	if(property == 0) return 0;
+	if(property == nullptr) return nullptr;
 	return property->getName();
 }
 
 void Node::clearNodeProperty(Property *p) {
-	if(p == 0) return;
+	if(p == nullptr) return;
 	for(Set<Node*>::Iterator it = instances.begin(); it != instances.end(); ++it) {
 		Node *node = it->key;
 		if(node->property && (node->property == p || node->property->getParent() == p)) {
-			node->setProperty(0);
+			node->setProperty(nullptr);
 		}
 	}
 }
@@ -374,13 +374,13 @@ void Node::detach(Node *node) {
 			break;
 		}
 	}
-	node->parent = 0;
+	node->parent = nullptr;
 }
 
 /*
  */
 void Node::addChild(Node *node) {
-	if(node == 0 || node->parent == this) return;
+	if(node == nullptr || node->parent == this) return;
 	if(can_attach("addChild",node) == 0) return;
 	int enabled = node->isEnabled();
 	if(node->parent) node->parent->removeChild(node);
@@ -390,7 +390,7 @@ void Node::addChild(Node *node) {
 }
 
 void Node::addWorldChild(Node *node) {
-	if(node == 0 || node->parent == this) return;
+	if(node == nullptr || node->parent == this) return;
 	if(can_attach("addWorldChild",node) == 0) return;
 	int enabled = node->isEnabled();
 	if(node->parent) node->parent->removeWorldChild(node);
@@ -400,7 +400,7 @@ void Node::addWorldChild(Node *node) {
 }
 
 void Node::removeChild(Node *node) {
-	if(node == 0 || node->parent != this) return;
+	if(node == nullptr || node->parent != this) return;
 	int enabled = node->isEnabled();
 	detach(node);
 	node->setTransform(node->transform);
@@ -408,7 +408,7 @@ void Node::removeChild(Node *node) {
 }
 
 void Node::removeWorldChild(Node *node) {
-	if(node == 0 || node->parent != this) return;
+	if(node == nullptr || node->parent != this) return;
 	int enabled = node->isEnabled();
 	detach(node);
 	node->setWorldTransform(node->world_transform);
@@ -452,7 +452,7 @@ int Node::isChild(const Node *node) const {
 }
 
 int Node::findChild(const char *n) const {
-	if(n == 0) return -1;
+	if(n == nullptr) return -1;
 	for(int i = 0; i < childs.size(); i++) {
 		if(strcmp(childs[i]->getName(),n) == 0) return i;
 	}
@@ -577,7 +577,7 @@ static const Object *get_rigid_object(const Node *node) {
 		const Object *object = static_cast<const Object*>(node);
 		if(object->getBodyRigid()) return object;
 	}
-	return 0;
+	return nullptr;
 }
 
 vec3 Node::getLinearVelocity() const {
@@ -636,7 +636,7 @@ void Node::renderVisualizer() {
 }
 
 Node *Node::clone() const {
-	return 0;
+	return nullptr;
 }
 
 /* Each child re-applies its own flag, so everything that depends on the
@@ -659,7 +659,7 @@ void Node::update_position() {
  */
 static void update_world_sector(Node *node,WorldSector *&sector,int center) {
 	World *world = engine.world;
-	if(world == 0) return;
+	if(world == nullptr) return;
 	VectorStack<Node*,128> candidates;
 	world->getIntersection(node->getWorldBoundBox(),Node::WORLD_SECTOR,candidates);
 	if(sector) {
@@ -674,13 +674,13 @@ static void update_world_sector(Node *node,WorldSector *&sector,int center) {
 		// not make a sector
 		if(candidates[i] == node) continue;
 		WorldSector *s = dynamic_cast<WorldSector*>(candidates[i]);
-		if(s == 0) continue;
+		if(s == nullptr) continue;
 		int inside;
 		if(center) inside = s->inside(point);
 		else if(node->isWorldBounds()) inside = s->inside(node->getBoundBox());
 		else inside = s->inside(node->getBoundBox(),node->getWorldTransform());
 		if(inside) {
-			if(sector == 0) {
+			if(sector == nullptr) {
 				sector = s;
 				s->addNode(node);
 			} else if(sector->inside(s->getBoundBox()) == 0) {
@@ -690,7 +690,7 @@ static void update_world_sector(Node *node,WorldSector *&sector,int center) {
 			}
 		} else if(s == sector) {
 			s->removeNode(node);
-			sector = 0;
+			sector = nullptr;
 		}
 	}
 }

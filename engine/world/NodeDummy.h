@@ -12,9 +12,9 @@
 class VELMORA_API NodeDummy : public Node {
 	public:
 		NodeDummy();
-		virtual ~NodeDummy();
+		~NodeDummy() override;
 		
-		virtual NodeDummy *clone() const;
+		NodeDummy *clone() const override;
 		NodeDummy *copy(NodeDummy *node) const;
 };
 

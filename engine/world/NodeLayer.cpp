@@ -39,14 +39,14 @@ NodeLayer *NodeLayer::copy(NodeLayer *node) const {
 /*
  */
 int NodeLayer::loadWorld(const Xml *xml) {
-	const Xml *x = (xml->isChild("layer") ? xml->getChild("layer") : 0);
-	if(x == 0) {
+	const Xml *x = (xml->isChild("layer") ? xml->getChild("layer") : nullptr);
+	if(x == nullptr) {
 		Log::error("NodeLayer::loadWorld(): can't find layer node\n");
 		return 0;
 	}
 	node_name = x->getData();
 	Vector<Node*> nodes;
-	if(engine.world == 0 || engine.world->loadNodes(node_name.get(),nodes) == 0) {
+	if(engine.world == nullptr || engine.world->loadNodes(node_name.get(),nodes) == 0) {
 		// what the file gave before the failure goes under the layer, which
 		// its owner deletes with it
 		for(int i = 0; i < nodes.size(); i++) addWorldChild(nodes[i]);
@@ -61,7 +61,7 @@ int NodeLayer::saveWorld(Xml *xml) const {
 	xml->addChild("layer")->setData(node_name.get());
 	Vector<Node*> nodes;
 	for(int i = 0; i < getNumChilds(); i++) nodes.append(getChild(i));
-	if(engine.world == 0 || engine.world->saveNodes(node_name.get(),nodes) == 0) {
+	if(engine.world == nullptr || engine.world->saveNodes(node_name.get(),nodes) == 0) {
 		Log::error("NodeLayer::saveWorld(): can't save \"%s\" node\n",node_name.get());
 		return 0;
 	}

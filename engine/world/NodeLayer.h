@@ -13,19 +13,19 @@ class VELMORA_API NodeLayer : public Node {
 	public:
 		NodeLayer();
 		explicit NodeLayer(const char *name);
-		virtual ~NodeLayer();
+		~NodeLayer() override;
 		
 		// the node file of the children; setting it loads nothing
 		void setNodeName(const char *name);
 		const char *getNodeName() const { return node_name.get(); }
 		
-		virtual NodeLayer *clone() const;
+		NodeLayer *clone() const override;
 		NodeLayer *copy(NodeLayer *node) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		String node_name;

@@ -41,14 +41,14 @@ int Node::loadWorld(const Xml *xml) {
 	if(xml->isArg("property")) {
 		const char *property_name = xml->getArg("property").get();
 		setProperty(property_name);
-		const Xml *x = (xml->isChild("property") ? xml->getChild("property") : 0);
+		const Xml *x = (xml->isChild("property") ? xml->getChild("property") : nullptr);
 		if(property && x && property->loadWorld(x) == 0) {
 			Log::error("Node::loadWorld(): can't load \"%s\" property\n",property_name);
 			return 0;
 		}
 	}
 	
-	const Xml *x = (xml->isChild("transform") ? xml->getChild("transform") : 0);
+	const Xml *x = (xml->isChild("transform") ? xml->getChild("transform") : nullptr);
 	if(x) {
 		mat4 m = transform;
 		x->getFloatArrayData(m.mat,16);
@@ -158,7 +158,7 @@ int Node::restoreState(const Stream &stream) {
 		setHidden(stream.readUChar());
 		
 		if(stream.readUChar()) {
-			if(data == 0) {
+			if(data == nullptr) {
 				data = new Variable();
 				data->setInt(0);
 			}
@@ -171,7 +171,7 @@ int Node::restoreState(const Stream &stream) {
 			String property_name = stream.readString();
 			setProperty(property_name.get());
 			if(stream.readUChar()) {
-				if(property == 0) {
+				if(property == nullptr) {
 					Log::error("Node::restoreState(): property is NULL\n");
 					return 0;
 				}
@@ -239,7 +239,7 @@ int Node::restoreHierarchy(const Stream &stream) {
 	}
 	for(int i = 0; i < num; i++) {
 		Node *child = get_instance(ids[i]);
-		if(child == 0 || child->parent == this) continue;
+		if(child == nullptr || child->parent == this) continue;
 		if(child == this || child->isChild(this)) continue;
 		if(childs.size() >= MAX_CHILDS) break;
 		if(child->parent) child->parent->detach(child);
@@ -303,7 +303,7 @@ int Node::restoreNodesHierarchy(const File &file) {
 			return 0;
 		}
 		Node *node = get_instance(id);
-		if(node == 0 || node->getType() != type) {
+		if(node == nullptr || node->getType() != type) {
 			file.seekCur(size);
 			continue;
 		}
@@ -349,7 +349,7 @@ int Node::savePointer(const Stream &stream,Node *node) {
 }
 
 Node *Node::restorePointer(const Stream &stream) {
-	if(stream.readUChar() == 0) return 0;
+	if(stream.readUChar() == 0) return nullptr;
 	return getNode(stream.readInt());
 }
 
@@ -379,7 +379,7 @@ Node *Node::copy(Node *node) const {
 	}
 	if(property) {
 		delete node->property;
-		node->property = property->clone(0);
+		node->property = property->clone(nullptr);
 	}
 	node->setTransform(transform);
 	return node;

@@ -11,11 +11,11 @@
 
 /*
  */
-NodeReference::NodeReference() : Node(NODE_REFERENCE), node(0), bound_box(vec3_zero,vec3_zero) {
+NodeReference::NodeReference() : Node(NODE_REFERENCE), node(nullptr), bound_box(vec3_zero,vec3_zero) {
 	bound_sphere.clear();
 }
 
-NodeReference::NodeReference(const char *name) : Node(NODE_REFERENCE), node(0), bound_box(vec3_zero,vec3_zero) {
+NodeReference::NodeReference(const char *name) : Node(NODE_REFERENCE), node(nullptr), bound_box(vec3_zero,vec3_zero) {
 	bound_sphere.clear();
 	setNodeName(name);
 }
@@ -27,10 +27,10 @@ NodeReference::~NodeReference() {
 /* The copy goes root first; its nodes' children are copy nodes too.
  */
 void NodeReference::delete_node() {
-	if(node == 0) return;
+	if(node == nullptr) return;
 	Vector<Node*> nodes;
 	node->getHierarchy(nodes);
-	node = 0;
+	node = nullptr;
 	for(int i = 0; i < nodes.size(); i++) delete nodes[i];
 	bound_box.clear();
 	bound_sphere.clear();
@@ -45,8 +45,8 @@ void NodeReference::take_bounds() {
 int NodeReference::setNodeName(const char *name) {
 	node_name = name;
 	delete_node();
-	node = (engine.world) ? engine.world->loadNode(node_name.get()) : 0;
-	if(node == 0) {
+	node = (engine.world) ? engine.world->loadNode(node_name.get()) : nullptr;
+	if(node == nullptr) {
 		Log::error("NodeReference::setNodeName(): can't load \"%s\" node\n",node_name.get());
 		return 0;
 	}
@@ -120,8 +120,8 @@ NodeReference *NodeReference::copy(NodeReference *n) const {
 /*
  */
 int NodeReference::loadWorld(const Xml *xml) {
-	const Xml *x = (xml->isChild("reference") ? xml->getChild("reference") : 0);
-	if(x == 0) {
+	const Xml *x = (xml->isChild("reference") ? xml->getChild("reference") : nullptr);
+	if(x == nullptr) {
 		Log::error("NodeReference::loadWorld(): can't find reference node\n");
 		return 0;
 	}
@@ -175,12 +175,12 @@ int NodeReference::restoreState(const Stream &stream) {
 		for(int i = 0; i < num; i++) {
 			int type = stream.readUChar();
 			Node *n = Node::createNode(type);
-			if(n == 0) {
+			if(n == nullptr) {
 				Log::error("NodeReference::restoreState(): unknown node type %d\n",type);
 				return 0;
 			}
-			if(node == 0) node = n;
-			else n->setParent(0);
+			if(node == nullptr) node = n;
+			else n->setParent(nullptr);
 			if(n->restoreState(stream) == 0) {
 				Log::error("NodeReference::restoreState(): can't restore \"%s\" node\n",n->getTypeName());
 				if(n != node) node->addChild(n);

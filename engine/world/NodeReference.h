@@ -17,32 +17,32 @@ class VELMORA_API NodeReference : public Node {
 	public:
 		NodeReference();
 		explicit NodeReference(const char *name);
-		virtual ~NodeReference();
+		~NodeReference() override;
 		
 		// replaces the copy by one of the named file; 0 when it gives none
 		int setNodeName(const char *name);
 		const char *getNodeName() const { return node_name.get(); }
 		Node *getNode() const { return node; }
 		
-		virtual int isWorldBounds() const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual const BoundBox &getWorldBoundBox() const;
-		virtual const BoundSphere &getWorldBoundSphere() const;
+		int isWorldBounds() const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		const BoundBox &getWorldBoundBox() const override;
+		const BoundSphere &getWorldBoundSphere() const override;
 		
-		virtual void renderHandler();
+		void renderHandler() override;
 		
-		virtual NodeReference *clone() const;
+		NodeReference *clone() const override;
 		NodeReference *copy(NodeReference *node) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
-		virtual void update_enabled();
-		virtual void update_transform();
+		void update_enabled() override;
+		void update_transform() override;
 		
 	private:
 		void delete_node();

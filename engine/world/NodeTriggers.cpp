@@ -29,7 +29,7 @@ void Node::removeWorldTrigger(WorldTrigger *trigger) {
 
 static void update_world_triggers(Node *node,Vector<WorldTrigger*,short> &triggers,int center) {
 	World *world = engine.world;
-	if(world == 0) return;
+	if(world == nullptr) return;
 	VectorStack<Node*,128> candidates;
 	world->getIntersection(node->getWorldBoundBox(),Node::WORLD_TRIGGER,candidates);
 	for(int i = 0; i < triggers.size(); i++) {

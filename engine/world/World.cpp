@@ -39,8 +39,8 @@ static int world_cpu_count = 0;
  */
 void World::renderVisualizer(const Vector<Node*> &nodes) const {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0 || visualizer->isEnabled() == 0) return;
-	if(engine.editor == 0 || engine.editor->isLoaded() == 0) return;
+	if(visualizer == nullptr || visualizer->isEnabled() == 0) return;
+	if(engine.editor == nullptr || engine.editor->isLoaded() == 0) return;
 	struct Show {
 		int enabled;
 		int first;
@@ -71,12 +71,12 @@ void World::renderVisualizer(const Vector<Node*> &nodes) const {
 
 /*
  */
-World::World() : loaded(0), editable(0), distance(100000000.0f), interpreter(0), made_nodes(0) {
+World::World() : loaded(0), editable(0), distance(100000000.0f), interpreter(nullptr), made_nodes(0) {
 	node_load.depth = 0;
 	node_load.first = 0;
 	node_load.charged = 0;
 	node_load.refused = 0;
-	node_load.budget = 0;
+	node_load.budget = nullptr;
 	spatial = new WorldSpatial();
 	Console *console = engine.console;
 	if(console) {
@@ -102,7 +102,7 @@ World::~World() {
 		console->removeCommand("world_disassemble");
 	}
 	delete spatial;
-	spatial = 0;
+	spatial = nullptr;
 }
 
 void World::setName(const char *n) {
@@ -195,7 +195,7 @@ struct WorldUpdateJob : public EngineJobBase {
 	float ifps;
 	// taken before the jobs started; null without a camera player
 	const vec3 *camera;
-	virtual void process() {
+	void process() override {
 		node->updateJob(ifps,camera);
 	}
 };
@@ -240,7 +240,7 @@ void World::update() {
 		// the main thread moves the players while the jobs run: the jobs see
 		// the camera where it stood before, as on one processor, where
 		// particles update before players
-		const vec3 *job_camera = (engine.getCameraPosition(camera)) ? &camera : 0;
+		const vec3 *job_camera = (engine.getCameraPosition(camera)) ? &camera : nullptr;
 		for(int i = 0; i < update_nodes.size();) {
 			if(update_nodes[i]->getType() == Node::OBJECT_PARTICLES) {
 				WorldUpdateJob job;
@@ -318,7 +318,7 @@ void World::flush() {
  */
 void World::getRenderDistances(float &light,float &decal,float &object,float &clutter) {
 	Render *render = engine.render;
-	if(render == 0) return;
+	if(render == nullptr) return;
 	light = render->getLightDistance();
 	decal = render->getDecalDistance();
 	object = render->getObjectDistance();

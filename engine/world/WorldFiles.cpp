@@ -38,7 +38,7 @@
 namespace {
 
 // blocks of modules this build lacks: kept per world and written back
-Xml *kept_blocks = 0;
+Xml *kept_blocks = nullptr;
 
 const char *kept_names[] = { "materials", "properties", "sound", "physics", "game" };
 
@@ -51,7 +51,7 @@ int is_kept_block(const String &name) {
 
 void clear_kept_blocks() {
 	delete kept_blocks;
-	kept_blocks = 0;
+	kept_blocks = nullptr;
 }
 
 // a kept block is taken whole: none of it is reported unused
@@ -62,7 +62,7 @@ void take_kept_block(const Xml *x) {
 }
 
 void add_kept_block(Xml &xml,const char *name) {
-	if(kept_blocks == 0 || kept_blocks->isChild(name) == 0) return;
+	if(kept_blocks == nullptr || kept_blocks->isChild(name) == 0) return;
 	xml.addChild(new Xml(*kept_blocks->getChild(name)));
 }
 
@@ -72,7 +72,7 @@ int check_root(const Xml &xml,const char *root) {
 
 // a world name read from outside must stay inside the data directory
 int is_safe_name(const char *name) {
-	if(name == 0 || name[0] == '\0' || name[0] == '/' || name[0] == '\\') return 0;
+	if(name == nullptr || name[0] == '\0' || name[0] == '/' || name[0] == '\\') return 0;
 	if(strstr(name,"..")) return 0;
 	if(strchr(name,':')) return 0;
 	return 1;
@@ -89,7 +89,7 @@ int is_safe_name(const char *name) {
 /*
  */
 int World::run_world_function(const char *function) {
-	if(interpreter == 0) return 1;
+	if(interpreter == nullptr) return 1;
 	return interpreter->runFunction(function,1) != 0;
 }
 
@@ -112,7 +112,7 @@ int World::load_world(const char *n) {
 	// the world script, its file and its nodes are one load
 	LoadBudget::Scope budget(file_name.get());
 	interpreter = new EngineInterpreter();
-	if(interpreter->load(script.get(),0) == 0) return 0;
+	if(interpreter->load(script.get(),nullptr) == 0) return 0;
 	
 	long long begin = Timer::getTime();
 	Xml xml;
@@ -156,7 +156,7 @@ int World::load_world(const char *n) {
 		} else if(block == "game" && engine.game) {
 			ret = engine.game->loadWorld(x);
 		} else if(is_kept_block(block)) {
-			if(kept_blocks == 0) kept_blocks = new Xml("kept");
+			if(kept_blocks == nullptr) kept_blocks = new Xml("kept");
 			kept_blocks->addChild(new Xml(*x));
 			take_kept_block(x);
 		} else {
@@ -234,10 +234,10 @@ int World::addWorld(const char *path) {
 		const String &block = x->getName();
 		int ret = 1;
 		if(block == "materials") {
-			if(engine.material_manager == 0) continue;
+			if(engine.material_manager == nullptr) continue;
 			ret = engine.material_manager->loadWorld(x);
 		} else if(block == "properties") {
-			if(engine.property_manager == 0) continue;
+			if(engine.property_manager == nullptr) continue;
 			ret = engine.property_manager->loadWorld(x);
 		} else if(block == "editor") {
 			if(engine.editor) ret = engine.editor->loadWorld(x);
@@ -369,7 +369,7 @@ void World::clear() {
 	name.clear();
 	distance = 100000000.0f;
 	delete interpreter;
-	interpreter = 0;
+	interpreter = nullptr;
 	clear_kept_blocks();
 	
 	removed_nodes.clear();
@@ -409,7 +409,7 @@ void World::clear() {
  */
 int World::saveNodes(const char *path,const Vector<Node*> &nodes) {
 	Xml xml("nodes","version=1.09");
-	if(engine.editor == 0 || engine.editor->saveNodes(&xml,nodes) == 0) {
+	if(engine.editor == nullptr || engine.editor->saveNodes(&xml,nodes) == 0) {
 		Log::error("World::saveNodes(): can't save nodes\n");
 		return 0;
 	}
@@ -455,7 +455,7 @@ int World::end_node_load() {
 		}
 	}
 	delete node_load.budget;
-	node_load.budget = 0;
+	node_load.budget = nullptr;
 	node_load.refused = 0;
 	node_load.cached.clear();
 	return ret;
@@ -536,7 +536,7 @@ Node *World::loadNode(const char *path) {
 	int outer = (node_load.depth == 1);
 	if(end_node_load() == 0) {
 		if(node) delete_cache(node);
-		node = 0;
+		node = nullptr;
 		if(outer) Log::error("World::loadNode(): can't load \"%s\" file: its layers and references make too many nodes\n",key.get());
 	}
 	return node;
@@ -544,12 +544,12 @@ Node *World::loadNode(const char *path) {
 
 Node *World::load_node(const String &key) {
 	
-	if(node_load.refused) return 0;
+	if(node_load.refused) return nullptr;
 	
 	Map<String,Cache>::Iterator it = cache.find(key);
 	if(it != cache.end()) {
 		add_node_load_file(key,it->data.bytes);
-		if(check_node_load(key.get(),it->data.num_nodes) == 0) return 0;
+		if(check_node_load(key.get(),it->data.num_nodes) == 0) return nullptr;
 		if(engine.editor) engine.editor->clearBuffers();
 		Node *node = it->data.node->clone();
 		if(node) node->setEnabled(it->data.enabled);
@@ -558,21 +558,21 @@ Node *World::load_node(const String &key) {
 	
 	if(loading.find(key) != loading.end()) {
 		Log::error("World::loadNode(): \"%s\" node file includes itself\n",key.get());
-		return 0;
+		return nullptr;
 	}
 	
 	Xml xml;
 	if(xml.load(key.get()) == 0) {
 		Log::error("World::loadNode(): can't open \"%s\" file\n",key.get());
-		return 0;
+		return nullptr;
 	}
 	if(check_root(xml,"nodes") == 0) {
 		Log::error("World::loadNode(): bad node file \"%s\"\n",key.get());
-		return 0;
+		return nullptr;
 	}
 	long long bytes = add_node_load_file(key,-1);
 	
-	Node *prototype = 0;
+	Node *prototype = nullptr;
 	unsigned int before = made_nodes;
 	loading.append(key);
 	for(int i = 0; i < xml.getNumChilds(); i++) {
@@ -581,26 +581,26 @@ Node *World::load_node(const String &key) {
 		if(x->getName() == "materials" && engine.material_manager && engine.material_manager->loadNode(x) == 0) {
 			Log::error("World::loadNode(): can't load materials\n");
 			loading.remove(key);
-			return 0;
+			return nullptr;
 		}
 		if(x->getName() == "properties" && engine.property_manager && engine.property_manager->loadNode(x) == 0) {
 			Log::error("World::loadNode(): can't load properties\n");
 			loading.remove(key);
-			return 0;
+			return nullptr;
 		}
 		if(x->getName() != "node") continue;
-		prototype = (engine.editor) ? engine.editor->loadNode(x,0) : 0;
+		prototype = (engine.editor) ? engine.editor->loadNode(x,0) : nullptr;
 		break;
 	}
 	loading.remove(key);
 	if(prototype && node_load.refused) {
 		// a reference inside was refused and left empty: no prototype of it
 		delete_cache(prototype);
-		return 0;
+		return nullptr;
 	}
-	if(prototype == 0) {
+	if(prototype == nullptr) {
 		if(node_load.refused == 0) Log::error("World::loadNode(): can't load node\n");
-		return 0;
+		return nullptr;
 	}
 	
 	Cache entry;
@@ -611,7 +611,7 @@ Node *World::load_node(const String &key) {
 	cache.append(key,entry);
 	node_load.cached.append(key);
 	
-	if(check_node_load(key.get(),entry.num_nodes) == 0) return 0;
+	if(check_node_load(key.get(),entry.num_nodes) == 0) return nullptr;
 	if(engine.editor) engine.editor->clearBuffers();
 	Node *node = prototype->clone();
 	prototype->setEnabled(0);
@@ -626,7 +626,7 @@ int World::saveNode(const char *path,const Node *node) {
 		delete_cache(it->data.node);
 		cache.remove(it);
 	}
-	if(node == 0) return 0;
+	if(node == nullptr) return 0;
 	Xml xml("nodes","version=1.09");
 	if(engine.material_manager && engine.material_manager->saveNode(xml.addChild("materials"),const_cast<Node*>(node)) == 0) {
 		Log::error("World::saveNode(): can't save materials\n");
@@ -636,7 +636,7 @@ int World::saveNode(const char *path,const Node *node) {
 		Log::error("World::saveNode(): can't save properties\n");
 		return 0;
 	}
-	if(engine.editor == 0 || engine.editor->saveNode(xml.addChild("node"),node) == 0) {
+	if(engine.editor == nullptr || engine.editor->saveNode(xml.addChild("node"),node) == 0) {
 		Log::error("World::saveNode(): can't save node\n");
 		return 0;
 	}
@@ -678,7 +678,7 @@ int World::saveState(const File &file) {
 	if(engine.game && engine.game->saveState(file) == 0) return 0;
 	if(Node::saveNodesHierarchy(file) == 0) return 0;
 	// the editor camera is no node of the world: it is not restored
-	const Node *camera = (engine.editor) ? engine.getPlayerNode(engine.editor->getPlayer()) : 0;
+	const Node *camera = (engine.editor) ? engine.getPlayerNode(engine.editor->getPlayer()) : nullptr;
 	file.writeInt(update_nodes.size());
 	for(int i = 0; i < update_nodes.size(); i++) {
 		Node *node = update_nodes[i];
@@ -858,17 +858,17 @@ void World::world_save(int argc,char **argv) {
 }
 
 void World::world_analyze(int argc,char **argv) {
-	if(loaded == 0 || interpreter == 0) {
+	if(loaded == 0 || interpreter == nullptr) {
 		Log::warning("World::world_analyze(): world is not loaded\n");
 		return;
 	}
-	interpreter->analyze((argc > 1) ? argv[1] : NULL);
+	interpreter->analyze((argc > 1) ? argv[1] : nullptr);
 }
 
 void World::world_disassemble(int argc,char **argv) {
-	if(loaded == 0 || interpreter == 0) {
+	if(loaded == 0 || interpreter == nullptr) {
 		Log::warning("World::world_disassemble(): world is not loaded\n");
 		return;
 	}
-	interpreter->disassemble((argc > 1) ? argv[1] : NULL);
+	interpreter->disassemble((argc > 1) ? argv[1] : nullptr);
 }

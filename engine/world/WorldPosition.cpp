@@ -15,12 +15,12 @@
 /*
  */
 static inline WorldSpatial *get_spatial() {
-	return (engine.world) ? engine.world->getSpatial() : 0;
+	return (engine.world) ? engine.world->getSpatial() : nullptr;
 }
 
 /*
  */
-WorldPosition::WorldPosition(Node *node) : node(node), world_node(0), frame(-1), type((signed char)node->getType()), flags(ENABLED | COLLIDER), waiting(WAIT_NONE), distance(1e8f), listed(-1), prev(0), next(0), spatial_id(0) {
+WorldPosition::WorldPosition(Node *node) : node(node), world_node(nullptr), frame(-1), type((signed char)node->getType()), flags(ENABLED | COLLIDER), waiting(WAIT_NONE), distance(1e8f), listed(-1), prev(nullptr), next(nullptr), spatial_id(0) {
 	bound_box.clear();
 	bound_sphere.clear();
 	WorldSpatial *spatial = get_spatial();
@@ -152,9 +152,9 @@ void WorldPosition::update_bounds(int refit) {
 		bound_sphere = sphere;
 		bound_box = box;
 	}
-	if(world_node == 0) return;
+	if(world_node == nullptr) return;
 	WorldSpatial *spatial = get_spatial();
-	if(spatial == 0) return;
+	if(spatial == nullptr) return;
 	if(refit) spatial->flushPosition(this);
 	else spatial->updatePosition(this);
 }
@@ -166,7 +166,7 @@ void WorldPosition::updatePosition() {
 void WorldPosition::clear() {
 	bound_box.clear();
 	bound_sphere.clear();
-	if(world_node == 0) return;
+	if(world_node == nullptr) return;
 	WorldSpatial *index = get_spatial();
 	if(index) index->clearPosition(this);
 }

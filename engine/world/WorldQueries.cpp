@@ -42,9 +42,9 @@ int World::getIntersection(const BoundFrustum &bf,Vector<Node*> &nodes) {
 		}
 		if(nodes[i]->getType() != Node::WORLD_SECTOR) continue;
 		WorldSector *sector = dynamic_cast<WorldSector*>(nodes[i]);
-		if(sector == 0) continue;
+		if(sector == nullptr) continue;
 		for(int j = 0; j < sector->getNumNodes(); j++) addUpdateNode(sector->getNode(j));
-		Object *last = 0;
+		Object *last = nullptr;
 		for(int j = 0; j < sector->getNumObjectSurfaces(); j++) {
 			int surface = 0;
 			Object *object = sector->getObjectSurface(j,surface);
@@ -101,7 +101,7 @@ int is_hittable(const Object *object,int surface,int mask) {
 	if(object->isEnabled(surface) == 0) return 0;
 	if(object->getIntersection(surface) == 0) return 0;
 	if((object->getIntersectionMask(surface) & mask) == 0) return 0;
-	if(object->getMaterial(surface) == 0) return 0;
+	if(object->getMaterial(surface) == nullptr) return 0;
 	const Property *property = object->getProperty(surface);
 	return property && property->getIntersection();
 }
@@ -128,7 +128,7 @@ float distance2(const vec3 &a,const vec3 &b) {
  */
 Object *World::getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vector<Node*> &exclude,int &surface) {
 	VectorStack<Object*,1024> objects;
-	if(spatial->getIntersection(p0,p1,objects) == 0) return 0;
+	if(spatial->getIntersection(p0,p1,objects) == 0) return nullptr;
 	surface = -1;
 	VectorStack<int,1024> surfaces;
 	for(int i = 0; i < objects.size(); i++) {
@@ -148,7 +148,7 @@ Object *World::getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vect
 			}
 		}
 	}
-	return 0;
+	return nullptr;
 }
 
 Object *World::getIntersection(const vec3 &p0,const vec3 &p1,int mask,int &surface) {
@@ -161,11 +161,11 @@ Object *World::getIntersection(const vec3 &p0,const vec3 &p1,int mask,int &surfa
  */
 Object *World::getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vector<Node*> &exclude,vec3 &point,vec3 &normal,int &surface) {
 	VectorStack<Object*,1024> objects;
-	if(spatial->getIntersection(p0,p1,objects) == 0) return 0;
+	if(spatial->getIntersection(p0,p1,objects) == 0) return nullptr;
 	point = p1;
 	normal = vec3_zero;
 	surface = -1;
-	Object *ret = 0;
+	Object *ret = nullptr;
 	VectorStack<int,1024> surfaces;
 	for(int i = 0; i < objects.size(); i++) {
 		Object *object = objects[i];
@@ -200,12 +200,12 @@ Object *World::getIntersection(const vec3 &p0,const vec3 &p1,int mask,vec3 &poin
 
 Object *World::getIntersection(const vec3 &p0,const vec3 &p1,int mask,const Vector<Node*> &exclude,vec3 &point,vec3 &normal,vec4 &texcoord,int &surface) {
 	VectorStack<Object*,1024> objects;
-	if(spatial->getIntersection(p0,p1,objects) == 0) return 0;
+	if(spatial->getIntersection(p0,p1,objects) == 0) return nullptr;
 	point = p1;
 	normal = vec3_zero;
 	texcoord = vec4(0.0f,0.0f,0.0f,0.0f);
 	surface = -1;
-	Object *ret = 0;
+	Object *ret = nullptr;
 	VectorStack<int,1024> surfaces;
 	for(int i = 0; i < objects.size(); i++) {
 		Object *object = objects[i];

@@ -36,7 +36,7 @@ inline std::unique_ptr<EngineInterpreter> load_host(const std::string &path,cons
 		std::ofstream file(path,std::ios::binary);
 		file << source;
 	}
-	if(ret->load(path.c_str(),NULL) == 0) ret.reset();
+	if(ret->load(path.c_str(),nullptr) == 0) ret.reset();
 	return ret;
 }
 

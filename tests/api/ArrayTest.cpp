@@ -53,7 +53,7 @@ class ApiArray : public ::testing::Test {
 					"string show() { string s = \"\"; for(int i = 0; i < v.size(); i++) s += typeinfo(v[i]) + \";\"; return s; }\n";
 			}
 			testing::internal::CaptureStderr();
-			int ok = interpreter->load(path.c_str(),NULL);
+			int ok = interpreter->load(path.c_str(),nullptr);
 			std::string log = testing::internal::GetCapturedStderr();
 			std::remove(path.c_str());
 			ASSERT_EQ(ok,1) << log;

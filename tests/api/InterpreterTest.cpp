@@ -63,7 +63,7 @@ class Recorder : public Velmora::ExternFunctionBase {
  */
 class Strict : public Velmora::ExternFunctionBase {
 	public:
-		Strict() : ExternFunctionBase(1, NULL) { }
+		Strict() : ExternFunctionBase(1, nullptr) { }
 		Velmora::Variable run(const Velmora::Variable *args) override {
 			calls++;
 			int value = args[0].getInt();
@@ -91,7 +91,7 @@ Velmora::vec3 host_scale(const Velmora::vec3 &v, float k) { return Velmora::vec3
 int touched = 0;
 void touch() { touched++; }
 Velmora::Variable echo(const Velmora::Variable &v) { return v; }
-const char *nothing() { return NULL; }
+const char *nothing() { return nullptr; }
 
 struct InterpreterCounter {
 	int base = 0;
@@ -108,7 +108,7 @@ struct InterpreterCounter {
 \******************************************************************************/
 
 TEST_F(InterpreterExportTest, ArgumentsArriveFirstToLastWithTheirTypes) {
-	Recorder record(3, NULL);
+	Recorder record(3, nullptr);
 	record.result = 7;
 	Velmora::Interpreter::addExternFunction("record", &record);
 	auto h = host("int main() { return record(1, 2.5, \"x\"); }\n");
@@ -181,7 +181,7 @@ TEST_F(InterpreterExportTest, NativeFunctionsConvertArgumentsAndResults) {
 }
 
 TEST_F(InterpreterExportTest, OverloadsCoexistAndASecondSameCountIsRefused) {
-	Recorder one(1, NULL), two(2, NULL), again(1, NULL);
+	Recorder one(1, nullptr), two(2, nullptr), again(1, nullptr);
 	one.result = 1;
 	two.result = 2;
 	again.result = 3;
@@ -206,7 +206,7 @@ TEST_F(InterpreterExportTest, OverloadsCoexistAndASecondSameCountIsRefused) {
 TEST_F(InterpreterExportTest, OnlyHostsCreatedAfterTheRegistrationSeeAnExport) {
 	const char *source = "int main() { return late(4); }\n";
 	std::unique_ptr<EngineInterpreter> before(new EngineInterpreter());
-	Recorder late(1, NULL);
+	Recorder late(1, nullptr);
 	late.result = 5;
 	Velmora::Interpreter::addExternFunction("late", &late);
 	
@@ -217,7 +217,7 @@ TEST_F(InterpreterExportTest, OnlyHostsCreatedAfterTheRegistrationSeeAnExport) {
 		file << source;
 	}
 	clear();
-	EXPECT_EQ(before->load(path.c_str(), NULL), 0);
+	EXPECT_EQ(before->load(path.c_str(), nullptr), 0);
 	EXPECT_THAT(output(), HasSubstr("late"));
 	
 	auto after = host(source);
@@ -237,7 +237,7 @@ TEST_F(InterpreterExportTest, DescriptionsKeepAtMost127Characters) {
 	EXPECT_EQ(strlen(f.get_args()), 127u);
 	EXPECT_EQ(std::string(f.get_args()), longer.substr(0, 127));
 	EXPECT_EQ(f.get_num_args(), 2);
-	Recorder none(1, NULL);
+	Recorder none(1, nullptr);
 	EXPECT_STREQ(none.get_args(), "");
 	
 	struct Member : public Velmora::ExternClassFunctionBase {
@@ -248,13 +248,13 @@ TEST_F(InterpreterExportTest, DescriptionsKeepAtMost127Characters) {
 	EXPECT_EQ(std::string(m.get_name()), longer.substr(0, 127));
 	EXPECT_EQ(std::string(m.get_args()), longer.substr(0, 127));
 	EXPECT_EQ(m.get_num_args(), 3);
-	Member unnamed(NULL, NULL);
+	Member unnamed(nullptr, nullptr);
 	EXPECT_STREQ(unnamed.get_name(), "");
 	EXPECT_STREQ(unnamed.get_args(), "");
 	
 	struct Constructor : public Velmora::ExternClassConstructorBase {
 		Constructor(const char *args) : ExternClassConstructorBase(4, args) { }
-		void *run(const Velmora::Variable*) override { return NULL; }
+		void *run(const Velmora::Variable*) override { return nullptr; }
 	};
 	Constructor c(longer.c_str());
 	EXPECT_EQ(std::string(c.get_args()), longer.substr(0, 127));
@@ -265,7 +265,7 @@ TEST_F(InterpreterExportTest, LookupsOfUnknownNamesAreNull) {
 	EXPECT_EQ(Velmora::Interpreter::getExternFunction("never_registered"), nullptr);
 	EXPECT_EQ(Velmora::Interpreter::getExternVariable("never_registered"), nullptr);
 	EXPECT_EQ(Velmora::Interpreter::getExternClass("never_registered"), nullptr);
-	EXPECT_EQ(Velmora::Interpreter::getExternFunction(NULL), nullptr);
+	EXPECT_EQ(Velmora::Interpreter::getExternFunction(nullptr), nullptr);
 }
 
 TEST_F(InterpreterExportTest, ErrorsInsideTheHostEndTheScriptCall) {
@@ -298,7 +298,7 @@ TEST_F(InterpreterExportTest, ErrorsInsideTheHostEndTheScriptCall) {
 }
 
 TEST_F(InterpreterExportTest, MoreArgumentsThanTheArrayHoldsAreAScriptError) {
-	Recorder wide(9, NULL);
+	Recorder wide(9, nullptr);
 	Velmora::Interpreter::addExternFunction("wide", &wide);
 	auto h = host("int main() { wide(1, 2, 3, 4, 5, 6, 7, 8, 9); return 1; }\n");
 	ASSERT_TRUE(h) << output();
@@ -309,7 +309,7 @@ TEST_F(InterpreterExportTest, MoreArgumentsThanTheArrayHoldsAreAScriptError) {
 }
 
 TEST_F(InterpreterExportTest, TheArgumentArrayIsEmptiedAfterEachCall) {
-	Recorder record(2, NULL);
+	Recorder record(2, nullptr);
 	Velmora::Interpreter::addExternFunction("record", &record);
 	Strict strict;
 	Velmora::Interpreter::addExternFunction("strict", &strict);
@@ -328,13 +328,13 @@ TEST_F(InterpreterExportTest, TheArgumentArrayIsEmptiedAfterEachCall) {
 }
 
 TEST_F(InterpreterExportTest, MisuseEndsTheProcess) {
-	Recorder f(0, NULL);
-	EXPECT_EXIT(Velmora::Interpreter::addExternFunction(NULL, &f), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternFunction\\(\\): name is NULL");
-	EXPECT_EXIT(Velmora::Interpreter::addExternFunction("f", NULL), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternFunction\\(\\): \"f\" function is NULL");
-	EXPECT_EXIT(Velmora::Interpreter::addExternVariable("v", NULL), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternVariable\\(\\): \"v\" variable is NULL");
-	EXPECT_EXIT(Velmora::Interpreter::addExternClass("C", NULL), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternClass\\(\\): \"C\" class is NULL");
-	EXPECT_EXIT(Velmora::Interpreter::addExternLibrary(NULL), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternLibrary\\(\\): name is NULL");
-	EXPECT_EXIT(Velmora::Interpreter::addExternDefine(NULL), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternDefine\\(\\): name is NULL");
+	Recorder f(0, nullptr);
+	EXPECT_EXIT(Velmora::Interpreter::addExternFunction(nullptr, &f), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternFunction\\(\\): name is NULL");
+	EXPECT_EXIT(Velmora::Interpreter::addExternFunction("f", nullptr), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternFunction\\(\\): \"f\" function is NULL");
+	EXPECT_EXIT(Velmora::Interpreter::addExternVariable("v", nullptr), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternVariable\\(\\): \"v\" variable is NULL");
+	EXPECT_EXIT(Velmora::Interpreter::addExternClass("C", nullptr), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternClass\\(\\): \"C\" class is NULL");
+	EXPECT_EXIT(Velmora::Interpreter::addExternLibrary(nullptr), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternLibrary\\(\\): name is NULL");
+	EXPECT_EXIT(Velmora::Interpreter::addExternDefine(nullptr), testing::ExitedWithCode(1), "Velmora::Interpreter::addExternDefine\\(\\): name is NULL");
 }
 
 /******************************************************************************\
@@ -402,7 +402,7 @@ TEST_F(InterpreterExportTest, VariableElementErrorsAreScriptErrors) {
 \******************************************************************************/
 
 TEST_F(InterpreterExportTest, LibrariesAndDefinesReachLaterHosts) {
-	Recorder twice(1, NULL);
+	Recorder twice(1, nullptr);
 	twice.result = 8;
 	// every level of a dotted name is a library of its own
 	Velmora::Interpreter::addExternLibrary("host");
@@ -433,7 +433,7 @@ TEST_F(InterpreterExportTest, LibrariesAndDefinesReachLaterHosts) {
 
 TEST_F(InterpreterExportTest, PrototypesListTheExports) {
 	struct Thing { };
-	Recorder record(1, NULL);
+	Recorder record(1, nullptr);
 	int plain = 0;
 	std::unique_ptr<Velmora::ExternVariableBase> v(Velmora::MakeExternVariable(&plain));
 	Velmora::ExternClass<Thing> thing;
@@ -530,7 +530,7 @@ TEST_F(InterpreterExportTest, ArrayHandlesRefuseOtherValues) {
 	}
 	
 	// outside a script call the error reaches the host
-	::Interpreter::set(NULL);
+	::Interpreter::set(nullptr);
 	std::string message;
 	try {
 		Velmora::Interpreter::getArrayVector(Velmora::Variable(0));
@@ -565,7 +565,7 @@ void run_engine_child(const ExportDirs &dirs) {
 	api_test::Argv args(dirs.arguments("export_test"));
 	
 
-	Recorder early(1, NULL);
+	Recorder early(1, nullptr);
 	early.result = 1;
 	Velmora::Interpreter::addExternFunction("early", &early);
 	Velmora::Engine *e = Velmora::Engine::init(VELMORA_VERSION, args.argc(), args.argv(), "velmora_export_test", nullptr);
@@ -573,7 +573,7 @@ void run_engine_child(const ExportDirs &dirs) {
 	CHILD_CHECK(early.calls == 1);
 	CHILD_CHECK(early.seen == std::vector<std::string>{ "7" });
 	
-	Recorder late(1, NULL);
+	Recorder late(1, nullptr);
 	late.result = 3;
 	Velmora::Interpreter::addExternFunction("late", &late);
 	CHILD_CHECK(EngineInterpreter::getSystem()->getInterpreter()->isFunction("late", 1) == 0);
@@ -581,7 +581,7 @@ void run_engine_child(const ExportDirs &dirs) {
 		EngineInterpreter world;
 		std::string path = dirs.root + "/data/world.c";
 		std::ofstream(path, std::ios::binary) << "int f() { return late(2) + early(1); }\n";
-		CHILD_CHECK(world.load(path.c_str(), NULL) == 1);
+		CHILD_CHECK(world.load(path.c_str(), nullptr) == 1);
 		CHILD_CHECK(world.runFunction("f", 0) == 4);
 	}
 	

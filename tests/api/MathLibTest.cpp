@@ -235,5 +235,5 @@ TEST(ApiMemory, BlocksComeFromAndGoBackToTheEngine) {
 	b[99999] = 1;
 	// a block the engine's allocator made is freed by it too
 	::Memory::deallocate(b);
-	Velmora::Memory::deallocate(NULL);
+	Velmora::Memory::deallocate(nullptr);
 }

@@ -54,7 +54,7 @@ class VariableScript : public ::testing::Test {
 					"Foo make() { return new Foo(); }\n";
 			}
 			testing::internal::CaptureStderr();
-			int ok = interpreter->load(path.c_str(),NULL);
+			int ok = interpreter->load(path.c_str(),nullptr);
 			std::string log = testing::internal::GetCapturedStderr();
 			std::remove(path.c_str());
 			ASSERT_EQ(ok,1) << log;
@@ -174,7 +174,7 @@ TEST(ApiVariable, SettersReplaceTheContents) {
 	EXPECT_EQ(v.getMat4().mat[13],6.0f);
 	v.setString("second");
 	EXPECT_STREQ(v.getString(),"second");
-	v.setString(NULL);
+	v.setString(nullptr);
 	EXPECT_EQ(v.getType(),6);
 	EXPECT_STREQ(v.getString(),"");
 }
@@ -266,7 +266,7 @@ TEST(ApiVariable, OperatorErrorsAreTheScripts) {
 
 TEST(ApiVariable, ObjectsNeedACurrentInterpreter) {
 	Interpreter *saved = Interpreter::get();
-	Interpreter::set(NULL);
+	Interpreter::set(nullptr);
 	Thing thing;
 	const char *message = "Variable::setExternClassObject(): interpreter is NULL\n";
 	VariableValue v(3);

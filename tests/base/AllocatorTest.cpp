@@ -102,15 +102,15 @@ TEST(Allocator,ScatteredFreesAcrossManyChunksKeepTheFirstChunkFirst) {
 			free_slots[c].push_back(o);
 			delete o;
 		} else {
-			Object *expected = 0;
-			for(int c = 0; c < 40 && expected == 0; c++) {
+			Object *expected = nullptr;
+			for(int c = 0; c < 40 && expected == nullptr; c++) {
 				if(!free_slots[c].empty()) {
 					expected = free_slots[c].back();
 					free_slots[c].pop_back();
 				}
 			}
 			// only into freed slots, so that no chunk is added
-			if(expected == 0) continue;
+			if(expected == nullptr) continue;
 			Object *o = new Object();
 			ASSERT_EQ(o,expected) << "round " << round;
 			live.push_back(o);

@@ -20,7 +20,7 @@ std::vector<unsigned char> random_bytes(size_t size, unsigned int seed) {
 }
 
 unsigned int reference(const unsigned char *data, size_t size) {
-	return (unsigned int)crc32(crc32(0L, Z_NULL, 0), data, (uInt)size);
+	return (unsigned int)crc32(crc32(0L, nullptr, 0), data, (uInt)size);
 }
 
 TEST(CRC32, CheckValues) {

@@ -64,8 +64,8 @@ class LogTest : public ::testing::Test {
 			path = directory + "/log.html";
 		}
 		void TearDown() override {
-			engine.engine = NULL;
-			engine.console = NULL;
+			engine.engine = nullptr;
+			engine.console = nullptr;
 			unlink(path.c_str());
 			rmdir(directory.c_str());
 		}
@@ -88,8 +88,8 @@ template <class Body> LogChildResult logRunChild(const std::string &directory,Bo
 	fflush(stderr);
 	pid_t pid = fork();
 	if(pid == 0) {
-		if(freopen(out.c_str(),"w",stdout) == NULL) _exit(100);
-		if(freopen(err.c_str(),"w",stderr) == NULL) _exit(101);
+		if(freopen(out.c_str(),"w",stdout) == nullptr) _exit(100);
+		if(freopen(err.c_str(),"w",stderr) == nullptr) _exit(101);
 		body();
 		_exit(0);
 	}
@@ -260,7 +260,7 @@ TEST_F(LogTest, EntriesAreFlushedAtOnce) {
 
 TEST_F(LogTest, InitFailsOnUnwritablePath) {
 	EXPECT_EQ(Log::init((directory + "/missing/log.html").c_str()),0);
-	EXPECT_EQ(Log::init(NULL),0);
+	EXPECT_EQ(Log::init(nullptr),0);
 	// closed: entries still reach the standard streams
 	testing::internal::CaptureStdout();
 	Log::message("still echoed\n");
@@ -363,7 +363,7 @@ namespace {
 std::string logXmllint(const std::string &path) {
 	std::string command = "xmllint --noout '" + path + "' 2>&1; echo $?";
 	FILE *pipe = popen(command.c_str(),"r");
-	if(pipe == NULL) return "no xmllint";
+	if(pipe == nullptr) return "no xmllint";
 	std::string output;
 	char buffer[256];
 	while(fgets(buffer,sizeof(buffer),pipe)) output += buffer;
@@ -460,7 +460,7 @@ TEST_F(LogTest, TwoCopiesKeepTheirLogsApart) {
 	for(int c = 0; c < 2; c++) {
 		copies[c] = fork();
 		if(copies[c] == 0) {
-			if(freopen("/dev/null","w",stdout) == NULL || freopen("/dev/null","w",stderr) == NULL) _exit(100);
+			if(freopen("/dev/null","w",stdout) == nullptr || freopen("/dev/null","w",stderr) == nullptr) _exit(100);
 			if(Log::init(path.c_str()) == 0) _exit(2);
 			// the first one has its file before the second one starts, and
 			// both have theirs before either writes
@@ -560,8 +560,8 @@ TEST_F(LogTest, RepeatedEntriesCollapseIntoACount) {
 	std::string out = testing::internal::GetCapturedStdout();
 	std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(console.getNumLines(),20007);
-	engine.engine = NULL;
-	engine.console = NULL;
+	engine.engine = nullptr;
+	engine.console = nullptr;
 	
 	std::string log = logReadFile(path);
 	EXPECT_LT(log.size(),4000u);
@@ -850,8 +850,8 @@ struct HookStream {
 	static FILE *open() {
 		cookie_io_functions_t io = {};
 		io.write = write;
-		FILE *file = fopencookie(NULL,"w",io);
-		setvbuf(file,NULL,_IONBF,0);
+		FILE *file = fopencookie(nullptr,"w",io);
+		setvbuf(file,nullptr,_IONBF,0);
 		return file;
 	}
 };

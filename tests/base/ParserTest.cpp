@@ -56,8 +56,8 @@ TEST(ParserTest,BlanksAndSymbols) {
 TEST(ParserTest,ErrorUsesOneBufferForTheProcess) {
 	Parser a;
 	Parser b;
-	const char *first = NULL;
-	const char *second = NULL;
+	const char *first = nullptr;
+	const char *second = nullptr;
 	try { a.error("first %d %s\n",1,"x"); } catch(const char *m) { first = m; EXPECT_STREQ(m,"first 1 x\n"); }
 	try { b.error("second\n"); } catch(const char *m) { second = m; }
 	EXPECT_EQ(first,second);

@@ -277,7 +277,7 @@ TEST(PreprocessorTest,MacroTable) {
 	EXPECT_TRUE(parser.isDefined("B"));
 	EXPECT_TRUE(parser.isDefined("C"));
 	EXPECT_FALSE(parser.isDefined("D"));
-	parser.setDefines(NULL);
+	parser.setDefines(nullptr);
 	
 	// a thrown message stops the list; names before it stay
 	testing::internal::CaptureStderr();
@@ -313,7 +313,7 @@ TEST(PreprocessorTest,MacroTable) {
 	// redefining warns and the new definition wins
 	parser.setDefine("H","x + y","x, y");
 	testing::internal::CaptureStderr();
-	parser.setDefine("H","2",NULL);
+	parser.setDefine("H","2",nullptr);
 	log = testing::internal::GetCapturedStderr();
 	EXPECT_TRUE(contains(log,"Parser::setDefine(): \"H\" is already defined\n")) << log;
 	Result r = run(parser,"H\n");

@@ -36,10 +36,10 @@ struct Program {
 	const char *compile(const char *pattern) {
 		return re_compile_pattern(pattern,(int)strlen(pattern),&program);
 	}
-	int match(const std::string &text,int pos = 0,re_marks *marks = NULL) {
+	int match(const std::string &text,int pos = 0,re_marks *marks = nullptr) {
 		return re_match(&program,text.c_str(),(int)text.size(),pos,marks);
 	}
-	int search(const std::string &text,int start = 0,int range = -1000000,re_marks *marks = NULL) {
+	int search(const std::string &text,int start = 0,int range = -1000000,re_marks *marks = nullptr) {
 		if(range == -1000000) range = (int)text.size() - start;
 		return re_search(&program,text.c_str(),(int)text.size(),start,range,marks);
 	}
@@ -197,7 +197,7 @@ TEST(RegExpTest,NotCompiledObject) {
 	EXPECT_EQ(re.match(""),0);
 	EXPECT_EQ(re.search("abc"),0);
 	EXPECT_STREQ(re.replace("abc","x").get(),"abc");
-	EXPECT_EQ(re.compile(NULL),0);
+	EXPECT_EQ(re.compile(nullptr),0);
 	
 	// a failed compile drops an earlier program and its groups
 	ASSERT_EQ(re.compile("(b)"),1);
@@ -248,14 +248,14 @@ TEST(RegExpTest,CompileErrorTable) {
 		{ "\\0", "Bad match register number" },
 		{ deeper.c_str(), "Regular expression too complex" },
 		{ bars.c_str(), "Regular expression too complex" },
-		{ deep.c_str(), NULL },
-		{ hundred_bars.c_str(), NULL },
-		{ "a\\|b", NULL },
+		{ deep.c_str(), nullptr },
+		{ hundred_bars.c_str(), nullptr },
+		{ "a\\|b", nullptr },
 	};
 	for(const Case &c : cases) {
 		Program p;
 		const char *message = p.compile(c.pattern);
-		if(c.message == NULL) EXPECT_EQ(message,nullptr) << c.pattern << ": " << message;
+		if(c.message == nullptr) EXPECT_EQ(message,nullptr) << c.pattern << ": " << message;
 		else EXPECT_STREQ(message ? message : "(null)",c.message) << c.pattern;
 	}
 }
@@ -319,11 +319,11 @@ TEST(RegExpTest,SyntaxBits) {
 	
 	SyntaxScope syntax(RE_HEX_ESCAPES | RE_PLAIN_PARENS);
 	const Case errors[] = {
-		{ 0, "\\x4", NULL, 0 },
-		{ 0, "\\xg1", NULL, 0 },
-		{ 0, "\\v64", NULL, 0 },
-		{ 0, "\\v00", NULL, 0 },
-		{ 0, "[\\x", NULL, 0 },
+		{ 0, "\\x4", nullptr, 0 },
+		{ 0, "\\xg1", nullptr, 0 },
+		{ 0, "\\v64", nullptr, 0 },
+		{ 0, "\\v00", nullptr, 0 },
+		{ 0, "[\\x", nullptr, 0 },
 	};
 	const char *messages[] = {
 		"Regular expression ends prematurely",
@@ -449,7 +449,7 @@ TEST(RegExpTest,FirstCharacterMap) {
 	
 	// a search without a map still works
 	Program p;
-	p.program.first_chars = NULL;
+	p.program.first_chars = nullptr;
 	ASSERT_EQ(p.compile("b+"),nullptr);
 	EXPECT_EQ(p.search("aabb"),2);
 }
@@ -484,7 +484,7 @@ TEST(RegExpTest,SearchRangeAndTwoTexts) {
 	EXPECT_EQ(re_match_2(&p.program,"xab",3,"-ab",3,2,&marks,4),-1);
 	ASSERT_EQ(p.compile("b$"),nullptr);
 	EXPECT_EQ(re_match_2(&p.program,"xab",3,"-ab",3,2,&marks,3),1);
-	EXPECT_EQ(re_match_2(&p.program,"x",1,"ab",2,2,NULL,3),1);
+	EXPECT_EQ(re_match_2(&p.program,"x",1,"ab",2,2,nullptr,3),1);
 }
 
 TEST(RegExpTest,ProcessWideProgram) {
@@ -717,13 +717,13 @@ TEST(RegExpTest,BackReferencesAgreeWithPcre2) {
 		ASSERT_EQ(p.compile(pattern),nullptr) << pattern;
 		int error = 0;
 		PCRE2_SIZE offset = 0;
-		pcre2_code *code = pcre2_compile((PCRE2_SPTR)pattern,PCRE2_ZERO_TERMINATED,0,&error,&offset,NULL);
+		pcre2_code *code = pcre2_compile((PCRE2_SPTR)pattern,PCRE2_ZERO_TERMINATED,0,&error,&offset,nullptr);
 		ASSERT_NE(code,nullptr) << pattern;
-		pcre2_match_data *data = pcre2_match_data_create_from_pattern(code,NULL);
+		pcre2_match_data *data = pcre2_match_data_create_from_pattern(code,nullptr);
 		int num_groups = (int)pcre2_get_ovector_count(data);
 		for(const char *text : texts) {
 			int size = (int)strlen(text);
-			int rc = pcre2_match(code,(PCRE2_SPTR)text,(PCRE2_SIZE)size,0,0,data,NULL);
+			int rc = pcre2_match(code,(PCRE2_SPTR)text,(PCRE2_SIZE)size,0,0,data,nullptr);
 			re_marks marks;
 			int start = p.search(text,0,size,&marks);
 			std::string where = std::string(pattern) + " in \"" + text + "\"";

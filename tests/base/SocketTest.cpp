@@ -130,8 +130,8 @@ std::string socketResolveWithHosts(const std::string &hosts, const std::vector<s
 		struct stat st;
 		if(stat("/etc/hosts", &st) != 0) _exit(77);
 		if(unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
-		if(mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) _exit(77);
-		if(mount(path, "/etc/hosts", NULL, MS_BIND, NULL) != 0) _exit(77);
+		if(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+		if(mount(path, "/etc/hosts", nullptr, MS_BIND, nullptr) != 0) _exit(77);
 		std::string out;
 		for(const std::string &name : names) {
 			Socket socket;
@@ -181,9 +181,9 @@ TEST(Socket, LongHostsFileLinesResolve) {
 // a host in a Turkish locale, whose case rules lower 'I' to a dotless i: a
 // name under the reserved domain written in capitals is still refused
 TEST(Socket, ReservedNamesInCapitalsAreRefusedInATurkishLocale) {
-	const char *current = setlocale(LC_ALL, NULL);
+	const char *current = setlocale(LC_ALL, nullptr);
 	std::string saved = current ? current : "C";
-	if(setlocale(LC_ALL, "tr_TR.UTF-8") == NULL) GTEST_SKIP() << "no tr_TR.UTF-8 locale: scripts/install-deps.sh generates it";
+	if(setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) GTEST_SKIP() << "no tr_TR.UTF-8 locale: scripts/install-deps.sh generates it";
 	std::string got = socketResolveWithHosts("127.0.0.5 host.INVALID\n127.0.0.6 plain.test\n", { "host.INVALID", "plain.test" });
 	setlocale(LC_ALL, saved.c_str());
 	if(got == "skip") GTEST_SKIP() << "no mount namespace here";

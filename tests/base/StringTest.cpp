@@ -521,7 +521,7 @@ TEST(String, PrintfCutsHugeConversionsAtTheScratchSize) {
 		{ "[%5000d]", [](String &s,const char *f) { return s.printf(f,1); }, "[" + std::string(1023,' ') + "]" },
 		{ "[%-5000d]", [](String &s,const char *f) { return s.printf(f,1); }, "[1" + std::string(1022,' ') + "]" },
 		{ "[%.5000f]", [](String &s,const char *f) { return s.printf(f,1.0); }, "[1." + std::string(1021,'0') + "]" },
-		{ "[%5000p]", [](String &s,const char *f) { return s.printf(f,(void*)0); }, "[" + std::string(1023,' ') + "]" },
+		{ "[%5000p]", [](String &s,const char *f) { return s.printf(f,(void*)nullptr); }, "[" + std::string(1023,' ') + "]" },
 		{ "[%5000c]", [](String &s,const char *f) { return s.printf(f,'c'); }, "[" + std::string(1023,' ') + "]" },
 		{ "[%1023d]", [](String &s,const char *f) { return s.printf(f,7); }, "[" + std::string(1022,' ') + "7]" },
 	};

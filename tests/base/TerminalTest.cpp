@@ -73,7 +73,7 @@ class Screen {
 class PtyTerminal : public ::testing::Test {
 	protected:
 		void SetUp() override {
-			ASSERT_EQ(openpty(&master,&slave,NULL,NULL,NULL),0);
+			ASSERT_EQ(openpty(&master,&slave,nullptr,nullptr,nullptr),0);
 			ASSERT_EQ(fcntl(master,F_SETFL,fcntl(master,F_GETFL) | O_NONBLOCK),0);
 			saved_in = dup(0);
 			saved_out = dup(1);
@@ -703,7 +703,7 @@ TEST(TerminalExit, ModeComesBackOnEveryPath) {
 		SCOPED_TRACE(c.name);
 		int master = -1;
 		int slave = -1;
-		ASSERT_EQ(openpty(&master,&slave,NULL,NULL,NULL),0);
+		ASSERT_EQ(openpty(&master,&slave,nullptr,nullptr,nullptr),0);
 		struct termios before;
 		ASSERT_EQ(tcgetattr(slave,&before),0);
 		
@@ -752,14 +752,14 @@ TEST(TerminalExit, SignalHandlersAreOnlyBorrowed) {
 	// a handler the host installed stays; ours leave with the terminal
 	int master = -1;
 	int slave = -1;
-	ASSERT_EQ(openpty(&master,&slave,NULL,NULL,NULL),0);
+	ASSERT_EQ(openpty(&master,&slave,nullptr,nullptr,nullptr),0);
 	struct sigaction host;
 	memset(&host,0,sizeof(host));
 	host.sa_handler = SIG_IGN;
 	struct sigaction old_term;
 	struct sigaction old_hup;
 	ASSERT_EQ(sigaction(SIGTERM,&host,&old_term),0);
-	ASSERT_EQ(sigaction(SIGHUP,NULL,&old_hup),0);
+	ASSERT_EQ(sigaction(SIGHUP,nullptr,&old_hup),0);
 	
 	int saved_in = dup(0);
 	dup2(slave,0);
@@ -767,7 +767,7 @@ TEST(TerminalExit, SignalHandlersAreOnlyBorrowed) {
 		Terminal terminal;
 		ASSERT_EQ(terminal.init(),1);
 		struct sigaction now;
-		sigaction(SIGTERM,NULL,&now);
+		sigaction(SIGTERM,nullptr,&now);
 		EXPECT_EQ(now.sa_handler,SIG_IGN);
 		terminal.shutdown();
 	}
@@ -775,11 +775,11 @@ TEST(TerminalExit, SignalHandlersAreOnlyBorrowed) {
 	close(saved_in);
 	
 	struct sigaction now;
-	sigaction(SIGTERM,NULL,&now);
+	sigaction(SIGTERM,nullptr,&now);
 	EXPECT_EQ(now.sa_handler,SIG_IGN);
-	sigaction(SIGHUP,NULL,&now);
+	sigaction(SIGHUP,nullptr,&now);
 	EXPECT_EQ(now.sa_handler,old_hup.sa_handler);
-	sigaction(SIGTERM,&old_term,NULL);
+	sigaction(SIGTERM,&old_term,nullptr);
 	close(master);
 	close(slave);
 }

@@ -33,7 +33,7 @@ template <class Cond> bool waitFor(Cond cond) {
 class Worker : public Thread {
 	public:
 		Worker(std::atomic<int> *finished = nullptr) : Thread(0x100000), finished(finished) { }
-		~Worker() { terminate(); }
+		~Worker() override { terminate(); }
 		
 		std::atomic<int> wakes{0};
 		std::atomic<int> started{0};
@@ -63,7 +63,7 @@ struct Trace {
 class Spinner : public Thread {
 	public:
 		Spinner(Trace *trace) : Thread(0), trace(trace) { }
-		~Spinner() { terminate(); }
+		~Spinner() override { terminate(); }
 		
 		std::vector<int> data = std::vector<int>(64,0);
 		
@@ -105,7 +105,7 @@ Trace Plain::trace;
 class Once : public Thread {
 	public:
 		Once() : Thread(0) { }
-		~Once() { terminate(); }
+		~Once() override { terminate(); }
 		std::atomic<int> runs{0};
 		
 	protected:
@@ -119,7 +119,7 @@ class Once : public Thread {
 class SelfStop : public Thread {
 	public:
 		SelfStop() : Thread(0) { }
-		~SelfStop() { terminate(); }
+		~SelfStop() override { terminate(); }
 		std::atomic<int> result{-1};
 		
 	protected:

@@ -37,7 +37,7 @@ struct LogLines : public LogSink {
 		testing::internal::CaptureStderr();
 		Log::addSink(this);
 	}
-	~LogLines() {
+	~LogLines() override {
 		Log::removeSink(this);
 		fflush(stderr);
 		testing::internal::GetCapturedStderr();

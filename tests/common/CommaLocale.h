@@ -21,7 +21,7 @@ namespace test_common {
 class CommaLocale {
 	public:
 		CommaLocale() {
-			const char *current = setlocale(LC_ALL,NULL);
+			const char *current = setlocale(LC_ALL,nullptr);
 			saved = current ? current : "C";
 			static const char *const names[] = {
 				"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "tr_TR.UTF-8",

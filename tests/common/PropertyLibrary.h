@@ -32,7 +32,7 @@ inline Property *addTestProperty(const char *name) {
 	std::string text = "<?xml version=\"1.0\"?>\n<properties version=\"1.00\">\n<property name=\"";
 	text += name;
 	text += "\"><parameter name=\"friction\" type=\"string\"/><parameter name=\"p\" type=\"string\"/></property>\n</properties>\n";
-	if(loadPropertyLibrary(text) == 0) return 0;
+	if(loadPropertyLibrary(text) == 0) return nullptr;
 	return engine.property_manager->findProperty(name);
 }
 

@@ -112,7 +112,7 @@ template <class Save,class Check> int killDuringSaves(int kills,int max_us,Save 
 		if(read(ready[0],&c,1) == 1) hits++;
 		close(ready[0]);
 		struct timespec pause = { 0, (long)(((long long)i * 7919 % (max_us + 1)) * 1000) };
-		nanosleep(&pause,NULL);
+		nanosleep(&pause,nullptr);
 		kill(pid,SIGKILL);
 		int status = 0;
 		waitpid(pid,&status,0);
@@ -143,9 +143,9 @@ template <class F> int onSmallDisk(const std::string &folder,const char *size,F 
 inline void fillDisk(const std::string &folder) {
 	std::string name = folder + "/filler";
 	FILE *file = fopen(name.c_str(),"wb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	static const char block[4096] = { 0 };
-	setvbuf(file,NULL,_IONBF,0);
+	setvbuf(file,nullptr,_IONBF,0);
 	for(int size = 4096; size > 0; size /= 2) {
 		while(fwrite(block,1,(size_t)size,file) == (size_t)size) { }
 		clearerr(file);

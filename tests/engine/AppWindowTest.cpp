@@ -1376,7 +1376,7 @@ TEST_F(AppWindowTest, DeadKeysAndComposeSequencesCompose) {
 		use_ctype(c.ctype,c.modifiers);
 		open();
 		// the process keeps its own locale
-		EXPECT_STREQ(setlocale(LC_CTYPE,NULL),"C") << name;
+		EXPECT_STREQ(setlocale(LC_CTYPE,nullptr),"C") << name;
 		
 		appWindowCalls.clear();
 		std::vector<KeySym> keys = c.keys;

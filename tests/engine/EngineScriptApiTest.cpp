@@ -53,7 +53,7 @@ class EngineScriptApiTest : public ConsoleFixture {
 				std::ofstream file(path, std::ios::binary);
 				file << source;
 			}
-			return host.load(path.c_str(), NULL);
+			return host.load(path.c_str(), nullptr);
 		}
 		
 		// the value of a function, or "error: " and the first logged error line

@@ -343,7 +343,7 @@ TEST(EngineTest, ScreenshotNumbersAreNeverShared) {
 				usleep(200);
 				std::string text = std::to_string(c) + " " + std::to_string(i);
 				FILE *file = fopen(name.get(),"wb");
-				if(file == NULL || fwrite(text.data(),1,text.size(),file) != text.size() || fclose(file) != 0) _exit(2);
+				if(file == nullptr || fwrite(text.data(),1,text.size(),file) != text.size() || fclose(file) != 0) _exit(2);
 			}
 			_exit(0);
 		}

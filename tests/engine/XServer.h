@@ -72,7 +72,7 @@ class XServer {
 					dup2(null,2);
 				}
 				execlp("Xvfb","Xvfb","-displayfd",fd.c_str(),"-nolisten","tcp","-noreset",
-					"+extension","RANDR","+xinerama","-screen","0",screen,(char*)NULL);
+					"+extension","RANDR","+xinerama","-screen","0",screen,(char*)nullptr);
 				_exit(127);
 			}
 			close(fds[1]);

@@ -22,7 +22,7 @@ inline std::string path(const char *suffix) {
 
 inline void write(const std::string &name, const void *data, size_t size) {
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) abort();
+	if(file == nullptr) abort();
 	if(size && fwrite(data, 1, size, file) != size) abort();
 	fclose(file);
 }
@@ -30,7 +30,7 @@ inline void write(const std::string &name, const void *data, size_t size) {
 inline std::string read(const std::string &name) {
 	std::string ret;
 	FILE *file = fopen(name.c_str(), "rb");
-	if(file == NULL) return ret;
+	if(file == nullptr) return ret;
 	char buffer[4096];
 	size_t n;
 	while((n = fread(buffer, 1, sizeof(buffer), file)) > 0) ret.append(buffer, n);

@@ -34,7 +34,7 @@ static void save_bytes(const char *ext, const char *name, const unsigned char *d
 	mkdir(dir.c_str(), 0755);
 	std::string path = dir + "/" + name + "." + ext;
 	FILE *file = fopen(path.c_str(), "wb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	fwrite(data, 1, size, file);
 	fclose(file);
 }

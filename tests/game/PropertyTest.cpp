@@ -103,7 +103,7 @@ TEST_F(PropertyTest,ChildReadsThroughItsParent) {
 	EXPECT_EQ(wet->isEditable(),0);
 	
 	// defaults for values nobody sets, and for bad indexes
-	Property *node = base->inherit(0);
+	Property *node = base->inherit(nullptr);
 	EXPECT_STREQ(node->getName(),"base");
 	vec4 none = Property().getParameterColor(0);
 	EXPECT_EQ(none.w,0.0f);
@@ -203,7 +203,7 @@ TEST_F(PropertyTest,ConditionsHideEntries) {
 }
 
 TEST_F(PropertyTest,SavedStates) {
-	Property *node = base->inherit(0);
+	Property *node = base->inherit(nullptr);
 	Buffer empty;
 	ASSERT_EQ(node->saveState(empty),1);
 	EXPECT_EQ(empty.getSize(),3) << "a child setting nothing saves three zero bytes";
@@ -218,7 +218,7 @@ TEST_F(PropertyTest,SavedStates) {
 	Buffer buffer;
 	node->saveState(buffer);
 	
-	Property *restored = base->inherit(0);
+	Property *restored = base->inherit(nullptr);
 	buffer.seekSet(0);
 	ASSERT_EQ(restored->restoreState(buffer),1);
 	EXPECT_EQ(buffer.tell(),buffer.getSize());
@@ -233,14 +233,14 @@ TEST_F(PropertyTest,SavedStates) {
 	
 	Xml xml("property");
 	node->saveWorld(&xml);
-	Property *loaded = base->inherit(0);
+	Property *loaded = base->inherit(nullptr);
 	ASSERT_EQ(loaded->loadWorld(&xml),1);
 	EXPECT_FLOAT_EQ(loaded->getParameterColor(loaded->findParameter("tint")).x,1.0f);
 	EXPECT_EQ(loaded->getParameterToggle(loaded->findParameter("shown")),0);
 	EXPECT_EQ(loaded->getCollision(),0);
 	
 	// a name the property doesn't know fails the restore
-	Property *other = wet->inherit(0);
+	Property *other = wet->inherit(nullptr);
 	other->setParameterFloat(other->findParameter("grip"),9.0f);
 	Buffer unknown;
 	other->saveState(unknown);
@@ -356,13 +356,13 @@ TEST_F(PropertyTest,InfiniteParametersReadBack) {
 		EXPECT_EQ(copy->getParameterColor(glow).w,c.value) << saved.getSubTree().get();
 		delete copy;
 		
-		Property *node = far->inherit(0);
+		Property *node = far->inherit(nullptr);
 		node->setParameterFloat(reach,-c.value);
 		node->setParameterColor(glow,vec4(c.value,0.0f,0.0f,1.0f));
 		Xml world("property");
 		ASSERT_EQ(node->saveWorld(&world),1);
 		text.parse(world.getSubTree().get());
-		Property *loaded = far->inherit(0);
+		Property *loaded = far->inherit(nullptr);
 		ASSERT_EQ(loaded->loadWorld(&text),1);
 		EXPECT_EQ(loaded->getParameterFloat(reach),-c.value) << world.getSubTree().get();
 		EXPECT_EQ(loaded->getParameterColor(glow).x,c.value) << world.getSubTree().get();
@@ -394,8 +394,8 @@ TEST_F(PropertyTest,LoadedOverrideHidesInheritedEntries) {
  * word; every thread sees the same index.
  */
 TEST_F(PropertyTest,CachedLookupsFromThreads) {
-	Property *a = base->inherit(0);
-	Property *b = base->inherit(0);
+	Property *a = base->inherit(nullptr);
+	Property *b = base->inherit(nullptr);
 	EXPECT_EQ(a->findParameter("nothing",5),-1);
 	EXPECT_EQ(a->findParameter("friction",5),-1) << "a slot stands for one name";
 	std::vector<std::thread> pool;

@@ -135,7 +135,7 @@ QhullResult run_qhull(const std::vector<dvec3> &points) {
 	qhT *qh = &qh_qh;
 	qh_zero(qh,stderr);
 	char options[] = "qhull";
-	ret.status = qh_new_qhull(qh,3,(int)points.size(),coords.data(),False,options,NULL,stderr);
+	ret.status = qh_new_qhull(qh,3,(int)points.size(),coords.data(),False,options,nullptr,stderr);
 	if(ret.status == 0) {
 		vertexT *vertex;
 		FORALLvertices {

@@ -138,9 +138,9 @@ TEST(Random,ConstGeneratorStillAdvancesAndTakesSeeds) {
 }
 
 TEST(Random,DefaultSeedIsTheCalendarTime) {
-	uint32_t before = (uint32_t)time(NULL);
+	uint32_t before = (uint32_t)time(nullptr);
 	Random r;
-	uint32_t after = (uint32_t)time(NULL);
+	uint32_t after = (uint32_t)time(nullptr);
 	EXPECT_GE(r.getSeed(),before);
 	EXPECT_LE(r.getSeed(),after);
 }

@@ -172,7 +172,7 @@ TEST(Scissor,Portals) {
 	ScissorCamera camera;
 	Scissor s;
 	s.set(camera.projection,camera.modelview);
-	EXPECT_EQ(s.addPortal(NULL,0),0);
+	EXPECT_EQ(s.addPortal(nullptr,0),0);
 	EXPECT_EQ(s.getWidth(),1.0f);
 	
 	const vec3 quad[4] = { vec3(-1.0f,-1.0f,0.5f), vec3(1.0f,-1.0f,0.5f), vec3(1.0f,1.0f,-0.5f), vec3(-1.0f,1.0f,-0.5f) };

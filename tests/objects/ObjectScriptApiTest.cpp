@@ -59,7 +59,7 @@ class ObjectScriptApiTest : public ObjectMeshFixture {
 			hosts.emplace_back(new EngineInterpreter());
 			EngineInterpreter *h = hosts.back().get();
 			int ok = 0;
-			std::string log = logOf([&] { ok = h->load(file.c_str(),NULL); });
+			std::string log = logOf([&] { ok = h->load(file.c_str(),nullptr); });
 			EXPECT_EQ(ok,1) << log;
 			return h;
 		}
@@ -226,7 +226,7 @@ TEST_F(ObjectScriptApiTest,SkinnedDefaultsAndCheckedNumbers) {
 		std::ofstream(file) << r.source;
 		EngineInterpreter other;
 		int ok = 1;
-		std::string log = logOf([&] { ok = other.load(file.c_str(),NULL); });
+		std::string log = logOf([&] { ok = other.load(file.c_str(),nullptr); });
 		EXPECT_EQ(ok,0) << r.source;
 		EXPECT_NE(log.find(r.message),std::string::npos) << log;
 	}

@@ -44,7 +44,7 @@ class ObjectScriptClassesTest : public ObjectMeshFixture {
 			hosts.emplace_back(new EngineInterpreter());
 			EngineInterpreter *h = hosts.back().get();
 			int ok = 0;
-			std::string log = logOf([&] { ok = h->load(file.c_str(),NULL); });
+			std::string log = logOf([&] { ok = h->load(file.c_str(),nullptr); });
 			EXPECT_EQ(ok,1) << log;
 			return h;
 		}

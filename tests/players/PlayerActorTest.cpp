@@ -115,7 +115,7 @@ TEST_F(PlayerActorTest, CapsuleSizeKeepsTheFeet) {
 
 TEST_F(PlayerActorTest, KinematicFallRunsSubStepsAndRestsOnTheFloor) {
 	stand(5.0f);
-	actor->setControls(0);
+	actor->setControls(nullptr);
 	// 0.05 s is three sub-steps of 1/60 s under gravity
 	actor->updateControls(0.05f);
 	float g = -engine.physics->getGravity().z;
@@ -245,7 +245,7 @@ TEST_F(PlayerActorTest, JumpWithoutAnAccelerationStepStaysFinite) {
 
 TEST_F(PlayerActorTest, HugeAndBrokenFramesReturn) {
 	stand(0.0f);
-	actor->setControls(0);
+	actor->setControls(nullptr);
 	const float frames[] = { 1e9f, INFINITY, NAN, -1.0f };
 	for(float f : frames) {
 		actor->updateControls(f);
@@ -273,7 +273,7 @@ TEST_F(PlayerActorTest, OpposingStatesCancelAndLosingControlsFreezesPitchTurns) 
 	EXPECT_LT(fabsf(actor->getPosition().x - x),1e-4f);
 	int up = actor->getState(PLAYER_ACTOR_STATE_TURN_UP);
 	EXPECT_EQ(up,PLAYER_ACTOR_STATE_ENABLED);
-	actor->setControls(0);
+	actor->setControls(nullptr);
 	actor->updateControls(PLAYER_ACTOR_FRAME);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_TURN_UP),up);
 	EXPECT_EQ(actor->getState(PLAYER_ACTOR_STATE_BACKWARD),PLAYER_ACTOR_STATE_DISABLED);

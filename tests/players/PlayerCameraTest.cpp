@@ -210,7 +210,7 @@ TEST(PlayerCameraTest, ControlsOfAWorldStateAreFoundInTheHierarchyPass) {
 		EXPECT_EQ(log,"");
 		EXPECT_EQ(restored.getControls(),nullptr) << "nothing is taken before the hierarchy pass";
 		// the script's state brings the controls back under their saved id
-		Controls *again = 0;
+		Controls *again = nullptr;
 		if(back) {
 			again = Controls::createControls(CONTROLS_DUMMY);
 			controls_state.seekSet(0);

@@ -26,7 +26,7 @@ class PlayerCollisionTest : public scene_test::SceneFixture {
 
 TEST_F(PlayerCollisionTest, SpectatorSphereIsPushedOutOfTheFloor) {
 	PlayerSpectator spectator;
-	spectator.setControls(0);
+	spectator.setControls(nullptr);
 	spectator.setWorldTransform(setTo(vec3(0.0f,0.0f,0.2f),vec3(1.0f,0.0f,0.2f),vec3(0.0f,0.0f,1.0f)));
 	spectator.setVelocity(vec3(0.0f,0.0f,-1.0f));
 	spectator.updateControls(0.0f);
@@ -36,7 +36,7 @@ TEST_F(PlayerCollisionTest, SpectatorSphereIsPushedOutOfTheFloor) {
 	
 	// without collision it stays inside
 	PlayerSpectator ghost;
-	ghost.setControls(0);
+	ghost.setControls(nullptr);
 	ghost.setCollision(0);
 	ghost.setWorldTransform(translate(0.0f,0.0f,0.2f));
 	ghost.updateControls(0.0f);
@@ -46,7 +46,7 @@ TEST_F(PlayerCollisionTest, SpectatorSphereIsPushedOutOfTheFloor) {
 
 TEST_F(PlayerCollisionTest, PersecutorStaysAboveTheFloor) {
 	PlayerPersecutor persecutor;
-	persecutor.setControls(0);
+	persecutor.setControls(nullptr);
 	persecutor.setMinThetaAngle(-89.9f);
 	Node target(Node::NODE_DUMMY);
 	target.setWorldTransform(translate(0.0f,0.0f,0.6f));

@@ -58,7 +58,7 @@ TEST_F(PersecutorTest, TheLeashPullsAndPushes) {
 	struct Case { float from, to; };
 	const Case cases[] = { { 10.0f, 4.0f }, { 0.5f, 1.0f }, { 2.5f, 2.5f } };
 	for(const Case &c : cases) {
-		persecutor->setTarget(0);
+		persecutor->setTarget(nullptr);
 		persecutor->setWorldTransform(translate(0.0f,-c.from,0.0f));
 		persecutor->setTarget(target);
 		persecutor->updateControls(0.0f);
@@ -97,7 +97,7 @@ TEST_F(PersecutorTest, FixedViewReadsTinyTurnsOfTheTarget) {
 	const float turns[] = { 0.001f, -0.004f, 0.0083f, -0.02f, 0.05f, 1.0f, -10.0f, 30.0f };
 	for(float turn : turns) {
 		target->setWorldTransform(mat4_identity);
-		persecutor->setTarget(0);
+		persecutor->setTarget(nullptr);
 		persecutor->setFixed(1);
 		persecutor->setWorldTransform(translate(0.0f,-4.0f,0.0f));
 		persecutor->setTarget(target);
@@ -113,7 +113,7 @@ TEST_F(PersecutorTest, ADeletedTargetIsNone) {
 	persecutor->setTarget(target);
 	EXPECT_EQ(persecutor->getTarget(),target);
 	delete target;
-	target = 0;
+	target = nullptr;
 	EXPECT_EQ(persecutor->getTarget(),nullptr);
 	Buffer buffer;
 	ASSERT_EQ(persecutor->saveHierarchy(buffer),1);
@@ -150,7 +150,7 @@ TEST_F(PersecutorTest, PersistenceKeepsSettingsAndTarget) {
 	
 	// a target gone since fails the hierarchy
 	delete target;
-	target = 0;
+	target = nullptr;
 	buffer.seekSet(0);
 	PlayerPersecutor orphan;
 	ASSERT_EQ(orphan.restoreState(buffer),1);

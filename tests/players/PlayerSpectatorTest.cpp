@@ -78,7 +78,7 @@ TEST_F(SpectatorTest, WithoutInputTheSpeedDecaysAndStops) {
 	spectator->setVelocity(vec3(1.0f,0.0f,0.0f));
 	spectator->updateControls(1.0f / 60.0f);
 	EXPECT_NEAR(speed(),expf(-8.0f / 60.0f),1e-5f);
-	spectator->setControls(0);
+	spectator->setControls(nullptr);
 	for(int i = 0; i < 100; i++) spectator->updateControls(0.1f);
 	EXPECT_EQ(spectator->getVelocity(),vec3(0.0f));
 }

@@ -69,7 +69,7 @@ TEST(QueryAsyncTest, NoAnswerBeforeTheGpuReplies) {
 	// nothing started
 	EXPECT_EQ(async.isCompleted(), 0);
 	EXPECT_EQ(async.getResult(), 1);
-	EXPECT_EQ(async.getData(NULL,0), 0);
+	EXPECT_EQ(async.getData(nullptr,0), 0);
 	
 	async.begin();
 	// recording is not answering
@@ -81,7 +81,7 @@ TEST(QueryAsyncTest, NoAnswerBeforeTheGpuReplies) {
 	EXPECT_EQ(records[0].ends, 1);
 	EXPECT_EQ(async.isCompleted(), 0);
 	EXPECT_EQ(async.getResult(), 1);
-	EXPECT_EQ(async.getData(NULL,0), 0);
+	EXPECT_EQ(async.getData(nullptr,0), 0);
 }
 
 TEST(QueryAsyncTest, AnswerArrivingLateIsReadAfterALaterEnd) {
@@ -96,7 +96,7 @@ TEST(QueryAsyncTest, AnswerArrivingLateIsReadAfterALaterEnd) {
 	ASSERT_EQ(records.size(), 2u);
 	EXPECT_EQ(async.isCompleted(), 1);
 	EXPECT_EQ(async.getResult(), 100);
-	EXPECT_EQ(async.getData(NULL,0), 4);
+	EXPECT_EQ(async.getData(nullptr,0), 4);
 	
 	// the answered query is handed out again by the next begin
 	async.begin();
@@ -186,7 +186,7 @@ TEST(QueryAsyncTest, ClearAndDestroyEmptyThePool) {
 	// the current query went with the pool
 	EXPECT_EQ(async.isCompleted(), 0);
 	EXPECT_EQ(async.getResult(), 1);
-	EXPECT_EQ(async.getData(NULL,0), 0);
+	EXPECT_EQ(async.getData(nullptr,0), 0);
 	async.end();
 	
 	// the pool starts over

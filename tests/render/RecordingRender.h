@@ -380,11 +380,11 @@ class RecordingFixture : public ::testing::Test {
 			settings() = Settings();
 			declared().clear();
 			for(ConsoleVariableClamp<int> *v : variables()) saved_variables.push_back(v->get());
-			engine.console = NULL;
-			engine.app = NULL;
-			engine.world = NULL;
-			engine.editor = NULL;
-			engine.visualizer = NULL;
+			engine.console = nullptr;
+			engine.app = nullptr;
+			engine.world = nullptr;
+			engine.editor = nullptr;
+			engine.visualizer = nullptr;
 			engine.frame = 1;
 			engine.render_manager = new RecordingManager();
 			engine.material_manager = new MaterialManager();

@@ -109,9 +109,9 @@ class RenderRootTest : public ::testing::Test {
 	protected:
 		void SetUp() override {
 			saved = engine;
-			engine.console = NULL;
-			engine.app = NULL;
-			engine.world = NULL;
+			engine.console = nullptr;
+			engine.app = nullptr;
+			engine.world = nullptr;
 			engine.render_manager = new NULLRenderManager();
 			render = new TestRender();
 			engine.render = render;

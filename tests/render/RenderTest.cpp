@@ -222,7 +222,7 @@ TEST_F(RenderRootTest, GPUDescriptionsClassify) {
 	for(const auto &c : cases) {
 		EXPECT_EQ(render->get_gpu_name(c.description), c.id) << c.description;
 	}
-	EXPECT_EQ(render->get_gpu_name((const char*)NULL), GPU_UNKNOWN);
+	EXPECT_EQ(render->get_gpu_name((const char*)nullptr), GPU_UNKNOWN);
 	EXPECT_STREQ(render->get_gpu_name(GPU_UNKNOWN), "Unknown");
 	EXPECT_STREQ(render->get_gpu_name(ATI_R700), "ATI R700");
 	EXPECT_STREQ(render->get_gpu_name(NVIDIA_NV60), "NVIDIA NV60");
@@ -651,7 +651,7 @@ const WidgetProfiler::Counter *counterOf(Profiler &profiler, const char *name) {
 TEST_F(RenderRootTest, ProfilerSectionsFlushAndOpenWhenBothSwitchesAreOn) {
 	// the repository's skin
 	NULLGui gui((std::string(VELMORA_TEST_SOURCE_DIR) + "/data/core/gui/").c_str());
-	Profiler profiler(&gui, NULL, 13);
+	Profiler profiler(&gui, nullptr, 13);
 	engine.profiler = &profiler;
 	int saved_profiler = render_profiler.get();
 	struct Case { int enabled, variable; int shown; };
@@ -662,7 +662,7 @@ TEST_F(RenderRootTest, ProfilerSectionsFlushAndOpenWhenBothSwitchesAreOn) {
 		render_profiler.set(c.variable);
 		int flushes = render->counting->flushes;
 		std::string log = test_common::logOf([&]() {
-			render->beginProfiler("Glow", NULL);
+			render->beginProfiler("Glow", nullptr);
 			render->endProfiler();
 		});
 		EXPECT_EQ(log, "");

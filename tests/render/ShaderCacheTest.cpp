@@ -62,7 +62,7 @@ class ShaderCacheTest : public ::testing::Test {
 			StoreShader::setCache(path.c_str());
 		}
 		void TearDown() override {
-			StoreShader::setCache(NULL);
+			StoreShader::setCache(nullptr);
 			std::string command = "rm -rf '" + directory + "'";
 			ASSERT_EQ(system(command.c_str()), 0);
 		}
@@ -83,7 +83,7 @@ class ShaderCacheTest : public ::testing::Test {
 		static std::string load(const std::string &key) {
 			int size = -1;
 			unsigned char *data = StoreShader::load_cache(key.c_str(), size);
-			if(data == NULL) return (size == 0) ? "<null>" : "<null with a size>";
+			if(data == nullptr) return (size == 0) ? "<null>" : "<null with a size>";
 			std::string ret((const char*)data, size);
 			Memory::deallocate(data);
 			return ret;
@@ -98,7 +98,7 @@ TEST(ShaderCachePath, SetGetAndRefusedLengths) {
 	EXPECT_STREQ(Shader::getCache(), "");
 	Shader::setCache("programs.cache");
 	EXPECT_STREQ(Shader::getCache(), "programs.cache");
-	Shader::setCache(NULL);
+	Shader::setCache(nullptr);
 	EXPECT_STREQ(Shader::getCache(), "");
 	std::string longest(1023, 'p');
 	Shader::setCache(longest.c_str());
@@ -110,7 +110,7 @@ TEST(ShaderCachePath, SetGetAndRefusedLengths) {
 }
 
 TEST(ShaderCachePath, WithoutAStoreNothingIsReadOrWritten) {
-	Shader::setCache(NULL);
+	Shader::setCache(nullptr);
 	std::string log = test_common::logOf([&]() {
 		int size = -1;
 		EXPECT_EQ(StoreShader::load_cache("a", size), nullptr);

@@ -169,12 +169,12 @@ TEST(ShaderTest, IdsRunOnAndAreNeverReused) {
 TEST(ShaderTest, BaseStagesCountAsNotLoaded) {
 	TestShader shader;
 	const char *src = "void main() { }\n";
-	EXPECT_EQ(shader.loadVertex(src,NULL), 0);
-	EXPECT_EQ(shader.loadControl(src,NULL), 0);
-	EXPECT_EQ(shader.loadEvaluate(src,NULL), 0);
-	EXPECT_EQ(shader.loadGeometry(src,NULL), 0);
-	EXPECT_EQ(shader.loadFragment(src,NULL), 0);
-	EXPECT_EQ(shader.loadCompute(src,NULL), 0);
+	EXPECT_EQ(shader.loadVertex(src,nullptr), 0);
+	EXPECT_EQ(shader.loadControl(src,nullptr), 0);
+	EXPECT_EQ(shader.loadEvaluate(src,nullptr), 0);
+	EXPECT_EQ(shader.loadGeometry(src,nullptr), 0);
+	EXPECT_EQ(shader.loadFragment(src,nullptr), 0);
+	EXPECT_EQ(shader.loadCompute(src,nullptr), 0);
 }
 
 /******************************************************************************\
@@ -188,13 +188,13 @@ TEST(ShaderTest, TextSourceIsPreprocessedWithoutAFile) {
 	// a one-line program: the newline makes it the text, and no such file exists
 	const char *src = "void main() { gl_Position = vec4(0.0); }\n";
 	EXPECT_STREQ(shader.get_name(src), "memory");
-	ShaderLoaded out = load(shader,src,NULL);
+	ShaderLoaded out = load(shader,src,nullptr);
 	ASSERT_TRUE(out.ok) << out.log;
 	EXPECT_EQ(out.text, "void main() { gl_Position = vec4(0.0); }\n");
 	EXPECT_EQ(out.log, "");
 	
 	// the text is named "memory" toward the preprocessor, not by its own lines
-	out = load(shader,"const char *f = __FILE__;\n",NULL);
+	out = load(shader,"const char *f = __FILE__;\n",nullptr);
 	ASSERT_TRUE(out.ok) << out.log;
 	EXPECT_EQ(out.text, "const char *f = \"memory\";\n");
 }
@@ -218,7 +218,7 @@ TEST(ShaderTest, DefinesSelectConditionalSections) {
 		const char *expected;
 	};
 	const Case cases[] = {
-		{ NULL, "low\n" },
+		{ nullptr, "low\n" },
 		{ "", "low\n" },
 		{ "VERTEX", "vertex\nlow\n" },
 		{ "QUALITY,VERTEX", "vertex\nquality\n" },
@@ -241,10 +241,10 @@ TEST(ShaderTest, DefinesDoNotLeakBetweenLoads) {
 	TestShader shader;
 	const char *src = "#ifdef A\nyes\n#else\nno\n#endif\n";
 	EXPECT_EQ(lines(load(shader,src,"A").text), "yes\n");
-	EXPECT_EQ(lines(load(shader,src,NULL).text), "no\n");
+	EXPECT_EQ(lines(load(shader,src,nullptr).text), "no\n");
 	// a define made by the text itself is gone too
-	EXPECT_EQ(load(shader,"#define A\n\n",NULL).text, "");
-	EXPECT_EQ(lines(load(shader,src,NULL).text), "no\n");
+	EXPECT_EQ(load(shader,"#define A\n\n",nullptr).text, "");
+	EXPECT_EQ(lines(load(shader,src,nullptr).text), "no\n");
 }
 
 TEST(ShaderTest, LeadingBlanksAreDropped) {
@@ -264,7 +264,7 @@ TEST(ShaderTest, LeadingBlanksAreDropped) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.src);
-		ShaderLoaded out = load(shader,c.src,NULL);
+		ShaderLoaded out = load(shader,c.src,nullptr);
 		ASSERT_TRUE(out.ok) << out.log;
 		EXPECT_EQ(out.text, c.expected);
 	}
@@ -284,7 +284,7 @@ TEST_F(ShaderFiles, FileSourceIsReadWholeAndPreprocessed) {
 	
 	// an empty file is an empty stage
 	path = write("empty.shader","");
-	out = load(shader,path.c_str(),NULL);
+	out = load(shader,path.c_str(),nullptr);
 	ASSERT_TRUE(out.ok) << out.log;
 	EXPECT_EQ(out.text, "");
 }
@@ -297,7 +297,7 @@ TEST_F(ShaderFiles, MissingFileIsLoggedAndGivesNull) {
 	EXPECT_EQ(out.log, "Shader::load(): can't open \"" + path + "\" file\n");
 	
 	// a null source is no file either
-	out = load(shader,NULL,NULL);
+	out = load(shader,nullptr,nullptr);
 	EXPECT_FALSE(out.ok);
 	EXPECT_EQ(out.log, "Shader::load(): can't open \"\" file\n");
 }
@@ -379,15 +379,15 @@ TEST(ShaderTest, GetParameterFindsAndCutsKeywordLines) {
 		// the first place counts
 		{ "export one\nexport two\n", 1, "one", "\nexport two\n", false },
 		// not at the start of a line, or a longer word: not the keyword
-		{ " export out.glsl\n", 0, NULL, " export out.glsl\n", false },
-		{ "x export out.glsl\n", 0, NULL, "x export out.glsl\n", false },
-		{ "exports out.glsl\n", 0, NULL, "exports out.glsl\n", false },
-		{ "void main() { }\n", 0, NULL, "void main() { }\n", false },
-		{ "", 0, NULL, "", false },
+		{ " export out.glsl\n", 0, nullptr, " export out.glsl\n", false },
+		{ "x export out.glsl\n", 0, nullptr, "x export out.glsl\n", false },
+		{ "exports out.glsl\n", 0, nullptr, "exports out.glsl\n", false },
+		{ "void main() { }\n", 0, nullptr, "void main() { }\n", false },
+		{ "", 0, nullptr, "", false },
 		// the keyword without a value
-		{ "export\nvoid main() { }\n", 0, NULL, "export\nvoid main() { }\n", true },
-		{ "export  \t\nx\n", 0, NULL, "export  \t\nx\n", true },
-		{ "x\nexport", 0, NULL, "x\nexport", true },
+		{ "export\nvoid main() { }\n", 0, nullptr, "export\nvoid main() { }\n", true },
+		{ "export  \t\nx\n", 0, nullptr, "export  \t\nx\n", true },
+		{ "x\nexport", 0, nullptr, "x\nexport", true },
 	};
 	TestShader shader;
 	for(const Case &c : cases) {
@@ -449,7 +449,7 @@ TEST_F(ShaderFiles, FailedSaveKeepsThePreviousFile) {
 TEST_F(ShaderFiles, ExportWritesTheStageWithoutItsKeywordLine) {
 	TestShader shader;
 	// the stage text as a back end holds it after preprocessing
-	ShaderLoaded stage = load(shader,"export out.glsl\nvoid main() { }\n",NULL);
+	ShaderLoaded stage = load(shader,"export out.glsl\nvoid main() { }\n",nullptr);
 	ASSERT_TRUE(stage.ok);
 	std::vector<char> text(stage.text.begin(),stage.text.end());
 	text.push_back('\0');
@@ -561,7 +561,7 @@ TEST(ShaderTest, SettersByUnknownNameLogEachCallAndSetNothing) {
 		// a null name finds nothing either, and reaches no lookup
 		int lookups = shader.lookups;
 		testing::internal::CaptureStderr();
-		c.call(shader,NULL,ints,floats);
+		c.call(shader,nullptr,ints,floats);
 		log = testing::internal::GetCapturedStderr();
 		EXPECT_EQ(log, std::string("Shader::") + c.function + "(): can't find \"\" parameter\n");
 		EXPECT_EQ(shader.lookups, lookups);

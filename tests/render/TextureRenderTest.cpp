@@ -23,23 +23,23 @@ class DescTextureRender : public TextureRender {
 			type = type_;
 			flags = flags_;
 		}
-		virtual int create2D(int, int, int) { return 0; }
-		virtual int create3D(int, int, int, int) { return 0; }
-		virtual int createCube(int, int, int) { return 0; }
-		virtual int create2DArray(int, int, int, int) { return 0; }
-		virtual void clear() { clear_description(); }
-		virtual void destroy() { }
-		virtual void setColorTexture(int, Texture *) { }
-		virtual Texture *getColorTexture(int) const { return nullptr; }
-		virtual void setDepthTexture(Texture *) { }
-		virtual Texture *getDepthTexture() const { return nullptr; }
-		virtual void setLayer(int) { }
-		virtual int getLayer() const { return 0; }
-		virtual int isEnabled() const { return 0; }
-		virtual int isCompleted() const { return 0; }
-		virtual void enable() { }
-		virtual void disable() { }
-		virtual void flush() { }
+		int create2D(int, int, int) override { return 0; }
+		int create3D(int, int, int, int) override { return 0; }
+		int createCube(int, int, int) override { return 0; }
+		int create2DArray(int, int, int, int) override { return 0; }
+		void clear() override { clear_description(); }
+		void destroy() override { }
+		void setColorTexture(int, Texture *) override { }
+		Texture *getColorTexture(int) const override { return nullptr; }
+		void setDepthTexture(Texture *) override { }
+		Texture *getDepthTexture() const override { return nullptr; }
+		void setLayer(int) override { }
+		int getLayer() const override { return 0; }
+		int isEnabled() const override { return 0; }
+		int isCompleted() const override { return 0; }
+		void enable() override { }
+		void disable() override { }
+		void flush() override { }
 };
 
 } // namespace

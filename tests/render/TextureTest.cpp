@@ -35,21 +35,21 @@ class DescTexture : public Texture {
 		}
 		int estimate() { return get_memory_usage(); }
 		
-		virtual int create(Image &, int) { return 0; }
-		virtual int create2D(int, int, int, int) { return 0; }
-		virtual int create3D(int, int, int, int, int) { return 0; }
-		virtual int createCube(int, int, int, int) { return 0; }
-		virtual int create2DArray(int, int, int, int, int) { return 0; }
-		virtual int load(const char *, int) { return 0; }
-		virtual int setImage(Image &) { return 0; }
-		virtual int getImage(Image &) { return 0; }
-		virtual void clear() { clear_description(); }
-		virtual void destroy() { }
-		virtual void setFlags(int f) { flags = f; }
-		virtual void setMipOffset(int offset) { mip_offset = offset; }
-		virtual int copy2D(int, int, int, int, int, int) { return 0; }
-		virtual int copyCube(int, int, int, int, int, int, int) { return 0; }
-		virtual int isRenderFlipped() const { return 0; }
+		int create(Image &, int) override { return 0; }
+		int create2D(int, int, int, int) override { return 0; }
+		int create3D(int, int, int, int, int) override { return 0; }
+		int createCube(int, int, int, int) override { return 0; }
+		int create2DArray(int, int, int, int, int) override { return 0; }
+		int load(const char *, int) override { return 0; }
+		int setImage(Image &) override { return 0; }
+		int getImage(Image &) override { return 0; }
+		void clear() override { clear_description(); }
+		void destroy() override { }
+		void setFlags(int f) override { flags = f; }
+		void setMipOffset(int offset) override { mip_offset = offset; }
+		int copy2D(int, int, int, int, int, int) override { return 0; }
+		int copyCube(int, int, int, int, int, int, int) override { return 0; }
+		int isRenderFlipped() const override { return 0; }
 };
 
 // an Ffp that keeps every triangle batch it is given
@@ -62,21 +62,21 @@ class TextureRecordingFfp : public Ffp {
 		std::vector<Batch> batches;
 		int lines = 0;
 		
-		virtual int isEnabled() const { return 0; }
-		virtual void enable(int) { }
-		virtual void disable() { }
-		virtual void setOrtho(int, int) { }
-		virtual void setTransform(const float *) { }
-		virtual void getTransform(float *) { }
+		int isEnabled() const override { return 0; }
+		void enable(int) override { }
+		void disable() override { }
+		void setOrtho(int, int) override { }
+		void setTransform(const float *) override { }
+		void getTransform(float *) override { }
 	protected:
-		virtual void render_lines(Vertex *, int, unsigned short *, int) { lines++; }
-		virtual void render_triangles(Vertex *vertex, int num_vertex, unsigned short *indices, int num_indices) {
+		void render_lines(Vertex *, int, unsigned short *, int) override { lines++; }
+		void render_triangles(Vertex *vertex, int num_vertex, unsigned short *indices, int num_indices) override {
 			Batch batch;
 			batch.vertex.assign(vertex, vertex + num_vertex);
 			batch.indices.assign(indices, indices + num_indices);
 			batches.push_back(batch);
 		}
-		virtual void render_screen() { }
+		void render_screen() override { }
 };
 
 struct Corner { float x, y, s, t, p, q; };

@@ -71,7 +71,7 @@ struct CacheEngine {
 	}
 	int load(const std::string &source,const std::string &cache,std::string *log = nullptr) {
 		testing::internal::CaptureStderr();
-		int ret = interpreter.load(source.empty() ? NULL : source.c_str(),cache.empty() ? NULL : cache.c_str());
+		int ret = interpreter.load(source.empty() ? nullptr : source.c_str(),cache.empty() ? nullptr : cache.c_str());
 		std::string text = testing::internal::GetCapturedStderr();
 		if(log) *log = text;
 		return ret;
@@ -209,9 +209,9 @@ namespace {
 // the length and CRC-32 of a source's preprocessed text, as a load takes them
 void cache_text_of(const std::string &path,int &length,unsigned int &crc) {
 	Parser parser;
-	parser.setDefine("__VERSION__","\"2.31\"",NULL);
+	parser.setDefine("__VERSION__","\"2.31\"",nullptr);
 	char *text = parser.load(path.c_str());
-	ASSERT_NE(text,(char*)NULL);
+	ASSERT_NE(text,(char*)nullptr);
 	length = (int)strlen(text);
 	crc = CRC32::calculate(text,length);
 	Memory::deallocate(text);
@@ -436,7 +436,7 @@ TEST_F(CacheTest, MappedCacheSurvivesAnotherSave) {
 	auto reader = [&]() {
 		int fd = open(cache.c_str(),O_RDONLY);
 		CHILD_EXPECT(fd >= 0);
-		void *map = mmap(NULL,old_bytes.size(),PROT_READ,MAP_SHARED,fd,0);
+		void *map = mmap(nullptr,old_bytes.size(),PROT_READ,MAP_SHARED,fd,0);
 		CHILD_EXPECT(map != MAP_FAILED);
 		close(fd);
 		
@@ -519,7 +519,7 @@ std::vector<int> cache_next_instances(Interpreter &interpreter) {
 	std::vector<int> ret;
 	for(int i = 0; i < interpreter.getNumExternClasses(); i++) {
 		ExternClassBase *binding = interpreter.getExternClass(i);
-		int slot = binding->add_object(NULL);
+		int slot = binding->add_object(nullptr);
 		ret.push_back(binding->get_instance(slot));
 		binding->remove_object(slot);
 	}
@@ -529,7 +529,7 @@ std::vector<int> cache_next_instances(Interpreter &interpreter) {
 // a binding that has given out `count` instance numbers before the load
 void cache_use_instances(Interpreter &interpreter,int id,int count) {
 	ExternClassBase *binding = interpreter.getExternClass(id);
-	for(int i = 0; i < count; i++) binding->add_object(NULL);
+	for(int i = 0; i < count; i++) binding->add_object(nullptr);
 	binding->clear();
 }
 

@@ -55,11 +55,11 @@ std::string call_step_run_in(const Mode &mode,const std::string &source,int prof
 			ret += std::string(" ") + f.name.get() + "=" + std::to_string(record ? record->calls : 0);
 		}
 	}
-	interpreter.setAnalyzer(NULL);
+	interpreter.setAnalyzer(nullptr);
 	return ret;
 }
 
-// expected: how the first run's result (or its error) starts, or NULL
+// expected: how the first run's result (or its error) starts, or nullptr
 void call_step_expect_alike(const script_cases::Case *cases,int num,int profiled = 0) {
 	ModeRestore restore;
 	for(int i = 0; i < num; i++) {
@@ -98,27 +98,27 @@ const script_cases::Case call_cases[] = {
 		"string hs(string s) { if(strlen(s) > 4) return s; return hs(s + \"a\") + s; }\n"
 		"int ho(C c) { if(c.v <= 0) return 0; return ho(new C(c.v - 1)) + c.v; }\n"
 		"int f() { vec3 v = hv(vec3(3.5, 1.0, 2.0)); return int(hf(6.0) * 1000.0) * 1000 + int(v.x * 10.0 + v.y + v.z) * 10 + strlen(hs(\"b\")) * 100000000 + ho(new C(5)); }\n",
-		NULL },
+		nullptr },
 	{ "an argument whose kind changes between the calls of one recursion",
 		"int g(int n) { if(n < 1) return 0; if(n == 3) return g(n - 1.5) + 1; if(n == 5) return g(vec3(4.0, 0.0, 0.0).x) + 2; return g(n - 1) + n; }\n"
 		"int f() { return g(9) * 1000 + int(g(4.25) * 100.0); }\n",
-		NULL },
+		nullptr },
 	{ "two functions of one local calling each other",
 		"int odd(int n);\n"
 		"int even(int n) { if(n == 0) return 1; return odd(n - 1) * 2; }\n"
 		"int odd(int n) { if(n == 0) return 0; return even(n - 1) + 1; }\n"
 		"int f() { return even(20) * 1000 + odd(9); }\n",
-		NULL },
+		nullptr },
 	{ "computed arguments of each operator, variables and constants",
 		"int k = 2;\n"
 		"int r(int n) { if(n <= 0) return n; return r(n - 3) + r(n % 2 - 1) * 2 + r(n * 0 - k) + r(n > 5) + r(n - k) * 3 + r(k < n) * 5; }\n"
 		"int f() { return r(11) * 100 + r(4); }\n",
-		NULL },
+		nullptr },
 	{ "computed arguments at the int limits",
 		"int w(int n) { if(n < 0) return n; return w(n + 2147483647) + 1; }\n"
 		"int m(int n) { if(n > 0) return n % 1000; return m(n * 65537 - 3); }\n"
 		"int f() { return w(0) * 1000 + w(5) + m(-40000) * 1000000; }\n",
-		NULL },
+		nullptr },
 	{ "a remainder by zero in a computed argument",
 		"int m(int n) { if(n == 1) return 1; return m(n % (n - n)); }\n"
 		"int f() { return m(3); }\n",
@@ -126,7 +126,7 @@ const script_cases::Case call_cases[] = {
 	{ "a string in a computed argument",
 		"int m(int n) { if(n == 1) return 1; return m(n - 1) + 1; }\n"
 		"int f() { return m(\"abc\"); }\n",
-		NULL },
+		nullptr },
 	{ "pushv and + - * before ret, with values left to the long way",
 		"class C { int v; C(int a) { v = a; } };\n"
 		"int id(int a) { return a; }\n"
@@ -135,7 +135,7 @@ const script_cases::Case call_cases[] = {
 		"int mul(int a, int b) { return a * b; }\n"
 		"int f() { vec3 v = sum(vec3(1.0, 2.0, 3.0), vec3(1.0, 1.0, 1.0)); vec3 w = mul(vec3(1.0, 2.0, 3.0), 2.0); C c = id(new C(9));\n"
 		"	return sum(2, 3) + dif(2, 7) * 10 + mul(4, 5) * 100 + int(sum(0.5, 0.25) * 1000.0) * 10000 + int(v.z + w.y) * 100000000 + strlen(sum(\"ab\", \"c\")) + c.v * 1000; }\n",
-		NULL },
+		nullptr },
 	{ "+ - * before ret of mixed kinds and strings fail alike",
 		"int dif(int a, int b) { return a - b; }\n"
 		"int f() { return dif(\"a\", \"b\"); }\n",
@@ -152,7 +152,7 @@ const script_cases::Case call_cases[] = {
 		"int r(int n) { if(typeof(n) != \"int\") { int s = r(2); return s + 100; } if(n <= 0) return 0; if(n == 5) return r(new D(7)); return r(n - 1) + n; }\n"
 		"int twice(int n) { if(n <= 0) return 0; return twice(n - 1) + 1; }\n"
 		"int f() { log = 0; int s = twice(1); s += r(6); log = log * 10 + 9; s += r(3) * 1000; log = log * 10 + 8; return s * 100000 + log; }\n",
-		NULL },
+		nullptr },
 	{ "an error deep in a one-local recursion, then a clean run",
 		"int depth = 0;\n"
 		"int g(int n) { if(n == 0) { depth++; if(depth == 1) return 1 / 0; return 1; } return g(n - 1) + 2; }\n"
@@ -174,7 +174,7 @@ const script_cases::Case call_cases[] = {
 	{ "yield right after entry, called again and recursing",
 		"int gen(int n) { yield n * 10; if(n < 2) return n; return gen(n - 1) + gen(n - 2); }\n"
 		"int f() { int a = gen(5); int b = gen(6); int c = gen(7); return a * 10000 + b * 100 + c; }\n",
-		NULL },
+		nullptr },
 	{ "a yield inside a recursion moves the entry its callers call",
 		"int gen(int n) { if(n == 3) { yield 100; } if(n < 2) return n; return gen(n - 1) + gen(n - 2); }\n"
 		"int f() { return gen(5); }\n",
@@ -182,7 +182,7 @@ const script_cases::Case call_cases[] = {
 	{ "a generator called again after its yields",
 		"int gen(int a) { yield a; yield a + 1; return 9; }\n"
 		"int f() { return gen(1) * 100 + gen(5) * 10 + gen(7); }\n",
-		NULL },
+		nullptr },
 	{ "calls nested as arguments",
 		"int g(int n) { return n + 1; }\n"
 		"int f() { return g(g(g(1))); }\n",
@@ -198,7 +198,7 @@ const script_cases::Case call_cases[] = {
 		"int r(int n) { if(typeof(n) != \"int\") return r(2) + 100; if(n < 1) return n; return r(n - 1) + 1; }\n"
 		"int f() { log = 0; int s = r(new C(7)); log = log * 10 + 9; s += r(3) * 1000; log = log * 10 + 8; s += r(new C(6)) * 100000; log = log * 10 + 5; s += r(1.5) * 10000000;\n"
 		"	log = log * 10 + 4; return s % 1000 + log * 1000; }\n",
-		NULL },
+		nullptr },
 	{ "an object left above the top as a recursion returns its local",
 		"int log = 0;\n"
 		"class C { int v; C(int a) { v = a; } ~C() { log = log * 10 + v; } };\n"
@@ -206,7 +206,7 @@ const script_cases::Case call_cases[] = {
 		"int leaf(int n) { if(n < 1) { make(n + 3); return n; } return leaf(n - 1) + 1; }\n"
 		"float half(float x) { if(x < 1.0) { make(2); return x; } return half(x - 1.0) + 0.5; }\n"
 		"int f() { log = 0; int s = leaf(2); log = log * 10 + 9; s += int(half(2.5) * 10.0) * 100; log = log * 10 + 8; return s + log * 10000; }\n",
-		NULL },
+		nullptr },
 	{ "a one-local function called first with values of each kind",
 		"class C { int v; C(int a) { v = a; } };\n"
 		"int kind(int n) { if(typeof(n) == \"int\") return n; if(typeof(n) == \"float\") return 10; if(typeof(n) == \"vec3\") return 20; if(typeof(n) == \"string\") return 30; return 40; }\n"
@@ -226,7 +226,7 @@ TEST(CallSteps, ProfiledCallsAgree) {
 			"int even(int n) { if(n == 0) return 1; return odd(n - 1) * 2; }\n"
 			"int odd(int n) { if(n == 0) return 0; return even(n - 1) + 1; }\n"
 			"int fib(int n) { if(n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
-			"int f() { return fib(12) * 1000 + even(10); }\n", NULL },
+			"int f() { return fib(12) * 1000 + even(10); }\n", nullptr },
 	};
 	call_step_expect_alike(cases,1,1);
 	// the count follows the calls: fib(12) makes 465 calls in each of three runs
@@ -254,7 +254,7 @@ TEST(CallSteps, ProfilerAttachedLaterCountsEveryCall) {
 		interpreter.setAnalyzer(&analyzer);
 		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"55");
 		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"55");
-		interpreter.setAnalyzer(NULL);
+		interpreter.setAnalyzer(nullptr);
 		EXPECT_EQ(script_cases::result_of(interpreter,"f"),"55");
 		NameSpace *global = interpreter.getGlobalNameSpace();
 		const NameSpace::NSFunction &fib = global->getFunctionRecord(bytecodeIndex(global->getFunctionID("fib",1)));
@@ -283,9 +283,9 @@ TEST(CallSteps, CalleeEntriesChangedByHandAgree) {
 	};
 	enum { N = -1, OTHER = -2 };
 	const Change changes[] = {
-		{ "popv of another variable", { OP_POPV, OTHER }, NULL },
-		{ "two nops", { OP_NOP, OP_NOP }, NULL },
-		{ "a pop and a nop", { OP_POP, OP_NOP }, NULL },
+		{ "popv of another variable", { OP_POPV, OTHER }, nullptr },
+		{ "two nops", { OP_NOP, OP_NOP }, nullptr },
+		{ "a pop and a nop", { OP_POP, OP_NOP }, nullptr },
 		{ "unchanged", { OP_POPV, N }, "int: 34000 depth 0; int: 34000 depth 0; " },
 	};
 	for(const Change &change : changes) {

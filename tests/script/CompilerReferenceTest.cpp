@@ -143,7 +143,7 @@ TEST_F(CompilerReferenceTest, FaultsAcrossTheProgramGiveTheReferenceMessages) {
 			text += "\n";
 		}
 		Interpreter interpreter;
-		CompilerReferenceLoaded loaded = compilerReferenceLoad(interpreter,text,NULL);
+		CompilerReferenceLoaded loaded = compilerReferenceLoad(interpreter,text,nullptr);
 		messages += "fault " + std::to_string(i) + " at line " + std::to_string(at + 1) + ": " + std::to_string(loaded.ok) + "\n" + loaded.log;
 	}
 	compare(messages,"large_faults.txt");

@@ -56,7 +56,7 @@ CompilerLoaded compiler_load_source(Interpreter &interpreter,const std::string &
 	std::string path = compiler_temp_path(name);
 	write_file(path,source);
 	testing::internal::CaptureStderr();
-	int ok = interpreter.load(path.c_str(),NULL);
+	int ok = interpreter.load(path.c_str(),nullptr);
 	std::string log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
 	return CompilerLoaded { ok, log };
@@ -205,19 +205,19 @@ TEST_F(CompilerTest, LiteralsEndingInAnEscapedBackslash) {
  */
 TEST_F(CompilerTest, GroupsAreReadToTheEndsTheScanFound) {
 	struct Case { const char *name; const char *source; const char *result; int line; const char *message; } cases[] = {
-		{ "brackets in literals", R"(int f(string a = ")}", int b = 2) { if(strlen("({") == b) { return strlen(a) + b; } return 0; } int main() { return f(); })", "int: 4", 0, NULL },
-		{ "nested lists", "int main() { int s = 0; for(int i = 0; i < 3; i++) { if((i % 2) == 0) { s += f(i); } } return s; } int f(int a) { return a + 1; }\n", "int: 4", 0, NULL },
-		{ "a class after the functions", "int main() { P p = new P(); return p.get() + dbl(2); } int dbl(int a) { return a * 2; } class P { int get() { if((1)) { return 5; } return 0; } };\n", "int: 9", 0, NULL },
-		{ "a body that ends the text", "int main() { return later(); } int later() { if((1 + 2) == 3) { return 7; } return 0; }", "int: 7", 0, NULL },
-		{ "a group left open", "int main() { return 1; }\nint g() { if((1) { return 2; }\n", NULL, 2, "Interpreter::parse(): some errors with count of '{' and '}' symbols\n" },
-		{ "a body left open at the end", "int main() { return g(); }\nint g() { return 2;", NULL, 2, "Interpreter::parse(): some errors with count of '{' and '}' symbols\n" },
-		{ "arguments left open", "int main() { return g(1, 2); }\nint g(int a, int b { return a + b; }\n", NULL, 2, "Parser::expectSymbol(): bad '{' symbol expecting end of string\n" },
+		{ "brackets in literals", R"(int f(string a = ")}", int b = 2) { if(strlen("({") == b) { return strlen(a) + b; } return 0; } int main() { return f(); })", "int: 4", 0, nullptr },
+		{ "nested lists", "int main() { int s = 0; for(int i = 0; i < 3; i++) { if((i % 2) == 0) { s += f(i); } } return s; } int f(int a) { return a + 1; }\n", "int: 4", 0, nullptr },
+		{ "a class after the functions", "int main() { P p = new P(); return p.get() + dbl(2); } int dbl(int a) { return a * 2; } class P { int get() { if((1)) { return 5; } return 0; } };\n", "int: 9", 0, nullptr },
+		{ "a body that ends the text", "int main() { return later(); } int later() { if((1 + 2) == 3) { return 7; } return 0; }", "int: 7", 0, nullptr },
+		{ "a group left open", "int main() { return 1; }\nint g() { if((1) { return 2; }\n", nullptr, 2, "Interpreter::parse(): some errors with count of '{' and '}' symbols\n" },
+		{ "a body left open at the end", "int main() { return g(); }\nint g() { return 2;", nullptr, 2, "Interpreter::parse(): some errors with count of '{' and '}' symbols\n" },
+		{ "arguments left open", "int main() { return g(1, 2); }\nint g(int a, int b { return a + b; }\n", nullptr, 2, "Parser::expectSymbol(): bad '{' symbol expecting end of string\n" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Interpreter interpreter;
 		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
-		if(c.result == NULL) {
+		if(c.result == nullptr) {
 			expect_error_at(loaded,c.line,c.message);
 			continue;
 		}
@@ -636,7 +636,7 @@ TEST_F(CompilerTest, BadSourcesReportTheirMessageAtFileAndLine) {
 		Interpreter interpreter;
 		CompilerLoaded loaded = compiler_load_source(interpreter,c.source);
 		expect_error_at(loaded,c.line,c.message);
-		EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)NULL);
+		EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)nullptr);
 		EXPECT_EQ(interpreter.get_code_size(),0);
 		EXPECT_EQ(interpreter.getNumNameSpaces(),0);
 		EXPECT_EQ(interpreter.getStack(),0);
@@ -659,7 +659,7 @@ TEST_F(CompilerTest, LateErrorsAreReportedWithoutPosition) {
 		EXPECT_EQ(loaded.ok,0);
 		EXPECT_NE(loaded.log.find(c.message),std::string::npos) << loaded.log;
 		EXPECT_EQ(loaded.log.find("main.cpp:"),std::string::npos) << loaded.log;
-		EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)NULL);
+		EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)nullptr);
 		EXPECT_EQ(interpreter.get_code_size(),0);
 	}
 }
@@ -712,7 +712,7 @@ TEST_F(CompilerTest, TooManyVariablesInAScope) {
 	CompilerLoaded loaded = compiler_load_source(interpreter,source);
 	EXPECT_EQ(loaded.ok,0);
 	EXPECT_NE(loaded.log.find("main.cpp:65538: NameSpace::addVariable(): maximum variable count per namespace is 65536\n"),std::string::npos) << loaded.log.substr(0,400);
-	EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)NULL);
+	EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)nullptr);
 }
 
 /* Sources nested deeper than the compiler's recursion allows fail cleanly;
@@ -720,13 +720,13 @@ TEST_F(CompilerTest, TooManyVariablesInAScope) {
  */
 TEST_F(CompilerTest, DeepNesting) {
 	struct Case { int depth; const char *open; const char *close; const char *message; } cases[] = {
-		{ 900, "{", "}", NULL },
-		{ 900, "f(", ")", NULL },
+		{ 900, "{", "}", nullptr },
+		{ 900, "f(", ")", nullptr },
 		{ 2000, "{", "}", "Interpreter::parse(): too deep nesting of statements\n" },
 		{ 2000, "f(", ")", "Interpreter::parse_expression(): too deep nesting in" },
 		// prefix operators and groups stay on the operator stack: no recursion
-		{ 20000, "- ", "", NULL },
-		{ 20000, "(", ")", NULL },
+		{ 20000, "- ", "", nullptr },
+		{ 20000, "(", ")", nullptr },
 	};
 	// a long else-if chain nests one level per branch
 	std::string chain = "int x = 5;\nif(x == 0) x = 1;\n";
@@ -749,7 +749,7 @@ TEST_F(CompilerTest, DeepNesting) {
 		source += "\n";
 		Interpreter interpreter;
 		CompilerLoaded loaded = compiler_load_source(interpreter,source);
-		if(c.message == NULL) {
+		if(c.message == nullptr) {
 			EXPECT_EQ(loaded.ok,1) << loaded.log.substr(0,300);
 		} else {
 			EXPECT_EQ(loaded.ok,0);
@@ -803,8 +803,8 @@ TEST_F(CompilerTest, DeepChainsAreRefusedAtTheirOwnSize) {
 			dup2(null,1);
 			dup2(null,2);
 			Interpreter interpreter;
-			int ok = interpreter.load(path.c_str(),NULL);
-			_exit(ok ? 2 : (interpreter.getGlobalNameSpace() == NULL) ? 0 : 3);
+			int ok = interpreter.load(path.c_str(),nullptr);
+			_exit(ok ? 2 : (interpreter.getGlobalNameSpace() == nullptr) ? 0 : 3);
 		}
 		int status = 0;
 		waitpid(child,&status,0);
@@ -839,10 +839,10 @@ TEST_F(CompilerTest, MissingFilesAndBadArguments) {
 	std::string missing = compiler_temp_path("missing.cpp");
 	std::string cache = compiler_temp_path("missing.cache");
 	struct Case { const char *name; const char *cache; std::string message; } cases[] = {
-		{ missing.c_str(), NULL, "Interpreter::load(): can't open \"" + missing + "\" file\n" },
+		{ missing.c_str(), nullptr, "Interpreter::load(): can't open \"" + missing + "\" file\n" },
 		{ missing.c_str(), cache.c_str(), "Interpreter::load(): can't open \"" + cache + "\" file\n" },
-		{ NULL, cache.c_str(), "Interpreter::load(): can't open \"" + cache + "\" file\n" },
-		{ NULL, NULL, "Interpreter::load(): bad arguments\n" },
+		{ nullptr, cache.c_str(), "Interpreter::load(): can't open \"" + cache + "\" file\n" },
+		{ nullptr, nullptr, "Interpreter::load(): bad arguments\n" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.message);
@@ -850,7 +850,7 @@ TEST_F(CompilerTest, MissingFilesAndBadArguments) {
 		EXPECT_EQ(interpreter.load(c.name,c.cache),0);
 		std::string log = testing::internal::GetCapturedStderr();
 		EXPECT_NE(log.find(c.message),std::string::npos) << log;
-		EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)NULL);
+		EXPECT_EQ(interpreter.getGlobalNameSpace(),(NameSpace*)nullptr);
 	}
 }
 
@@ -884,9 +884,9 @@ TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
 	write_file(path,"int a;\nint b = a a;\n");
 	{
 		Parser parser;
-		parser.setDefine("__VERSION__","\"2.31\"",NULL);
+		parser.setDefine("__VERSION__","\"2.31\"",nullptr);
 		char *text = parser.load(path.c_str());
-		ASSERT_NE(text,(char*)NULL);
+		ASSERT_NE(text,(char*)nullptr);
 		unsigned int header[5] = { (unsigned int)Interpreter::CACHE_MAGIC, Interpreter::getCompilerIdentity(), interpreter.get_cache_options(),
 			(unsigned int)strlen(text), CRC32::calculate(text,(int)strlen(text)) };
 		Memory::deallocate(text);
@@ -911,7 +911,7 @@ TEST_F(CompilerTest, CacheFilesFallBackToTheSource) {
  */
 TEST_F(CompilerTest, LoadStartsCleanAndLeavesTheDefinesAsTheyWere) {
 	Interpreter interpreter;
-	interpreter.setDefine("ENGINE_VALUE","40",NULL);
+	interpreter.setDefine("ENGINE_VALUE","40",nullptr);
 	CompilerLoaded loaded = compiler_load_source(interpreter,"");
 	ASSERT_EQ(loaded.ok,1) << loaded.log;
 	EXPECT_EQ(std::string(interpreter.disassemble().get()),"0x00000000: pushc    int: 0\n0x00000002: ret\n");
@@ -966,7 +966,7 @@ TEST_F(CompilerTest, RegisteredFunctionsAndDescriptors) {
 		{ "no default", ",0", "int main() { return add2(); }", "Interpreter::parse_args(): can't read 0 default argument\n" },
 		{ "too many defaults", ",0,1", "int main() { return add2(5); }", "Interpreter::parse_args(): too many default arguments\n" },
 		{ "too many arguments", ",0", "int main() { return add2(1, 2, 3); }", "Interpreter::parse_args(): too many arguments for function with 2 arguments\n" },
-		{ "library name", NULL, "int main() { engine.world.load(\"abc\"); return engine.world.load(\"abcd\"); }", "int: 4" },
+		{ "library name", nullptr, "int main() { engine.world.load(\"abc\"); return engine.world.load(\"abcd\"); }", "int: 4" },
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -1002,10 +1002,10 @@ class FormatFunction : public ExternFunctionBase {
 
 TEST_F(CompilerTest, FormatArgumentsAreCounted) {
 	struct Case { const char *call; const char *message; } cases[] = {
-		{ "report(\"%d and %s\", 1, \"a\")", NULL },
-		{ "report(\"%d%% done\", 1)", NULL },
-		{ "report(\"plain\")", NULL },
-		{ "report(text, 1, 2, 3)", NULL },
+		{ "report(\"%d and %s\", 1, \"a\")", nullptr },
+		{ "report(\"%d%% done\", 1)", nullptr },
+		{ "report(\"plain\")", nullptr },
+		{ "report(text, 1, 2, 3)", nullptr },
 		{ "report(\"%d%% done\", 1, 2)", "Interpreter::parse_args(): too many arguments for format \"%d%% done\"\n" },
 		{ "report(\"%d and %s\", 1)", "Interpreter::parse_args(): too few arguments for format \"%d and %s\"\n" },
 		{ "report(\"trailing %\", 1)", "Interpreter::parse_args(): too many arguments for format \"trailing %\"\n" },
@@ -1016,7 +1016,7 @@ TEST_F(CompilerTest, FormatArgumentsAreCounted) {
 		// the library has its own format: a binding of another name
 		interpreter.addExternFunction("report",new FormatFunction());
 		CompilerLoaded loaded = compiler_load_source(interpreter,std::string("string text = \"%d\";\nvoid never() {\n\t") + c.call + ";\n}\n");
-		if(c.message == NULL) {
+		if(c.message == nullptr) {
 			EXPECT_EQ(loaded.ok,1) << loaded.log;
 		} else {
 			EXPECT_EQ(loaded.ok,0);

@@ -125,7 +125,7 @@ class PtyDebugger : public ::testing::Test {
 			in = new Interpreter();
 			debugger = new Debugger(in);
 			in->setDebugger(debugger);
-			ASSERT_EQ(openpty(&master,&slave,NULL,NULL,NULL),0);
+			ASSERT_EQ(openpty(&master,&slave,nullptr,nullptr,nullptr),0);
 			ASSERT_EQ(fcntl(master,F_SETFL,fcntl(master,F_GETFL) | O_NONBLOCK),0);
 			ASSERT_EQ(tcgetattr(slave,&original),0);
 		}
@@ -142,12 +142,12 @@ class PtyDebugger : public ::testing::Test {
 			std::string path = std::string(VELMORA_TEST_BINARY_DIR) + "/debugger_" +
 				::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(files.size()) + ".c";
 			FILE *file = fopen(path.c_str(),"wb");
-			if(file == NULL) return 0;
+			if(file == nullptr) return 0;
 			fputs(source.c_str(),file);
 			fclose(file);
 			files.push_back(path);
 			testing::internal::CaptureStderr();
-			int ret = in->load(path.c_str(),NULL);
+			int ret = in->load(path.c_str(),nullptr);
 			std::string log = testing::internal::GetCapturedStderr();
 			if(ret == 0) ADD_FAILURE() << log;
 			return ret;

@@ -265,23 +265,23 @@ TEST(DecodedSteps, NoneOutliveTheirCode) {
 	};
 	const Sequence sequences[] = {
 		{ "clear() between texts compiled from the start of the code", {
-			{ ADD, add_block, "40" }, { CLEAR, NULL, NULL }, { ADD, "1 + 0", "1" },
-			{ CLEAR, NULL, NULL }, { ADD, sub_block, "16" } } },
+			{ ADD, add_block, "40" }, { CLEAR, nullptr, nullptr }, { ADD, "1 + 0", "1" },
+			{ CLEAR, nullptr, nullptr }, { ADD, sub_block, "16" } } },
 		{ "a load after a longer and a shorter program", {
-			{ LOAD, add, NULL }, { RUN, NULL, "40" }, { LOAD, shorter, NULL }, { RUN, NULL, "1" },
-			{ LOAD, sub, NULL }, { RUN, NULL, "16" } } },
+			{ LOAD, add, nullptr }, { RUN, nullptr, "40" }, { LOAD, shorter, nullptr }, { RUN, nullptr, "1" },
+			{ LOAD, sub, nullptr }, { RUN, nullptr, "16" } } },
 		{ "a state restored after a longer and a shorter program", {
-			{ LOAD, sub, NULL }, { SAVE, NULL, NULL }, { LOAD, add, NULL }, { RUN, NULL, "40" },
-			{ LOAD, shorter, NULL }, { RUN, NULL, "1" }, { RESTORE, NULL, NULL }, { RUN, NULL, "16" } } },
+			{ LOAD, sub, nullptr }, { SAVE, nullptr, nullptr }, { LOAD, add, nullptr }, { RUN, nullptr, "40" },
+			{ LOAD, shorter, nullptr }, { RUN, nullptr, "1" }, { RESTORE, nullptr, nullptr }, { RUN, nullptr, "16" } } },
 		{ "a cache restored after a longer and a shorter program", {
-			{ LOAD_SAVING_CACHE, sub, NULL }, { LOAD, add, NULL }, { RUN, NULL, "40" },
-			{ LOAD, shorter, NULL }, { RUN, NULL, "1" }, { LOAD_CACHE, NULL, NULL }, { RUN, NULL, "16" } } },
+			{ LOAD_SAVING_CACHE, sub, nullptr }, { LOAD, add, nullptr }, { RUN, nullptr, "40" },
+			{ LOAD, shorter, nullptr }, { RUN, nullptr, "1" }, { LOAD_CACHE, nullptr, nullptr }, { RUN, nullptr, "16" } } },
 		{ "code compiled where the steps of code compiled before a restore lie", {
-			{ LOAD, shorter, NULL }, { SAVE, NULL, NULL }, { ADD, add_block, "40" },
-			{ RESTORE, NULL, NULL }, { RUN, NULL, "1" }, { ADD, sub_block, "16" } } },
+			{ LOAD, shorter, nullptr }, { SAVE, nullptr, nullptr }, { ADD, add_block, "40" },
+			{ RESTORE, nullptr, nullptr }, { RUN, nullptr, "1" }, { ADD, sub_block, "16" } } },
 		{ "code compiled over a text cut off after a failure", {
-			{ LOAD, shorter, NULL }, { SAVE, NULL, NULL }, { ADD, add_block, "40" },
-			{ RESTORE, NULL, NULL }, { RUN, NULL, "1" }, { ADD_FAILS, bad_block, NULL }, { RUN, NULL, "1" },
+			{ LOAD, shorter, nullptr }, { SAVE, nullptr, nullptr }, { ADD, add_block, "40" },
+			{ RESTORE, nullptr, nullptr }, { RUN, nullptr, "1" }, { ADD_FAILS, bad_block, nullptr }, { RUN, nullptr, "1" },
 			{ ADD, sub_block, "16" } } },
 	};
 	std::string cache = script_cases::temp_path("decoded","cache.bin");
@@ -317,7 +317,7 @@ TEST(DecodedSteps, NoneOutliveTheirCode) {
 						std::remove(path.c_str());
 						break;
 					}
-					case LOAD_CACHE: EXPECT_EQ(interpreter.load(NULL,cache.c_str()),1); break;
+					case LOAD_CACHE: EXPECT_EQ(interpreter.load(nullptr,cache.c_str()),1); break;
 					case CLEAR: interpreter.clear(); break;
 					case SAVE: buffer.clear(); EXPECT_EQ(interpreter.saveState(buffer),1); break;
 					case RESTORE: buffer.seekSet(0); EXPECT_EQ(interpreter.restoreState(buffer),1); break;
@@ -444,7 +444,7 @@ std::string run_full(const Mode &mode,const std::string &source) {
 	return first + " / " + outcome_full(interpreter,"f");
 }
 
-// expected: the first line of the result (the error's first line), or NULL
+// expected: the first line of the result (the error's first line), or nullptr
 void decoded_step_expect_alike(const script_cases::Case *cases,int num) {
 	for(int i = 0; i < num; i++) {
 		const script_cases::Case &c = cases[i];
@@ -548,7 +548,7 @@ TEST(DecodedSteps, ChainStepsTakeEveryKindOfValue) {
 		{ "vectors: v * k + w, w + v * k and v - (w - u)",
 			"int f() { vec3 v = vec3(1.0, 2.0, 3.0); vec3 w = vec3(0.5, 0.25, 0.125); float k = 0.5; vec3 d = vec3(0.0, 0.0, 0.0);\n"
 			"	d = v * k + w; int s = vs(d); d = w + v * k; s = s * 3 + vs(d); d = v - (w - v); s = s * 3 + vs(d);\n"
-			"	d = v * 0.5 + w; s = s * 3 + vs(d); return s + vs(rr(w, v, 2.0)) + vs(ll(v, 2.0, w)); }\n", NULL },
+			"	d = v * 0.5 + w; s = s * 3 + vs(d); return s + vs(rr(w, v, 2.0)) + vs(ll(v, 2.0, w)); }\n", nullptr },
 		{ "floats through a chain equal the operators one at a time",
 			"int f() { float p = 0.1; float q = 0.7; float r = 0.3; float d = 0.0; float t = 0.0; int s = 0;\n"
 			"	d = p + q * r; t = q * r; t = p + t; s = s * 2 + (int((d - t) * 1000000000.0) == 0);\n"
@@ -561,20 +561,20 @@ TEST(DecodedSteps, ChainStepsTakeEveryKindOfValue) {
 			"	return s; }\n", "int: 127 / int: 127" },
 		{ "a vector made from a vec4 through a chain",
 			"int f() { vec4 q = vec4(1.0, 2.0, 3.0, 4.0); vec3 v = vec3(q); vec3 w = vec3(1.0, 1.0, 1.0); vec3 d = v;\n"
-			"	d = v * 2.0 + w; vec4 r = vec4(d); return int(r.x * 1000.0 + r.y * 100.0 + r.z * 10.0 + r.w); }\n", NULL },
+			"	d = v * 2.0 + w; vec4 r = vec4(d); return int(r.x * 1000.0 + r.y * 100.0 + r.z * 10.0 + r.w); }\n", nullptr },
 		{ "mixed kinds, vectors times vectors and vec4 go the long way",
 			"int f() { float a = rr(1, 2.5, 2); float b = ll(2.5, 2, 1); float c = rr(1.5, 2, 3);\n"
 			"	vec3 u = rr(vec3(1.0, 1.0, 1.0), vec3(1.0, 2.0, 3.0), vec3(2.0, 2.0, 2.0)); vec4 q = rr(vec4(1.0, 1.0, 1.0, 1.0), vec4(1.0, 2.0, 3.0, 4.0), 2.0);\n"
-			"	return int(a * 10.0) * 1000000 + int(b * 10.0) * 10000 + int(c * 10.0) * 10 + int(u.z) + int(q.w); }\n", NULL },
+			"	return int(a * 10.0) * 1000000 + int(b * 10.0) * 10000 + int(c * 10.0) * 10 + int(u.z) + int(q.w); }\n", nullptr },
 		{ "strings go the long way to their error",
 			"int f() { string t = ll(\"x\", \"y\", 2); return strlen(t); }\n", "int: 0 log: Variable::mul(): bad operands string and string" },
 		{ "remainders: negative and zero ints go the long way",
 			"int f() { int a = rm(-7, 9, -4); int b = lm(-2147483647 - 1, 0, -1); int c = lm(3, 4, 5); int d = rm(7, -9, 4);\n"
-			"	return a * 1000 + b * 100 + c * 10 + d; }\n", NULL },
+			"	return a * 1000 + b * 100 + c * 10 + d; }\n", nullptr },
 		{ "remainders of floats go the long way to their error",
 			"int f() { float x = lm(7.5, 2.0, 3.0); return int(x); }\n", "int: 0 log: Variable::mod(): bad operands float and float" },
 		{ "a result stored over an object",
-			"int f() { C c = new C(4); int n = c.v; int a = 2; int b = 3; c = a * b + a; n += c; c = a + b % 2; return n * 100 + c * 10 + gone; }\n", NULL },
+			"int f() { C c = new C(4); int n = c.v; int a = 2; int b = 3; c = a * b + a; n += c; c = a + b % 2; return n * 100 + c * 10 + gone; }\n", nullptr },
 		{ "a remainder by zero in the first operator",
 			"int f() { int a = 5; int b = 3; int e = 0; int s = 1; s = a + b % e; return s; }\n", "int: 0 log: Variable::mod(): division by zero" },
 		{ "a remainder by zero in the second operator",
@@ -609,18 +609,18 @@ TEST(DecodedSteps, ConstantOperatorsTakeEveryKindOfValue) {
 	const script_cases::Case cases[] = {
 		{ "ints through every operator, negative and at the limits",
 			"int f() { int s = 0; int v[] = (0, 3, 4, -7, -2147483647 - 1, 2147483647, 100003);\n"
-			"	for(int i = 0; i < v.size(); i++) s = s * 31 + ops(v[i]); return s + (v[3] % 7) + (v[4] % 7) * 10 + (v[5] != 4) + (v[6] <= 100003) + (v[6] > 7) + ((v[4] + 0) % 7) * 100 + ((v[5] + 0) != 4) + ((v[6] + 0) <= 100003) + ((v[6] + 0) > 7); }\n", NULL },
+			"	for(int i = 0; i < v.size(); i++) s = s * 31 + ops(v[i]); return s + (v[3] % 7) + (v[4] % 7) * 10 + (v[5] != 4) + (v[6] <= 100003) + (v[6] > 7) + ((v[4] + 0) % 7) * 100 + ((v[5] + 0) != 4) + ((v[6] + 0) <= 100003) + ((v[6] + 0) > 7); }\n", nullptr },
 		{ "floats and vectors go the long way",
 			"int f() { float x = 7.5; int a = (x + 0.0) < 3; int b = (x + 0.0) >= 4; int c = ((x + 0.0) == 7.5); vec3 v = vec3(1.0, 2.0, 3.0); int d = ((v + v) == 1);\n"
-			"	return a * 1000 + b * 100 + c * 10 + d; }\n", NULL },
+			"	return a * 1000 + b * 100 + c * 10 + d; }\n", nullptr },
 		{ "a remainder of a float goes the long way to its error",
 			"int f() { float x = 7.5; int r = (x + 0.0) % 3; return r; }\n", "int: 0 log: Variable::mod(): bad operands float and int" },
 		{ "a string's bit operator goes the long way to its error",
-			"int f() { string t = \"x\"; int r = (t + \"y\") & 3; return r; }\n", NULL },
+			"int f() { string t = \"x\"; int r = (t + \"y\") & 3; return r; }\n", nullptr },
 		{ "a remainder by zero",
 			"int f() { int x = 7; int r = (x + 0) % 0; return r; }\n", "int: 0 log: Variable::mod(): division by zero" },
 		{ "a remainder by a negative constant",
-			"int f() { int x = -7; int r = (x + 0) % -3; int s = (x * -1) % -3; return r * 10 + s; }\n", NULL },
+			"int f() { int x = -7; int r = (x + 0) % -3; int s = (x * -1) % -3; return r * 10 + s; }\n", nullptr },
 		{ "objects passed and dropped around the operators",
 			"C make(int v) { return new C(v); }\n"
 			"int first(int a,C c) { c = 0; return a; }\n"
@@ -660,13 +660,13 @@ TEST(DecodedSteps, LoopStepsTestLikeTheJumps) {
 			"int f() { float s = 0.0; for(int i = 0; i < 6; i++) { s += i; if(i == 2) i = 2.5; } return int(s * 10.0); }\n", "int: 165 / int: 165" },
 		{ "the bound turns into a float, then a string",
 			"int f() { int n = 3; int s = 0; for(int i = 0; i < n; i++) { s += 1; if(i == 1) n = 4.5; if(s > 20) break; } int c = 0; string t = \"ab\";\n"
-			"	for(int i = 0; i < t; i++) { c++; if(c > 3) break; } return s * 10 + c; }\n", NULL },
+			"	for(int i = 0; i < t; i++) { c++; if(c > 3) break; } return s * 10 + c; }\n", nullptr },
 		{ "a bound whose kind changes between calls",
 			"int sum(int n) { int s = 0; for(int i = 0; i < n; i++) { s += i; if(i > 8) break; } return s; }\n"
 			"int f() { return sum(5) * 10000 + sum(3.5) * 100 + sum(4) + sum(2.0) * 10; }\n", "int: 100616 / int: 100616" },
 		{ "code compiled and cut off inside the loop, with a chain after it",
 			"int base = 3;\n"
-			"int f() { int s = 0; for(int i = 0; i < 6; i++) { int k = compile_and_run(i); s = s * 3 + k % 5; s = s - (i - k); } return s; }\n", NULL },
+			"int f() { int s = 0; for(int i = 0; i < 6; i++) { int k = compile_and_run(i); s = s * 3 + k % 5; s = s - (i - k); } return s; }\n", nullptr },
 	};
 	decoded_step_expect_alike(cases,(int)(sizeof(cases) / sizeof(cases[0])));
 }
@@ -819,10 +819,10 @@ TEST(DecodedSteps, NoRoomForThePushesFailsAlike) {
 				SCOPED_TRACE(mode.name);
 				set_mode(mode);
 				Interpreter *saved = Interpreter::get();
-				Interpreter::set(NULL);
+				Interpreter::set(nullptr);
 				Interpreter *in = new Interpreter();
 				in->push_state();
-				NameSpace *global = new NameSpace(NULL,NULL);
+				NameSpace *global = new NameSpace(nullptr,nullptr);
 				int a = global->addVariable(VARIABLE_INT,-1,"a");
 				int b = global->addVariable(VARIABLE_INT,-1,"b");
 				int i = global->addVariable(VARIABLE_INT,-1,"i");
@@ -860,7 +860,7 @@ TEST(DecodedSteps, NoRoomForThePushesFailsAlike) {
 				in->pop_state();
 				Interpreter::set(in);
 				in->clear();
-				Interpreter::set(NULL);
+				Interpreter::set(nullptr);
 				delete global;
 				delete in;
 				Interpreter::set(saved);

@@ -114,7 +114,7 @@ TEST_F(InterpreterTest, NestedRunsInTwoInterpretersRestoreEachOther) {
 }
 
 TEST_F(InterpreterTest, ANestedRunInTheCurrentInterpreterKeepsThreadAndWait) {
-	Interpreter::set(NULL);
+	Interpreter::set(nullptr);
 	Interpreter a;
 	a.push_state();
 	a.getState().thread = 5;
@@ -137,7 +137,7 @@ TEST_F(InterpreterTest, ANestedRunInTheCurrentInterpreterKeepsThreadAndWait) {
 }
 
 TEST_F(InterpreterTest, RunsNestTooDeepIsAnErrorThatChangesNothing) {
-	Interpreter::set(NULL);
+	Interpreter::set(nullptr);
 	Interpreter a;
 	Interpreter b;
 	for(int i = 0; i < Interpreter::NUM_STATES; i++) {
@@ -222,7 +222,7 @@ TEST_F(InterpreterTest, AnOverwrittenSlotReleasesItsObjectOnce) {
 \******************************************************************************/
 
 TEST_F(InterpreterTest, ErrorsThrowTheFormattedTextInOneBuffer) {
-	const char *first = NULL;
+	const char *first = nullptr;
 	try {
 		Interpreter::error("Interpreter::test(): %s %d\n","bad",7);
 	} catch(const char *message) {
@@ -344,7 +344,7 @@ TEST_F(InterpreterTest, ErrorsRaisedEveryFrameKeepTheLogSmall) {
 
 TEST_F(InterpreterTest, DefinesGoToThePreprocessor) {
 	Interpreter a;
-	a.setDefine("ONE","1",NULL);
+	a.setDefine("ONE","1",nullptr);
 	a.setDefines("TWO,THREE");
 	EXPECT_TRUE(a.isDefined("ONE"));
 	EXPECT_TRUE(a.isDefined("TWO"));
@@ -359,7 +359,7 @@ TEST_F(InterpreterTest, DefinesGoToThePreprocessor) {
 
 TEST_F(InterpreterTest, ClearKeepsBindingsAndDefinesAndReleasesValues) {
 	IWidget::alive = 0;
-	Interpreter::set(NULL);
+	Interpreter::set(nullptr);
 	{
 		Interpreter a;
 		// the built-in library's classes come first
@@ -368,7 +368,7 @@ TEST_F(InterpreterTest, ClearKeepsBindingsAndDefinesAndReleasesValues) {
 		widgets->add_constructor(MakeExternClassConstructor<IWidget>());
 		a.addExternClass("Widget",widgets);
 		a.addExternFunction("one",MakeExternFunction(one));
-		a.setDefine("KEEP",NULL,NULL);
+		a.setDefine("KEEP",nullptr,nullptr);
 		a.push_state();
 		int slot = widgets->run_constructor(0,&a);
 		a.pushStack()->setExternClass(classes,slot,widgets->get_instance(slot));
@@ -400,7 +400,7 @@ TEST_F(InterpreterTest, NamesStartWithALetterOrUnderscoreColonTilde) {
 		{ "a",1 },{ "Z",1 },{ "_x",1 },{ "::x",1 },{ "~A",1 },{ "1a",0 },{ "",0 },{ " a",0 },{ "+",0 },
 	};
 	for(const Case &c : cases) EXPECT_EQ(Interpreter::is_name(c.text),c.name) << c.text;
-	EXPECT_EQ(Interpreter::is_name(NULL),0);
+	EXPECT_EQ(Interpreter::is_name(nullptr),0);
 }
 
 /******************************************************************************\
@@ -508,7 +508,7 @@ TEST_F(InterpreterTest, EveryRegisteredNameIsFoundByTheCompilersTests) {
 		EXPECT_EQ(a.is_extern_class(("::" + name).c_str()),1) << name;
 		EXPECT_EQ(a.is_extern_class((name + "_").c_str()),0) << name;
 	}
-	EXPECT_EQ(a.is_extern_function(NULL),0);
+	EXPECT_EQ(a.is_extern_function(nullptr),0);
 	EXPECT_EQ(a.is_extern_variable(""),0);
 	EXPECT_EQ(a.is_extern_class("::"),0);
 }

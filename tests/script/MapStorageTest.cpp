@@ -78,7 +78,7 @@ TEST(MapStorageTest,IntChunksFollowAModel) {
 		} else if(r < 90) {
 			Variable *v = map.find(key);
 			auto it = model.find(key);
-			ASSERT_EQ(v != NULL,it != model.end()) << key;
+			ASSERT_EQ(v != nullptr,it != model.end()) << key;
 			if(v) {
 				ASSERT_EQ(v->getInt(),it->second);
 			}
@@ -86,7 +86,7 @@ TEST(MapStorageTest,IntChunksFollowAModel) {
 			int next_key = 0;
 			Variable *v = map.next(key,next_key);
 			auto it = model.upper_bound(key);
-			ASSERT_EQ(v != NULL,it != model.end()) << key;
+			ASSERT_EQ(v != nullptr,it != model.end()) << key;
 			if(v) {
 				ASSERT_EQ(next_key,it->first);
 				ASSERT_EQ(v->getInt(),it->second);
@@ -95,7 +95,7 @@ TEST(MapStorageTest,IntChunksFollowAModel) {
 			int index = (int)random.next((unsigned int)model.size() + 2);
 			int at_key = 0;
 			Variable *v = map.at(index,at_key);
-			ASSERT_EQ(v != NULL,index < (int)model.size());
+			ASSERT_EQ(v != nullptr,index < (int)model.size());
 			if(v) {
 				auto it = model.begin();
 				std::advance(it,index);

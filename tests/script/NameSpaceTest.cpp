@@ -36,7 +36,7 @@ class NameSpaceTest : public ::testing::Test {
 		void SetUp() override {
 			saved = Interpreter::get();
 			interpreter.push_state();
-			global = new NameSpace(NULL,NULL);
+			global = new NameSpace(nullptr,nullptr);
 		}
 		void TearDown() override {
 			delete global;
@@ -47,7 +47,7 @@ class NameSpaceTest : public ::testing::Test {
 		// a function record with arguments; a non-empty default makes it optional
 		int function(NameSpace *ns,const char *name,std::vector<const char*> defaults) {
 			int id = ns->addFunction(name,(int)defaults.size());
-			NameSpace *body = new NameSpace(ns,NULL);
+			NameSpace *body = new NameSpace(ns,nullptr);
 			body->setFunctionID(id);
 			NameSpace::NSFunction &f = ns->getFunctionRecord(bytecodeIndex(id));
 			f.body = body;
@@ -91,7 +91,7 @@ TEST_F(NameSpaceTest, TakenNames) {
 		EXPECT_EQ(raised([&] { global->addVariable(VARIABLE_INT,-1,name); }),std::string("NameSpace::addVariable(): name \"") + name + "\" is already defined\n");
 	}
 	EXPECT_EQ(global->checkName("interval"),0);
-	EXPECT_EQ(global->checkName(NULL),0);
+	EXPECT_EQ(global->checkName(nullptr),0);
 	
 	function(global,"f",{});
 	EXPECT_EQ(raised([&] { global->addVariable(VARIABLE_INT,-1,"f"); }),"NameSpace::addVariable(): name \"f\" is already defined\n");
@@ -121,7 +121,7 @@ TEST_F(NameSpaceTest, FunctionOverloads) {
 /* Equal literals share one constant; an int and a float never do.
  */
 TEST_F(NameSpaceTest, ConstantsAreShared) {
-	NameSpace *child = new NameSpace(global,NULL);
+	NameSpace *child = new NameSpace(global,nullptr);
 	int a = global->addConstant(Variable(1));
 	int b = child->addConstant(Variable(1));
 	Variable f;
@@ -168,7 +168,7 @@ TEST_F(NameSpaceTest, ConstantsAreSharedOnlyWhenEveryWordIsTheSame) {
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		NameSpace *scope = new NameSpace(global,NULL);
+		NameSpace *scope = new NameSpace(global,nullptr);
 		int a = scope->addConstant(c.first);
 		int b = scope->addConstant(c.second);
 		EXPECT_EQ(a == b,c.shared == 1);
@@ -184,7 +184,7 @@ TEST_F(NameSpaceTest, ConstantsAreSharedOnlyWhenEveryWordIsTheSame) {
 }
 
 TEST_F(NameSpaceTest, RenamesKeepIndexes) {
-	NameSpace *body = new NameSpace(global,NULL);
+	NameSpace *body = new NameSpace(global,nullptr);
 	int slot = body->addVariable(VARIABLE_FLOAT,-1,"a");
 	body->addVariable(VARIABLE_INT,-1,"b");
 	EXPECT_EQ(body->renameVariable("a","c"),1);
@@ -203,7 +203,7 @@ TEST_F(NameSpaceTest, RenamesKeepIndexes) {
 TEST_F(NameSpaceTest, NamesFoundInScopesOfEverySize) {
 	for(int count : { 1, 7, 8, 9, 17, 33, 200 }) {
 		SCOPED_TRACE(count);
-		NameSpace *scope = new NameSpace(global,NULL);
+		NameSpace *scope = new NameSpace(global,nullptr);
 		std::vector<int> slots;
 		for(int i = 0; i < count; i++) {
 			std::string name = "name_" + std::to_string(i);
@@ -212,7 +212,7 @@ TEST_F(NameSpaceTest, NamesFoundInScopesOfEverySize) {
 			else if(i % 4 == 2) slots.push_back(scope->addFunction(name.c_str(),0));
 			else slots.push_back(scope->addArray(VARIABLE_INT,-1,name.c_str()));
 			// unnamed records take no entry
-			scope->addVariable(VARIABLE_INT,-1,NULL);
+			scope->addVariable(VARIABLE_INT,-1,nullptr);
 		}
 		for(int i = 0; i < count; i++) {
 			std::string name = "name_" + std::to_string(i);
@@ -242,13 +242,13 @@ TEST_F(NameSpaceTest, NamesFoundInScopesOfEverySize) {
 /* The per-scope and per-interpreter limits.
  */
 TEST_F(NameSpaceTest, Limits) {
-	NameSpace *scope = new NameSpace(global,NULL);
-	for(int i = 0; i < NameSpace::MAX_RECORDS; i++) scope->addVariable(VARIABLE_INT,-1,NULL);
-	EXPECT_EQ(raised([&] { scope->addVariable(VARIABLE_INT,-1,NULL); }),"NameSpace::addVariable(): maximum variable count per namespace is 65536\n");
+	NameSpace *scope = new NameSpace(global,nullptr);
+	for(int i = 0; i < NameSpace::MAX_RECORDS; i++) scope->addVariable(VARIABLE_INT,-1,nullptr);
+	EXPECT_EQ(raised([&] { scope->addVariable(VARIABLE_INT,-1,nullptr); }),"NameSpace::addVariable(): maximum variable count per namespace is 65536\n");
 	EXPECT_EQ(scope->getNumVariables(),65536);
 	
-	for(int i = interpreter.getNumNameSpaces(); i < NameSpace::MAX_NAMESPACES; i++) new NameSpace(global,NULL);
-	EXPECT_EQ(raised([&] { new NameSpace(global,NULL); }),"NameSpace::NameSpace(): maximum namespace is is 65536\n");
+	for(int i = interpreter.getNumNameSpaces(); i < NameSpace::MAX_NAMESPACES; i++) new NameSpace(global,nullptr);
+	EXPECT_EQ(raised([&] { new NameSpace(global,nullptr); }),"NameSpace::NameSpace(): maximum namespace is is 65536\n");
 	EXPECT_EQ(interpreter.getNumNameSpaces(),65536);
 }
 
@@ -279,14 +279,14 @@ TEST_F(NameSpaceTest, FunctionsWithDefaults) {
  */
 TEST_F(NameSpaceTest, OwnNamesHideOuterOnes) {
 	function(global,"g",{ "", "" });
-	NameSpace *body = new NameSpace(global,NULL);
+	NameSpace *body = new NameSpace(global,nullptr);
 	function(body,"g",{ "" });
 	EXPECT_EQ(body->isFunction("g",2),0);
 	EXPECT_EQ(body->isFunction("g",1),1);
 	EXPECT_EQ(global->isFunction("g",2),1);
 	
 	int outer = global->addVariable(VARIABLE_INT,-1,"x");
-	NameSpace *local = new NameSpace(global,NULL);
+	NameSpace *local = new NameSpace(global,nullptr);
 	function(local,"x",{});
 	EXPECT_EQ(local->isVariable("x"),0);
 	EXPECT_EQ(local->getVariable("x"),outer);
@@ -309,16 +309,16 @@ TEST_F(NameSpaceTest, ConstantOrVariableAgreesWithTheTwoLookups) {
 	global->addVariable(VARIABLE_INT,-1,"x");
 	global->addVariable(VARIABLE_INT,-1,"w");
 	function(global,"f",{});
-	NameSpace *body = new NameSpace(global,NULL);
+	NameSpace *body = new NameSpace(global,nullptr);
 	body->addVariable(VARIABLE_INT,-1,"K");
 	body->addConstant("v",Variable(3));
 	body->addVariable(VARIABLE_INT,-1,"local");
-	NameSpace *block = new NameSpace(body,NULL);
+	NameSpace *block = new NameSpace(body,nullptr);
 	function(block,"x",{});
 	block->addConstant("w",Variable(2));
-	NameSpace *inner = new NameSpace(block,NULL);
+	NameSpace *inner = new NameSpace(block,nullptr);
 	inner->addConstant("local",Variable(4));
-	NameSpace *empty = new NameSpace(inner,NULL);
+	NameSpace *empty = new NameSpace(inner,nullptr);
 	const char *names[] = { "K", "v", "x", "w", "f", "local", "inside", "NK", "n::inside", "n::NK", "::K", "::v", "int", "is_int", "nothing", "" };
 	for(NameSpace *ns : { global, named, body, block, inner, empty }) {
 		for(const char *name : names) {
@@ -338,7 +338,7 @@ TEST_F(NameSpaceTest, ConstantOrVariableAgreesWithTheTwoLookups) {
 		}
 	}
 	// a found variable counts as used, as through findVariable
-	NameSpace *fresh = new NameSpace(empty,NULL);
+	NameSpace *fresh = new NameSpace(empty,nullptr);
 	int slot = fresh->addVariable(VARIABLE_INT,-1,"u");
 	int constant = 0;
 	int result = 0;
@@ -354,7 +354,7 @@ TEST_F(NameSpaceTest, ConstantOrVariableAgreesWithTheTwoLookups) {
 TEST_F(NameSpaceTest, QualifiedNames) {
 	NameSpace *a = new NameSpace(global,"a");
 	NameSpace *b = new NameSpace(a,"b");
-	NameSpace *block = new NameSpace(b,NULL);
+	NameSpace *block = new NameSpace(b,nullptr);
 	int top = global->addVariable(VARIABLE_INT,-1,"x");
 	int in_a = a->addVariable(VARIABLE_INT,-1,"x");
 	int in_b = b->addVariable(VARIABLE_INT,-1,"y");
@@ -386,12 +386,12 @@ TEST_F(NameSpaceTest, QualifiedNames) {
 	EXPECT_EQ(block->getNameSpaceRelative("b"),b);
 	EXPECT_EQ(block->getNameSpaceRelative("a"),a);
 	EXPECT_EQ(b->getNameSpaceRelative("b"),b);
-	EXPECT_EQ(block->getNameSpaceRelative("c"),(NameSpace*)NULL);
+	EXPECT_EQ(block->getNameSpaceRelative("c"),(NameSpace*)nullptr);
 	
 	EXPECT_EQ(std::string(global->getPath().get()),"");
 	EXPECT_EQ(std::string(block->getPath().get()),"a::b::");
 	EXPECT_EQ(a->getNameSpaceChild("b"),b);
-	EXPECT_EQ(a->getNameSpaceChild("c"),(NameSpace*)NULL);
+	EXPECT_EQ(a->getNameSpaceChild("c"),(NameSpace*)nullptr);
 	
 	// names of many parts are looked up without exhausting the stack
 	std::string colons(4000,':');
@@ -410,11 +410,11 @@ TEST_F(NameSpaceTest, QualifiedNames) {
 }
 
 TEST_F(NameSpaceTest, ScopeStructure) {
-	NameSpace *function_body = new NameSpace(global,NULL);
+	NameSpace *function_body = new NameSpace(global,nullptr);
 	function_body->setFunctionID(bytecodeMakeID(0,3));
-	NameSpace *loop = new NameSpace(function_body,NULL);
-	NameSpace *sw = new NameSpace(loop,NULL);
-	NameSpace *inner = new NameSpace(sw,NULL);
+	NameSpace *loop = new NameSpace(function_body,nullptr);
+	NameSpace *sw = new NameSpace(loop,nullptr);
+	NameSpace *inner = new NameSpace(sw,nullptr);
 	loop->setLoopFlag(1);
 	sw->setSwitchFlag(1);
 	
@@ -424,7 +424,7 @@ TEST_F(NameSpaceTest, ScopeStructure) {
 	EXPECT_EQ(inner->getSwitch(),sw);
 	EXPECT_EQ(loop->isLoop(),1);
 	EXPECT_EQ(function_body->isLoop(),0);
-	EXPECT_EQ(function_body->getSwitch(),(NameSpace*)NULL);
+	EXPECT_EQ(function_body->getSwitch(),(NameSpace*)nullptr);
 	EXPECT_EQ(inner->findFunctionID(),bytecodeMakeID(0,3));
 	EXPECT_EQ(inner->findClassID(),-1);
 	EXPECT_EQ(global->findFunctionID(),-1);
@@ -449,7 +449,7 @@ TEST_F(NameSpaceTest, ScopeStructure) {
  */
 TEST_F(NameSpaceTest, ScopesFreedByAnotherThread) {
 	auto make = [&](std::vector<NameSpace*> &scopes,int count,const char *prefix) {
-		for(int i = 0; i < count; i++) scopes.push_back(new NameSpace(NULL,String::format("%s%d",prefix,i).get()));
+		for(int i = 0; i < count; i++) scopes.push_back(new NameSpace(nullptr,String::format("%s%d",prefix,i).get()));
 	};
 	auto intact = [&](const std::vector<NameSpace*> &scopes,const char *prefix) {
 		for(size_t i = 0; i < scopes.size(); i++) {
@@ -481,9 +481,9 @@ TEST_F(NameSpaceTest, ScopesFreedElsewhereComeBackToTheirThread) {
 	std::vector<NameSpace*> first;
 	std::vector<NameSpace*> again;
 	std::thread([&] {
-		for(int i = 0; i < 100; i++) first.push_back(new NameSpace(NULL,String::format("f%d",i).get()));
+		for(int i = 0; i < 100; i++) first.push_back(new NameSpace(nullptr,String::format("f%d",i).get()));
 		std::thread([&] { for(NameSpace *ns : first) delete ns; }).join();
-		for(int i = 0; i < 100; i++) again.push_back(new NameSpace(NULL,String::format("g%d",i).get()));
+		for(int i = 0; i < 100; i++) again.push_back(new NameSpace(nullptr,String::format("g%d",i).get()));
 		for(NameSpace *ns : again) delete ns;
 	}).join();
 	std::set<NameSpace*> freed(first.begin(),first.end());
@@ -508,8 +508,8 @@ TEST_F(NameSpaceTest, ScopesFreedElsewhereComeBackToTheirThread) {
  * in the reverse order.
  */
 TEST_F(NameSpaceTest, PushAndPopVariables) {
-	NameSpace *body = new NameSpace(global,NULL);
-	NameSpace *block = new NameSpace(body,NULL);
+	NameSpace *body = new NameSpace(global,nullptr);
+	NameSpace *block = new NameSpace(body,nullptr);
 	int a = body->addVariable(VARIABLE_INT,-1,"a");
 	int b = body->addVariable(VARIABLE_INT,-1,"b");
 	int c = block->addVariable(VARIABLE_INT,-1,"c");
@@ -557,7 +557,7 @@ TEST_F(NameSpaceTest, CheckAfterLoading) {
 	NameSpace *n = new NameSpace(global,"n");
 	n->addVariable(VARIABLE_INT,-1,"quiet");
 	n->addVariable(VARIABLE_INT,-1,"read");
-	n->addVariable(VARIABLE_INT,-1,NULL);
+	n->addVariable(VARIABLE_INT,-1,nullptr);
 	EXPECT_EQ(n->isVariable("read"),1);
 	int id = function(n,"f",{ "" });
 	NameSpace *body = n->getFunctionRecord(bytecodeIndex(id)).body;
@@ -614,7 +614,7 @@ TEST_F(NameSpaceTest, StateRoundTrip) {
 	Interpreter restored;
 	restored.push_state();
 	std::vector<NameSpace*> scopes;
-	for(int i = 0; i < count; i++) scopes.push_back(new NameSpace(NULL,NULL));
+	for(int i = 0; i < count; i++) scopes.push_back(new NameSpace(nullptr,nullptr));
 	for(int i = 0; i < count; i++) scopes[i]->restoreState(*sections[i]);
 	
 	NameSpace *ra = scopes[a->getID()];
@@ -647,7 +647,7 @@ TEST_F(NameSpaceTest, StateRoundTrip) {
 	f.body->saveState(truncated);
 	truncated.resize(truncated.getSize() - 3);
 	truncated.seekSet(0);
-	NameSpace *spare = new NameSpace(NULL,NULL);
+	NameSpace *spare = new NameSpace(nullptr,nullptr);
 	EXPECT_EQ(raised([&] { spare->restoreState(truncated); }),"NameSpace::restoreState(): can't read state\n");
 	delete spare;
 	
@@ -656,7 +656,7 @@ TEST_F(NameSpaceTest, StateRoundTrip) {
 	bad.writeInt(0);
 	bad.writeInt(count + 5);
 	bad.seekSet(0);
-	spare = new NameSpace(NULL,NULL);
+	spare = new NameSpace(nullptr,nullptr);
 	EXPECT_EQ(raised([&] { spare->restoreState(bad); }),String::format("NameSpace::restoreState(): bad namespace id %d\n",count + 5).get());
 	delete spare;
 	

@@ -53,11 +53,11 @@ class NativeCall : public ::testing::Test {
 			std::string path = std::string(VELMORA_TEST_BINARY_DIR) + "/native_call_" +
 				::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(files.size()) + ".c";
 			FILE *file = fopen(path.c_str(),"wb");
-			if(file == NULL) return 0;
+			if(file == nullptr) return 0;
 			fputs(source,file);
 			fclose(file);
 			files.push_back(path);
-			return in->load(path.c_str(),NULL);
+			return in->load(path.c_str(),nullptr);
 		}
 		
 		Interpreter *in = nullptr;
@@ -167,8 +167,8 @@ TEST_F(NativeCall, EveryBuiltInTypeOfArgumentConverts) {
 	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"quat",&q)),nativeCallInfo(qv));
 	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"string","text")),"string: \"text\"");
 	// null pointers of built-in types give int 0
-	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"float",(float*)NULL)),"int: 0");
-	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"*",(Variable*)NULL)),"int: 0");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"float",(float*)nullptr)),"int: 0");
+	EXPECT_EQ(nativeCallInfo(in->runFunction("echo",1,"*",(Variable*)nullptr)),"int: 0");
 }
 
 TEST_F(NativeCall, NativeFunctionsAreCalledByTheirExactCount) {

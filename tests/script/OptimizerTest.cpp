@@ -76,7 +76,7 @@ ScriptRun run_source(Interpreter &interpreter,const std::string &source,int opti
 	output.clear();
 	tick_count = 0;
 	testing::internal::CaptureStderr();
-	int ok = interpreter.load(path.c_str(),NULL);
+	int ok = interpreter.load(path.c_str(),nullptr);
 	std::string log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
 	return ScriptRun { ok, output, log };

@@ -230,12 +230,12 @@ class ProfilerScript : public ::testing::Test {
 			std::string path = std::string(VELMORA_TEST_BINARY_DIR) + "/profiler_" +
 				::testing::UnitTest::GetInstance()->current_test_info()->name() + ".c";
 			FILE *file = fopen(path.c_str(),"wb");
-			if(file == NULL) return 0;
+			if(file == nullptr) return 0;
 			fputs(source,file);
 			fclose(file);
 			files.push_back(path);
 			testing::internal::CaptureStderr();
-			int ret = in->load(path.c_str(),NULL);
+			int ret = in->load(path.c_str(),nullptr);
 			std::string log = testing::internal::GetCapturedStderr();
 			if(ret == 0) ADD_FAILURE() << log;
 			return ret;

@@ -33,7 +33,7 @@ inline Loaded load_text(Interpreter &interpreter,const std::string &prefix,const
 		file << source;
 	}
 	testing::internal::CaptureStderr();
-	int ok = interpreter.load(path.c_str(),NULL);
+	int ok = interpreter.load(path.c_str(),nullptr);
 	std::string log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
 	return Loaded { ok, log };

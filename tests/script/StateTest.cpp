@@ -128,7 +128,7 @@ int stateLoad(StateEngine &engine) {
 		file << STATE_SOURCE;
 	}
 	testing::internal::CaptureStderr();
-	int ret = engine.interpreter.load(path.c_str(),NULL);
+	int ret = engine.interpreter.load(path.c_str(),nullptr);
 	std::string log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
 	EXPECT_EQ(ret,1) << log;
@@ -345,7 +345,7 @@ int state_load_text(Interpreter &interpreter,const char *source,std::string &log
 		file << source;
 	}
 	testing::internal::CaptureStderr();
-	int ret = interpreter.load(path.c_str(),NULL);
+	int ret = interpreter.load(path.c_str(),nullptr);
 	log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
 	return ret;
@@ -541,7 +541,7 @@ TEST(StateTest, RejectedStateLeavesNoInstanceNumberBehind) {
 	Interpreter first;
 	ASSERT_GT(first.getNumExternClasses(),0);
 	ExternClassBase *used = first.getExternClass(0);
-	for(int i = 0; i < 4321; i++) used->add_object(NULL);
+	for(int i = 0; i < 4321; i++) used->add_object(nullptr);
 	used->clear();
 	std::string log;
 	ASSERT_EQ(state_load_text(first,source,log),1) << log;
@@ -557,7 +557,7 @@ TEST(StateTest, RejectedStateLeavesNoInstanceNumberBehind) {
 	
 	Interpreter second;
 	ExternClassBase *binding = second.getExternClass(0);
-	int before = binding->get_instance(binding->add_object(NULL));
+	int before = binding->get_instance(binding->add_object(nullptr));
 	binding->clear();
 	Buffer damaged;
 	fill(damaged,bad);
@@ -567,5 +567,5 @@ TEST(StateTest, RejectedStateLeavesNoInstanceNumberBehind) {
 	EXPECT_EQ(restored,0);
 	EXPECT_NE(log.find("ExternClass::read_count(): bad count -1"),std::string::npos) << log;
 	EXPECT_EQ(second.getGlobalNameSpace(),nullptr);
-	EXPECT_EQ(binding->get_instance(binding->add_object(NULL)),before + 1);
+	EXPECT_EQ(binding->get_instance(binding->add_object(nullptr)),before + 1);
 }

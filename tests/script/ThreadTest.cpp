@@ -30,7 +30,7 @@ struct Script {
 			file << source;
 		}
 		testing::internal::CaptureStderr();
-		ok = interpreter.load(path.c_str(),NULL);
+		ok = interpreter.load(path.c_str(),nullptr);
 		log = testing::internal::GetCapturedStderr();
 		std::remove(path.c_str());
 	}

@@ -350,7 +350,7 @@ TEST(VariableOperators, UserClassOperatorsGoThroughTheInterpreter) {
 	}
 	Interpreter interpreter;
 	testing::internal::CaptureStderr();
-	int loaded = interpreter.load(path.c_str(),NULL);
+	int loaded = interpreter.load(path.c_str(),nullptr);
 	std::string log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
 	ASSERT_EQ(loaded,1) << log;

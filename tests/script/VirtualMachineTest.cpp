@@ -37,16 +37,16 @@ class Program : public ::testing::Test {
 	protected:
 		void SetUp() override {
 			saved = Interpreter::get();
-			Interpreter::set(NULL);
+			Interpreter::set(nullptr);
 			in = new Interpreter();
 			in->push_state();
-			global = new NameSpace(NULL,NULL);
+			global = new NameSpace(nullptr,nullptr);
 		}
 		void TearDown() override {
 			in->pop_state();
 			Interpreter::set(in);
 			in->clear();
-			Interpreter::set(NULL);
+			Interpreter::set(nullptr);
 			delete global;
 			delete in;
 			Interpreter::set(saved);
@@ -748,7 +748,7 @@ TEST(CompiledProgram, ListingsAndResultsMatchTheGoldenOnes) {
 		fclose(file);
 		Interpreter in;
 		in.setOptimize(0);	// the code as the compiler emits it
-		ASSERT_TRUE(in.load(path.c_str(),NULL)) << row.name;
+		ASSERT_TRUE(in.load(path.c_str(),nullptr)) << row.name;
 		EXPECT_EQ(virtualMachineText(in.disassemble()),row.listing) << row.name;
 		Variable ret;
 		if(row.argument[0]) {

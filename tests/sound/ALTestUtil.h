@@ -68,28 +68,28 @@ class WallObject : public Object {
 		WallObject(const BoundBox &box, Property *property) : Object(OBJECT_MESH), box(box), sphere(box), property(property) {
 			update_world_position();
 		}
-		virtual int isWorldBounds() const { return 0; }
+		int isWorldBounds() const override { return 0; }
 		using Object::getBoundBox;
 		using Object::getBoundSphere;
-		virtual const BoundBox &getBoundBox() const { return box; }
-		virtual const BoundSphere &getBoundSphere() const { return sphere; }
-		virtual int getNumSurfaces() const { return 1; }
-		virtual int isEnabled(int) const { return 1; }
-		virtual int getIntersection(int) const { return 1; }
-		virtual int getIntersectionMask(int) const { return 1; }
-		virtual Property *getProperty(int) const { return property; }
-		virtual Material *getMaterial(int) const { return const_cast<Material*>(&material); }
-		virtual int getIntersection(const vec3 &p0, const vec3 &p1, int) const {
+		const BoundBox &getBoundBox() const override { return box; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
+		int getNumSurfaces() const override { return 1; }
+		int isEnabled(int) const override { return 1; }
+		int getIntersection(int) const override { return 1; }
+		int getIntersectionMask(int) const override { return 1; }
+		Property *getProperty(int) const override { return property; }
+		Material *getMaterial(int) const override { return const_cast<Material*>(&material); }
+		int getIntersection(const vec3 &p0, const vec3 &p1, int) const override {
 			vec3 point;
 			return hit(p0, p1, point);
 		}
-		virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane, int &triangle, int) const {
+		int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane, int &triangle, int) const override {
 			if(hit(p0, p1, point) == 0) return 0;
 			plane = vec4(0.0f, 0.0f, 1.0f, -point.z);
 			triangle = 0;
 			return 1;
 		}
-		virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal, vec4 &texcoord, int) const {
+		int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal, vec4 &texcoord, int) const override {
 			if(hit(p0, p1, point) == 0) return 0;
 			normal = vec3(0.0f, 0.0f, 1.0f);
 			texcoord = vec4(0.0f);
@@ -124,7 +124,7 @@ inline Property *occlusionProperty(const char *name, float value) {
 	std::string text = "<?xml version=\"1.0\"?>\n<properties version=\"1.00\">\n<property name=\"";
 	text += name;
 	text += "\"><parameter name=\"occlusion\" type=\"float\">" + std::to_string(value) + "</parameter></property>\n</properties>\n";
-	if(loadPropertyLibrary(text) == 0) return 0;
+	if(loadPropertyLibrary(text) == 0) return nullptr;
 	return engine.property_manager->findProperty(name);
 }
 

@@ -28,9 +28,9 @@ inline std::vector<std::string> &journal() {
 class LengthSampleStatic : public SampleStatic {
 	public:
 		LengthSampleStatic(const std::string &name, float length) : name(name), length(length) { }
-		virtual ~LengthSampleStatic() { journal().push_back("delete " + name); }
-		virtual float getLength() const { return length; }
-		virtual int getMemoryUsage() const { return 0; }
+		~LengthSampleStatic() override { journal().push_back("delete " + name); }
+		float getLength() const override { return length; }
+		int getMemoryUsage() const override { return 0; }
 		std::string name;
 		float length;
 };
@@ -38,10 +38,10 @@ class LengthSampleStatic : public SampleStatic {
 class LengthSampleStream : public SampleStream {
 	public:
 		LengthSampleStream(const std::string &name, float length) : name(name), length(length) { }
-		virtual ~LengthSampleStream() { journal().push_back("delete stream " + name); }
-		virtual void update() { }
-		virtual float getLength() const { return length; }
-		virtual int getMemoryUsage() const { return 0; }
+		~LengthSampleStream() override { journal().push_back("delete stream " + name); }
+		void update() override { }
+		float getLength() const override { return length; }
+		int getMemoryUsage() const override { return 0; }
 		std::string name;
 		float length;
 };
@@ -49,9 +49,9 @@ class LengthSampleStream : public SampleStream {
 class JournalRenderer : public SoundRenderer {
 	public:
 		explicit JournalRenderer(Sound *sound) : SoundRenderer(sound) { }
-		virtual void render() { }
-		virtual void remove_ambient_source(AmbientSource *) { journal().push_back("drop ambient"); }
-		virtual void remove_sound_source(SoundSource *) { journal().push_back("drop source"); }
+		void render() override { }
+		void remove_ambient_source(AmbientSource *) override { journal().push_back("drop ambient"); }
+		void remove_sound_source(SoundSource *) override { journal().push_back("drop source"); }
 };
 
 class JournalSound : public Sound {
@@ -62,10 +62,10 @@ class JournalSound : public Sound {
 // lengths in seconds by file name; other files have length 0, as unreadable ones do
 class LengthSoundManager : public SoundManager {
 	public:
-		virtual SampleStatic *create_sample_static(const char *name) const {
+		SampleStatic *create_sample_static(const char *name) const override {
 			return new LengthSampleStatic(name, lengthOf(name));
 		}
-		virtual SampleStream *create_sample_stream(const char *name) const {
+		SampleStream *create_sample_stream(const char *name) const override {
 			return new LengthSampleStream(name, lengthOf(name));
 		}
 		float lengthOf(const char *name) const {
@@ -74,7 +74,7 @@ class LengthSoundManager : public SoundManager {
 		}
 		std::map<std::string, float> lengths;
 	protected:
-		virtual Sound *create_sound() const { return new JournalSound(); }
+		Sound *create_sound() const override { return new JournalSound(); }
 };
 
 // the world, the sound root and a manager with samples of 2, 5 and 10 s

@@ -22,9 +22,9 @@ namespace soundroot {
 class TestSampleStatic : public SampleStatic {
 	public:
 		explicit TestSampleStatic(int size) : size(size) { num_live++; }
-		virtual ~TestSampleStatic() { num_live--; }
-		virtual float getLength() const { return 1.0f; }
-		virtual int getMemoryUsage() const { return size; }
+		~TestSampleStatic() override { num_live--; }
+		float getLength() const override { return 1.0f; }
+		int getMemoryUsage() const override { return size; }
 		int size;
 		inline static int num_live = 0;
 };
@@ -32,10 +32,10 @@ class TestSampleStatic : public SampleStatic {
 class TestSampleStream : public SampleStream {
 	public:
 		explicit TestSampleStream(int size) : size(size), updates(0) { num_live++; }
-		virtual ~TestSampleStream() { num_live--; }
-		virtual void update() { updates++; }
-		virtual float getLength() const { return 1.0f; }
-		virtual int getMemoryUsage() const { return size; }
+		~TestSampleStream() override { num_live--; }
+		void update() override { updates++; }
+		float getLength() const override { return 1.0f; }
+		int getMemoryUsage() const override { return size; }
 		int size;
 		std::atomic<int> updates;
 		inline static int num_live = 0;
@@ -44,8 +44,8 @@ class TestSampleStream : public SampleStream {
 class TestRenderer : public SoundRenderer {
 	public:
 		explicit TestRenderer(Sound *sound) : SoundRenderer(sound), renders(0), removed(0) { }
-		virtual void render() { renders++; }
-		virtual void remove_ambient_source(AmbientSource *source) { removed++; }
+		void render() override { renders++; }
+		void remove_ambient_source(AmbientSource *source) override { removed++; }
 		int renders;
 		int removed;
 };
@@ -59,11 +59,11 @@ class TestSound : public Sound {
 // sample sizes in bytes by file name; unnamed files hold nothing
 class TestSoundManager : public SoundManager {
 	public:
-		virtual SampleStatic *create_sample_static(const char *name) const {
+		SampleStatic *create_sample_static(const char *name) const override {
 			made_static++;
 			return new TestSampleStatic(sizeOf(name));
 		}
-		virtual SampleStream *create_sample_stream(const char *name) const {
+		SampleStream *create_sample_stream(const char *name) const override {
 			made_stream++;
 			return new TestSampleStream(sizeOf(name));
 		}
@@ -75,7 +75,7 @@ class TestSoundManager : public SoundManager {
 		mutable int made_static = 0;
 		mutable int made_stream = 0;
 	protected:
-		virtual Sound *create_sound() const { return new TestSound(); }
+		Sound *create_sound() const override { return new TestSound(); }
 };
 
 // the test back end in the engine registry

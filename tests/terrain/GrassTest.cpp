@@ -19,7 +19,7 @@ class RecordingGrass : public Grass {
 		std::vector<int> removed;
 		int enables = 0;
 		int disables = 0;
-		~RecordingGrass() { destroy(); }
+		~RecordingGrass() override { destroy(); }
 	protected:
 		int create_vertex_buffer(RenderVertex *v,int n) override {
 			const unsigned char *b = (const unsigned char*)v;

@@ -131,7 +131,7 @@ void show_dialog(Gui *gui,WidgetDialog *dialog) {
 	dialog->setPermanentFocus();
 }
 
-WidgetDialogFile *file_dialog = NULL;
+WidgetDialogFile *file_dialog = nullptr;
 
 void build_file(Gui *gui,const char *path,const char *filter) {
 	file_dialog = add(new WidgetDialogFile(gui,"Open"),"dialog");
@@ -141,7 +141,7 @@ void build_file(Gui *gui,const char *path,const char *filter) {
 }
 
 void print_file() {
-	if(file_dialog == NULL) return;
+	if(file_dialog == nullptr) return;
 	printf("path %s\nfile %s\ntabs %s\n",file_dialog->getPath(),file_dialog->getFile(),file_dialog->getTabs());
 	WidgetListBox *list = file_dialog->getListBox();
 	for(int i = 0; list && i < list->getNumItems(); i++) printf("item %s\n",list->getItemText(i));
@@ -149,7 +149,7 @@ void print_file() {
 }
 
 void build_image(Gui *gui,const char *image) {
-	WidgetDialogImage *dialog = add(new WidgetDialogImage(gui,NULL),"dialog");
+	WidgetDialogImage *dialog = add(new WidgetDialogImage(gui,nullptr),"dialog");
 	dialog->setTexture(image);
 	show_dialog(gui,dialog);
 }
@@ -159,7 +159,7 @@ void build_dialogs(Gui *gui) {
 	message->setMessageText("A message above the buttons");
 	message->setPosition(8,8);
 	gui->addChild(message,GUI_ALIGN_OVERLAP);
-	WidgetDialogColor *color = add(new WidgetDialogColor(gui,NULL),"color");
+	WidgetDialogColor *color = add(new WidgetDialogColor(gui,nullptr),"color");
 	color->setWebColor("3366cc");
 	color->setPosition(8,172);
 	gui->addChild(color,GUI_ALIGN_OVERLAP);
@@ -175,7 +175,7 @@ void build_dialogs(Gui *gui) {
 			p[3] = 255;
 		}
 	}
-	WidgetDialogImage *image = add(new WidgetDialogImage(gui,NULL),"image");
+	WidgetDialogImage *image = add(new WidgetDialogImage(gui,nullptr),"image");
 	gui->addChild(image,GUI_ALIGN_OVERLAP);
 	image->setImage(picture);
 	// fitting keeps the dialog's centre: place it afterwards
@@ -367,7 +367,7 @@ void build_gizmo(Gui *gui) {
 
 void print_widget(const Widget *w) {
 	const char *name = w->getData();
-	const char *text = NULL;
+	const char *text = nullptr;
 	if(w->getType() == WIDGET_GROUPBOX) text = static_cast<const WidgetGroupBox*>(w)->getText();
 	if(w->getType() == WIDGET_WINDOW || w->getType() == WIDGET_DIALOG) text = static_cast<const WidgetWindow*>(w)->getText();
 	if(w->getType() == WIDGET_TABBOX) text = static_cast<const WidgetTabBox*>(w)->getCurrentTabText();
@@ -420,7 +420,7 @@ void print_widget(const Widget *w) {
 
 void print_table(Gui *gui) {
 	// the engine's drop-down console is not part of the scene
-	const Widget *console = engine.console ? dynamic_cast<const Widget*>(engine.console->getScreen()) : NULL;
+	const Widget *console = engine.console ? dynamic_cast<const Widget*>(engine.console->getScreen()) : nullptr;
 	for(int i = 0; i < gui->getNumChilds(); i++) {
 		if(gui->getChild(i) != console) print_widget(gui->getChild(i));
 	}
@@ -430,11 +430,11 @@ void print_table(Gui *gui) {
 } // namespace
 
 int main(int argc,char **argv) {
-	const char *scene = NULL;
-	const char *grab = NULL;
-	const char *path = NULL;
-	const char *filter = NULL;
-	const char *image = NULL;
+	const char *scene = nullptr;
+	const char *grab = nullptr;
+	const char *path = nullptr;
+	const char *filter = nullptr;
+	const char *image = nullptr;
 	int wait = 0;
 	int slow = 0;
 	// the demo's system script without its world: the scene is the GUI alone
@@ -449,7 +449,7 @@ int main(int argc,char **argv) {
 		else if(strcmp(argv[i],"-image") == 0 && i + 1 < argc) image = argv[++i];
 		else args.push_back(argv[i]);
 	}
-	if(scene == NULL || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") &&
+	if(scene == nullptr || (strcmp(scene,"layout") && strcmp(scene,"boxes") && strcmp(scene,"split") && strcmp(scene,"lists") &&
 		strcmp(scene,"controls") && strcmp(scene,"values") && strcmp(scene,"gizmo") && strcmp(scene,"window") && strcmp(scene,"message") &&
 		strcmp(scene,"file") && strcmp(scene,"image") && strcmp(scene,"dialogs"))) {
 		fprintf(stderr,"usage: gui_scene -scene layout|boxes|split|lists|controls|values|gizmo|window|message|file|image|dialogs [-grab FILE] [-wait] [-slow MS] [-path DIR] [-filter TEXT] [-image FILE] [engine arguments...]\n");
@@ -457,9 +457,9 @@ int main(int argc,char **argv) {
 	}
 	std::vector<char*> engine_argv;
 	for(std::string &a : args) engine_argv.push_back(&a[0]);
-	engine_argv.push_back(NULL);
+	engine_argv.push_back(nullptr);
 	
-	Engine *engine = new Engine((int)args.size(),engine_argv.data(),"Velmora Brisoma",NULL);
+	Engine *engine = new Engine((int)args.size(),engine_argv.data(),"Velmora Brisoma",nullptr);
 	// after the engine's own handlers: a terminate ends the wait cleanly
 	signal(SIGTERM,on_term);
 	signal(SIGUSR1,on_ask);
@@ -472,7 +472,7 @@ int main(int argc,char **argv) {
 	}
 	
 	Gui *gui = ::engine.gui;
-	if(gui == NULL) {
+	if(gui == nullptr) {
 		fprintf(stderr,"gui_scene: the engine has no GUI\n");
 		engine->shutdown();
 		delete engine;
@@ -510,7 +510,7 @@ int main(int argc,char **argv) {
 	
 	while(gui->getTime() < 2.0f && run_frame()) { }
 	if(grab) {
-		char *grab_argv[] = { (char*)"video_grab", (char*)grab, NULL };
+		char *grab_argv[] = { (char*)"video_grab", (char*)grab, nullptr };
 		engine->video_grab(2,grab_argv);
 		run_frame();
 	}

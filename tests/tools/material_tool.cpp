@@ -52,11 +52,11 @@ int main(int argc,char **argv) {
 	}
 	
 	delete engine.material_manager;
-	engine.material_manager = 0;
+	engine.material_manager = nullptr;
 	delete engine.expression;
-	engine.expression = 0;
+	engine.expression = nullptr;
 	delete engine.render_manager;
-	engine.render_manager = 0;
+	engine.render_manager = nullptr;
 	fflush(stdout);
 	return ret;
 }

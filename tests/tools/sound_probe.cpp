@@ -17,21 +17,21 @@ static void usage() {
 }
 
 int main(int argc,char **argv) {
-	const char *pcm = NULL;
-	const char *name = NULL;
+	const char *pcm = nullptr;
+	const char *name = nullptr;
 	for(int i = 1; i < argc; i++) {
 		if(strcmp(argv[i],"--pcm") == 0 && i + 1 < argc) pcm = argv[++i];
 		else if(argv[i][0] == '-' && argv[i][1] != '\0') { usage(); return 2; }
-		else if(name == NULL) name = argv[i];
+		else if(name == nullptr) name = argv[i];
 		else { usage(); return 2; }
 	}
-	if(name == NULL) {
+	if(name == nullptr) {
 		usage();
 		return 2;
 	}
 	
 	SoundFile *sound = SoundFile::load(name);
-	if(sound == NULL) return 1;
+	if(sound == nullptr) return 1;
 	
 	int channels = sound->getNumChannels();
 	int frequency = sound->getFrequency();
@@ -43,7 +43,7 @@ int main(int argc,char **argv) {
 	int ret = 0;
 	if(pcm) {
 		FILE *out = fopen(pcm,"wb");
-		if(out == NULL) {
+		if(out == nullptr) {
 			fprintf(stderr,"sound_probe: can't create \"%s\" file\n",pcm);
 			ret = 1;
 		} else {

@@ -31,7 +31,7 @@ static int usage() {
 }
 
 static int number(const char *s,double &v) {
-	char *end = 0;
+	char *end = nullptr;
 	v = strtod(s,&end);
 	return (end != s && *end == '\0');
 }

@@ -21,10 +21,10 @@ static void usage() {
 
 // every frame through one reader; returns the count, -1 when OUT fails
 static int decode(VideoFile *video,int rgb,const char *path) {
-	FILE *out = NULL;
+	FILE *out = nullptr;
 	if(path) {
 		out = fopen(path,"wb");
-		if(out == NULL) {
+		if(out == nullptr) {
 			fprintf(stderr,"video_probe: can't create \"%s\" file\n",path);
 			return -1;
 		}
@@ -45,32 +45,32 @@ static int decode(VideoFile *video,int rgb,const char *path) {
 }
 
 int main(int argc,char **argv) {
-	const char *yuv = NULL;
-	const char *rgb = NULL;
-	const char *name = NULL;
+	const char *yuv = nullptr;
+	const char *rgb = nullptr;
+	const char *name = nullptr;
 	for(int i = 1; i < argc; i++) {
 		if(strcmp(argv[i],"--yuv") == 0 && i + 1 < argc) yuv = argv[++i];
 		else if(strcmp(argv[i],"--rgb") == 0 && i + 1 < argc) rgb = argv[++i];
 		else if(argv[i][0] == '-' && argv[i][1] != '\0') { usage(); return 2; }
-		else if(name == NULL) name = argv[i];
+		else if(name == nullptr) name = argv[i];
 		else { usage(); return 2; }
 	}
-	if(name == NULL) {
+	if(name == nullptr) {
 		usage();
 		return 2;
 	}
 	
 	VideoFile *video = VideoFile::load(name);
-	if(video == NULL) return 1;
+	if(video == nullptr) return 1;
 	
 	int frames = 0;
-	if(yuv || rgb == NULL) frames = decode(video,0,yuv);
+	if(yuv || rgb == nullptr) frames = decode(video,0,yuv);
 	if(rgb && frames >= 0) {
 		// a fresh decoder, so that both outputs start at the first frame
 		if(yuv) {
 			delete video;
 			video = VideoFile::load(name);
-			if(video == NULL) return 1;
+			if(video == nullptr) return 1;
 		}
 		frames = decode(video,1,rgb);
 	}

@@ -480,7 +480,7 @@ namespace {
 class EnabledCounter : public TestNode {
 	public:
 		EnabledCounter() : TestNode(Node::WORLD_SECTOR), calls(0) { }
-		virtual void update_enabled() { calls++; TestNode::update_enabled(); }
+		void update_enabled() override { calls++; TestNode::update_enabled(); }
 		int calls;
 };
 

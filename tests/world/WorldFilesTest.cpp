@@ -485,7 +485,7 @@ namespace {
 template <class Base> class Recording : public Shaped<Base> {
 	public:
 		Recording(int type,std::vector<int> *order) : Shaped<Base>(type), order(order), updates(0) { }
-		virtual void update(float ifps) {
+		void update(float ifps) override {
 			if(this->needUpdate() == 0) return;
 			updates++;
 			if(this->getType() != Node::OBJECT_PARTICLES) order->push_back(this->getType());

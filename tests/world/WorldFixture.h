@@ -56,10 +56,10 @@ template <class Base> class Shaped : public Base {
 		}
 		using Base::getBoundBox;
 		using Base::getBoundSphere;
-		virtual const BoundBox &getBoundBox() const { return box; }
-		virtual const BoundSphere &getBoundSphere() const { return sphere; }
-		virtual float getMaxDistance() const { return distance; }
-		virtual void update_position() { num_positions++; }
+		const BoundBox &getBoundBox() const override { return box; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
+		float getMaxDistance() const override { return distance; }
+		void update_position() override { num_positions++; }
 		BoundBox box;
 		BoundSphere sphere;
 		float distance;
@@ -74,7 +74,7 @@ class StillField : public Physical {
 	public:
 		explicit StillField(int type) : Physical(type) { }
 		using Physical::update;
-		virtual void update(Body *body,float ifps) { }
+		void update(Body *body,float ifps) override { }
 };
 
 // a node of any type, of the class its category needs

@@ -53,29 +53,29 @@ class BoxObject : public Object {
 			sphere.set(bounds);
 			update_world_position();
 		}
-		virtual int isWorldBounds() const { return world_bounds; }
+		int isWorldBounds() const override { return world_bounds; }
 		using Object::getBoundBox;
 		using Object::getBoundSphere;
-		virtual const BoundBox &getBoundBox() const { return bounds; }
-		virtual const BoundSphere &getBoundSphere() const { return sphere; }
-		virtual int getNumSurfaces() const { return (int)surfaces.size(); }
-		virtual int isEnabled(int s) const { return surfaces[s].enabled; }
-		virtual int getIntersection(int s) const { return surfaces[s].intersection; }
-		virtual int getIntersectionMask(int s) const { return surfaces[s].mask; }
-		virtual Material *getMaterial(int s) const { return surfaces[s].material; }
-		virtual Property *getProperty(int s) const { return surfaces[s].property; }
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int s) const {
+		const BoundBox &getBoundBox() const override { return bounds; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
+		int getNumSurfaces() const override { return (int)surfaces.size(); }
+		int isEnabled(int s) const override { return surfaces[s].enabled; }
+		int getIntersection(int s) const override { return surfaces[s].intersection; }
+		int getIntersectionMask(int s) const override { return surfaces[s].mask; }
+		Material *getMaterial(int s) const override { return surfaces[s].material; }
+		Property *getProperty(int s) const override { return surfaces[s].property; }
+		int getIntersection(const vec3 &p0,const vec3 &p1,int s) const override {
 			vec3 point,normal;
 			return hit(p0,p1,s,point,normal);
 		}
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int s) const {
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int s) const override {
 			vec3 normal;
 			if(hit(p0,p1,s,point,normal) == 0) return 0;
 			plane = vec4(normal.x,normal.y,normal.z,-(normal.x * point.x + normal.y * point.y + normal.z * point.z));
 			triangle = 0;
 			return 1;
 		}
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int s) const {
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int s) const override {
 			if(hit(p0,p1,s,point,normal) == 0) return 0;
 			texcoord = vec4((float)s,0.5f,0.0f,0.0f);
 			return 1;

@@ -24,10 +24,10 @@ namespace {
 class Thing : public Light {
 	public:
 		Thing(int type,const vec3 &half) : Light(type), box(-half,half), sphere(box) { update_world_position(); }
-		virtual const BoundBox &getBoundBox() const { return box; }
-		virtual const BoundSphere &getBoundSphere() const { return sphere; }
+		const BoundBox &getBoundBox() const override { return box; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
 	protected:
-		virtual void update_position() {
+		void update_position() override {
 			if(isLight()) update_world_sector_center();
 			else Node::update_position();
 		}

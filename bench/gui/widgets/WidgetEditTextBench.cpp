@@ -39,7 +39,7 @@ struct EditTextBench {
 		edit->setFocus();
 	}
 	~EditTextBench() {
-		Gui::setFocus(NULL);
+		Gui::setFocus(nullptr);
 		gui->removeChild(edit);
 		delete edit;
 		delete gui;

@@ -9,8 +9,8 @@ namespace {
 
 // grown for a while, so the phases see a sky with clouds in it
 Clouds &grown() {
-	static Clouds *clouds = 0;
-	if(clouds == 0) {
+	static Clouds *clouds = nullptr;
+	if(clouds == nullptr) {
 		clouds = new Clouds();
 		clouds->setSeed(3);
 		clouds->create(128,128,16,64);

@@ -117,12 +117,12 @@ struct VelmoraScene {
 	std::vector<std::unique_ptr<ShapeSphere>> spheres;
 	std::string file;
 	VelmoraScene() {
-		if(engine.render_manager == 0) {
+		if(engine.render_manager == nullptr) {
 			engine.render = new NULLRender();
 			engine.render_manager = new NULLRenderManager();
 			render_manager_load_meshes.set(1);
 		}
-		if(engine.world == 0) {
+		if(engine.world == nullptr) {
 			engine.property_manager = new PropertyManager();
 			engine.visualizer = new Visualizer();
 			engine.physics = new Physics();

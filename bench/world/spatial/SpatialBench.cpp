@@ -138,8 +138,8 @@ const Scene &scene() {
 class Box : public Object {
 	public:
 		Box() : Object(OBJECT_DUMMY) { }
-		virtual const BoundBox &getBoundBox() const { return box; }
-		virtual const BoundSphere &getBoundSphere() const { return sphere; }
+		const BoundBox &getBoundBox() const override { return box; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
 		void setHalf(const vec3 &half) {
 			box.set(-half,half);
 			sphere.set(box);
@@ -154,7 +154,7 @@ struct VelmoraIndex {
 	Vector<Node*> nodes;
 	Vector<Object*> objects;
 	VelmoraIndex() {
-		if(engine.world == 0) {
+		if(engine.world == nullptr) {
 			engine.property_manager = new PropertyManager();
 			engine.visualizer = new Visualizer();
 			engine.physics = new Physics();
@@ -249,7 +249,7 @@ struct BulletIndex {
 	void build() {
 		for(const Item &item : scene().items) {
 			btDbvtVolume volume = btDbvtVolume::FromMM(bt(item.center - item.half),bt(item.center + item.half));
-			leaves.push_back(tree.insert(volume,0));
+			leaves.push_back(tree.insert(volume,nullptr));
 			positions.push_back(item.center);
 		}
 	}

@@ -51,7 +51,7 @@ Vector<EngineInterpreter::ExternClass> EngineInterpreter::extern_classes;
 /*
  */
 static int append_unique(Vector<String> &list,const char *text) {
-	if(text == NULL) return 0;
+	if(text == nullptr) return 0;
 	for(int i = 0; i < list.size(); i++) {
 		if(list[i] == text) return 1;
 	}
@@ -156,7 +156,7 @@ void EngineInterpreter::init(Interpreter *interpreter) {
 	// the interpreter logs a clone that it refuses and leaves it to us
 	for(int i = 0; i < extern_variables.size(); i++) {
 		const ExternVariable &v = extern_variables[i];
-		if(v.variable == NULL) continue;
+		if(v.variable == nullptr) continue;
 		ExternVariableBase *clone = v.variable->clone();
 		int num = interpreter->getNumExternVariables();
 		interpreter->addExternVariable(v.name.get(),clone);
@@ -164,7 +164,7 @@ void EngineInterpreter::init(Interpreter *interpreter) {
 	}
 	for(int i = 0; i < extern_functions.size(); i++) {
 		const ExternFunction &f = extern_functions[i];
-		if(f.function == NULL) continue;
+		if(f.function == nullptr) continue;
 		ExternFunctionBase *clone = f.function->clone();
 		int num = interpreter->getNumExternFunctions();
 		interpreter->addExternFunction(f.name.get(),clone);
@@ -172,7 +172,7 @@ void EngineInterpreter::init(Interpreter *interpreter) {
 	}
 	for(int i = 0; i < extern_classes.size(); i++) {
 		const ExternClass &c = extern_classes[i];
-		if(c.binding == NULL) continue;
+		if(c.binding == nullptr) continue;
 		ExternClassBase *clone = c.binding->clone();
 		int num = interpreter->getNumExternClasses();
 		interpreter->addExternClass(c.name.get(),clone);
@@ -259,7 +259,7 @@ int EngineInterpreter::load(const char *path,const char *cache) {
 
 // without a program there is nothing to run, and nothing to complain about
 static int is_loaded(const Interpreter *interpreter) {
-	return (interpreter->getGlobalNameSpace() != NULL);
+	return (interpreter->getGlobalNameSpace() != nullptr);
 }
 
 /* The modules keep 32 nested activations. A call beyond them stops the
@@ -436,25 +436,25 @@ EngineInterpreter *EngineInterpreter::getSystem() {
  * is null while no such script is loaded.
  */
 EngineInterpreter *EngineInterpreter::getWorld() {
-	return (engine.world) ? engine.world->getInterpreter() : NULL;
+	return (engine.world) ? engine.world->getInterpreter() : nullptr;
 }
 
 EngineInterpreter *EngineInterpreter::getEditor() {
-	return (engine.editor) ? engine.editor->getInterpreter() : NULL;
+	return (engine.editor) ? engine.editor->getInterpreter() : nullptr;
 }
 
 /*
  */
 int EngineInterpreter::isSystem() const {
-	return (Interpreter::get() != NULL && Interpreter::get() == interpreter);
+	return (Interpreter::get() != nullptr && Interpreter::get() == interpreter);
 }
 
 int EngineInterpreter::isWorld() const {
 	EngineInterpreter *world = getWorld();
-	return (world != NULL && Interpreter::get() != NULL && Interpreter::get() == world->getInterpreter());
+	return (world != nullptr && Interpreter::get() != nullptr && Interpreter::get() == world->getInterpreter());
 }
 
 int EngineInterpreter::isEditor() const {
 	EngineInterpreter *editor = getEditor();
-	return (editor != NULL && Interpreter::get() != NULL && Interpreter::get() == editor->getInterpreter());
+	return (editor != nullptr && Interpreter::get() != nullptr && Interpreter::get() == editor->getInterpreter());
 }

@@ -41,7 +41,7 @@ EngineInterpreter *get_host(int target) {
 		case TARGET_WORLD: return EngineInterpreter::getWorld();
 		case TARGET_EDITOR: return EngineInterpreter::getEditor();
 	}
-	return NULL;
+	return nullptr;
 }
 
 /* Makes an interpreter current for a block.
@@ -95,14 +95,14 @@ class ForeignValues {
  */
 void rebind(Variable &ret,Interpreter *to,const Variable &value,Interpreter *from) {
 	TypeInfo type;
-	void *object = NULL;
+	void *object = nullptr;
 	{
 		CurrentInterpreter current(from);
 		type = value.getExternClassType();
 		object = value.getExternClassObject(type);
 	}
 	CurrentInterpreter current(to);
-	if(object == NULL) {
+	if(object == nullptr) {
 		// a null reference keeps its class
 		int id = to->findExternClass(type);
 		if(id == -1) Interpreter::error("Variable::setExternClassObject(): can't find %s extern class\n",(type.name()) ? type.name() : "unknown");
@@ -157,7 +157,7 @@ Variable receive(Variable &value,Interpreter *target,Interpreter *caller,const c
 Variable get_variable(int target,const char *name) {
 	StringStack func = String::format("%s_get",target_names[target]);
 	EngineInterpreter *host = get_host(target);
-	if(host == NULL) Interpreter::error("%s(): %s is not loaded\n",func.get(),target_names[target]);
+	if(host == nullptr) Interpreter::error("%s(): %s is not loaded\n",func.get(),target_names[target]);
 	
 	Interpreter *caller = Interpreter::get();
 	Interpreter *interpreter = host->getInterpreter();
@@ -179,7 +179,7 @@ Variable get_variable(int target,const char *name) {
 Variable call_function(int target,const char *name,int count,const Variable *const *values) {
 	StringStack func = String::format("%s_call_%d",target_names[target],count);
 	EngineInterpreter *host = get_host(target);
-	if(host == NULL) Interpreter::error("%s(): %s is not loaded\n",func.get(),target_names[target]);
+	if(host == nullptr) Interpreter::error("%s(): %s is not loaded\n",func.get(),target_names[target]);
 	
 	static const char *const types[MAX_VALUES + 1] = { "", "*", "*,*", "*,*,*", "*,*,*,*" };
 	Interpreter *caller = Interpreter::get();
@@ -188,7 +188,7 @@ Variable call_function(int target,const char *name,int count,const Variable *con
 	
 	if(interpreter == caller) {
 		if(count == 0) return interpreter->runFunction(function.get());
-		const Variable *v[MAX_VALUES] = { NULL, NULL, NULL, NULL };
+		const Variable *v[MAX_VALUES] = { nullptr, nullptr, nullptr, nullptr };
 		for(int i = 0; i < count; i++) v[i] = values[i];
 		return interpreter->runFunction(function.get(),count,types[count],v[0],v[1],v[2],v[3]);
 	}
@@ -214,7 +214,7 @@ template <int T> Variable script_get(const char *name) {
 }
 
 template <int T> Variable script_call_0(const char *name) {
-	return call_function(T,name,0,NULL);
+	return call_function(T,name,0,nullptr);
 }
 
 template <int T> Variable script_call_1(const char *name,const Variable &a0) {

@@ -42,7 +42,7 @@ const char *not_null(const char *text) {
 
 Engine *get_engine(const char *func) {
 	Engine *e = engine.engine;
-	if(e == NULL) Interpreter::error("%s(): engine is not initialized\n",func);
+	if(e == nullptr) Interpreter::error("%s(): engine is not initialized\n",func);
 	return e;
 }
 
@@ -136,7 +136,7 @@ void engine_error(const char *format) {
 
 // the class Gui comes with the GUI module, registered after this library
 Gui *engine_get_gui() {
-	if(engine.gui == NULL) Interpreter::error("engine_get_gui(): GUI is not initialized\n");
+	if(engine.gui == nullptr) Interpreter::error("engine_get_gui(): GUI is not initialized\n");
 	return engine.gui;
 }
 
@@ -174,7 +174,7 @@ int app_set_title(App *app,const char *title) {
 /* The window takes a square block of RGBA8 pixels.
  */
 int app_set_icon(App *app,Image *image) {
-	if(image == NULL || image->isLoaded() == 0) Interpreter::error("app_set_icon(): image is not loaded\n");
+	if(image == nullptr || image->isLoaded() == 0) Interpreter::error("app_set_icon(): image is not loaded\n");
 	if(image->getFormat() != IMAGE_FORMAT_RGBA8) Interpreter::error("app_set_icon(): bad image format %s\n",image->getFormatName());
 	if(image->getWidth() != image->getHeight()) Interpreter::error("app_set_icon(): bad image size %dx%d\n",image->getWidth(),image->getHeight());
 	return app->setIcon(image->getPixels(),image->getWidth());

@@ -20,7 +20,7 @@ namespace {
  */
 FileSystem *get_filesystem(const char *func) {
 	FileSystem *filesystem = engine.filesystem;
-	if(filesystem == NULL) Interpreter::error("%s(): file system is not initialized\n",func);
+	if(filesystem == nullptr) Interpreter::error("%s(): file system is not initialized\n",func);
 	return filesystem;
 }
 

@@ -20,7 +20,7 @@ class VELMORA_API FileSystemInterpreter : public EngineInterpreterBase {
 		
 		// registers the library in the host's interpreter
 		explicit FileSystemInterpreter(EngineInterpreter *host);
-		virtual ~FileSystemInterpreter();
+		~FileSystemInterpreter() override;
 		
 		// the library in any interpreter
 		static void init(Interpreter *interpreter);

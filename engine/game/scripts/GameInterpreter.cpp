@@ -31,7 +31,7 @@ namespace {
 /*
  */
 Game *get_game() {
-	if(engine.game == 0) Interpreter::error("engine.game: game is not initialized\n");
+	if(engine.game == nullptr) Interpreter::error("engine.game: game is not initialized\n");
 	return engine.game;
 }
 
@@ -112,7 +112,7 @@ float game_get_noise(const Variable &point,const Variable &size,float frequency)
 /*
  */
 PropertyManager *get_manager() {
-	if(engine.property_manager == 0) Interpreter::error("engine.properties: property manager is not initialized\n");
+	if(engine.property_manager == nullptr) Interpreter::error("engine.properties: property manager is not initialized\n");
 	return engine.property_manager;
 }
 

@@ -20,7 +20,7 @@ class VELMORA_API GameInterpreter : public EngineInterpreterBase {
 	public:
 		
 		explicit GameInterpreter(EngineInterpreter *host);
-		virtual ~GameInterpreter();
+		~GameInterpreter() override;
 		
 		static void init(Interpreter *interpreter);
 };

@@ -23,7 +23,7 @@ class WidgetChildList {
 		
 		// 1 when the widget is in the list, without a search
 		int contains(const Widget *widget) const {
-			if(widget == NULL) return 0;
+			if(widget == nullptr) return 0;
 			int num = widget->child_index;
 			return (num >= 0 && num < list.size() && list[num] == widget);
 		}
@@ -56,7 +56,7 @@ class WidgetChildList {
 		// takes a child out; the others keep their order
 		void remove(Widget *widget) {
 			if(contains(widget) == 0) return;
-			list[widget->child_index] = NULL;
+			list[widget->child_index] = nullptr;
 			num_holes++;
 		}
 		void destroy() {
@@ -72,7 +72,7 @@ class WidgetChildList {
 			for(int i = 0; i < list.size(); i++) {
 				Widget::num_visits++;
 				Widget *widget = list[i];
-				if(widget == NULL) continue;
+				if(widget == nullptr) continue;
 				widget->child_index = num;
 				list[num++] = widget;
 			}

@@ -132,10 +132,10 @@ void WidgetGridBox::update_attaches() {
 		// only boxes laid out before this one in the common ancestor
 		Widget *ancestor = parent;
 		while(ancestor && (ancestor->isChild(this) == 0 || ancestor->isChild(grid) == 0)) ancestor = ancestor->parent;
-		if(ancestor == NULL) continue;
+		if(ancestor == nullptr) continue;
 		for(int j = 0; j < ancestor->getNumChilds(); j++) {
 			Widget *c = ancestor->getChild(j);
-			if(c == NULL) continue;
+			if(c == nullptr) continue;
 			if(c->isChild(grid)) {
 				list.append(grid);
 				break;
@@ -230,7 +230,7 @@ void WidgetGridBox::expand(int w,int h) {
 /*
  */
 void WidgetGridBox::render(int x0,int y0,int x1,int y1) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	float e = get_expose();
 	float alpha = 0.0f;
 	render_begin(e * 0.25f + 0.75f,(e + 1.0f) * 0.5f,alpha);

@@ -14,7 +14,7 @@
 class WidgetGridBox : public WidgetVBox {
 	public:
 		WidgetGridBox(Gui *gui,int num = 1,int space_x = 0,int space_y = 0);
-		virtual ~WidgetGridBox();
+		~WidgetGridBox() override;
 		
 		// resets every column; below 1 places no child
 		void setNumColumns(int num);
@@ -24,9 +24,9 @@ class WidgetGridBox : public WidgetVBox {
 		int getColumnRatio(int num) const;
 		int getColumnWidth(int num) const;
 		
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render(int x0,int y0,int x1,int y1);
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render(int x0,int y0,int x1,int y1) override;
 		
 	private:
 		

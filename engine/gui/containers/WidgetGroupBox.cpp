@@ -16,7 +16,7 @@ WidgetGroupBox::WidgetGroupBox(Gui *gui,const char *str,int x,int y) : Widget(WI
 }
 
 WidgetGroupBox::~WidgetGroupBox() {
-	box->parent = NULL;
+	box->parent = nullptr;
 	delete box;
 }
 
@@ -91,7 +91,7 @@ void WidgetGroupBox::expand(int w,int h) {
 /*
  */
 void WidgetGroupBox::render(int x0,int y0,int x1,int y1) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int bw = gui->getBorderWidth();
 	int bh = gui->getBorderHeight();
 	int fs = getFontSize();
@@ -106,7 +106,7 @@ void WidgetGroupBox::render(int x0,int y0,int x1,int y1) {
 	int focused = (Gui::getFocus() == this && Gui::getMouseGrab() == 0);
 	int cleared = 0;
 	if(focused && background) {
-		Gui::setFocus(NULL);
+		Gui::setFocus(nullptr);
 		cleared = 1;
 	}
 	int ox, oy;
@@ -148,7 +148,7 @@ void WidgetGroupBox::render(int x0,int y0,int x1,int y1) {
 	int H = getHeight();
 	box->render((x0 - ox > 0) ? x0 - ox : 0,(y0 - oy > 0) ? y0 - oy : 0,(W < x1 - ox) ? W : x1 - ox,(H < y1 - oy) ? H : y1 - oy);
 	if(background) {
-		if(cleared && Gui::getFocus() == NULL) Gui::setFocus(this);
+		if(cleared && Gui::getFocus() == nullptr) Gui::setFocus(this);
 		if(isFocused()) {
 			int down = gui->getMouseButton() & (APP_BUTTON_LEFT | APP_BUTTON_MIDDLE | APP_BUTTON_RIGHT);
 			if(Gui::getMouseGrab()) {

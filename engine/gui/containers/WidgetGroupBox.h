@@ -13,8 +13,8 @@
  */
 class WidgetGroupBox : public Widget {
 	public:
-		WidgetGroupBox(Gui *gui,const char *str = 0,int x = 0,int y = 0);
-		virtual ~WidgetGroupBox();
+		WidgetGroupBox(Gui *gui,const char *str = nullptr,int x = 0,int y = 0);
+		~WidgetGroupBox() override;
 		
 		void setText(const char *str) { text = str ? str : ""; }
 		const char *getText() const { return text.get(); }
@@ -24,21 +24,21 @@ class WidgetGroupBox : public Widget {
 		int getSpaceX() const { return box->getSpaceX(); }
 		int getSpaceY() const { return box->getSpaceY(); }
 		
-		virtual void addChild(Widget *widget,int flags = 0);
-		virtual void removeChild(Widget *widget);
-		virtual void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0);
-		virtual int isChild(const Widget *widget) const;
-		virtual int getNumChilds() const;
-		virtual Widget *getChild(int num) const;
-		virtual void setTime(double time);
-		virtual void update(float ifps);
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render(int x0,int y0,int x1,int y1);
-		virtual void render();
+		void addChild(Widget *widget,int flags = 0) override;
+		void removeChild(Widget *widget) override;
+		void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0) override;
+		int isChild(const Widget *widget) const override;
+		int getNumChilds() const override;
+		Widget *getChild(int num) const override;
+		void setTime(double time) override;
+		void update(float ifps) override;
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render(int x0,int y0,int x1,int y1) override;
+		void render() override;
 		
 	private:
 		

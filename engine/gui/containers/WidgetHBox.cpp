@@ -59,7 +59,7 @@ void WidgetHBox::expand(int w,int h) {
 /*
  */
 void WidgetHBox::render(int x0,int y0,int x1,int y1) {
-	if(childs.size() == 0 || gui == NULL) return;
+	if(childs.size() == 0 || gui == nullptr) return;
 	float e = get_expose();
 	float alpha = 0.0f;
 	render_begin((e + 1.0f) * 0.5f,e * 0.25f + 0.75f,alpha);

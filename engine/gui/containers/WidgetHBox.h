@@ -11,11 +11,11 @@
 class WidgetHBox : public WidgetVBox {
 	public:
 		WidgetHBox(Gui *gui,int space_x = 0,int space_y = 0);
-		virtual ~WidgetHBox();
+		~WidgetHBox() override;
 		
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render(int x0,int y0,int x1,int y1);
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render(int x0,int y0,int x1,int y1) override;
 };
 
 #endif /* __VELMORA_WIDGET_HBOX_H__ */

@@ -13,8 +13,8 @@
 WidgetScrollBox::WidgetScrollBox(Gui *gui,int x,int y) : Widget(WIDGET_SCROLLBOX,gui), drag_x(0), drag_y(0),
 	scroll_scale(32), hscroll_enabled(1), vscroll_enabled(1), hscroll_hidden(1), vscroll_hidden(1),
 	hscroll_shown(0), vscroll_shown(0) {
-	Texture *h = gui ? gui->getTexture(Gui::TEXTURE_HSCROLL) : NULL;
-	Texture *v = gui ? gui->getTexture(Gui::TEXTURE_VSCROLL) : NULL;
+	Texture *h = gui ? gui->getTexture(Gui::TEXTURE_HSCROLL) : nullptr;
+	Texture *v = gui ? gui->getTexture(Gui::TEXTURE_VSCROLL) : nullptr;
 	setWidth(h ? h->getWidth() : 0);
 	setHeight(v ? v->getHeight() : 0);
 	hscroll = new WidgetHScroll(gui,100,10,1,0);
@@ -27,9 +27,9 @@ WidgetScrollBox::WidgetScrollBox(Gui *gui,int x,int y) : Widget(WIDGET_SCROLLBOX
 }
 
 WidgetScrollBox::~WidgetScrollBox() {
-	hscroll->parent = NULL;
-	vscroll->parent = NULL;
-	box->parent = NULL;
+	hscroll->parent = nullptr;
+	vscroll->parent = nullptr;
+	box->parent = nullptr;
 	delete box;
 	delete vscroll;
 	delete hscroll;
@@ -197,7 +197,7 @@ void WidgetScrollBox::show(Widget *widget,int x,int y,int sx,int sy) {
 /*
  */
 void WidgetScrollBox::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int bw = gui->getBorderWidth();
 	int bh = gui->getBorderHeight();
 	push_matrix();
@@ -214,7 +214,7 @@ void WidgetScrollBox::render() {
 	Widget *start_focus = Gui::getFocus();
 	int cleared = 0;
 	if(start_focus == this && Gui::getMouseGrab() == 0) {
-		Gui::setFocus(NULL);
+		Gui::setFocus(nullptr);
 		cleared = 1;
 	}
 	
@@ -249,7 +249,7 @@ void WidgetScrollBox::render() {
 	vec4 zero(0.0f,0.0f,0.0f,0.0f);
 	stencil_begin();
 	stencil_ref_incr_begin();
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	render_quad(0,0,fw,fh,zero);
 	render_quad_end();
 	stencil_ref_end();
@@ -262,7 +262,7 @@ void WidgetScrollBox::render() {
 	else box->checkCallbacks(-1000000,-1000000);
 	box->render(ox,oy,ox + fw,oy + fh);
 	
-	if(cleared && Gui::getFocus() == NULL) Gui::setFocus(this);
+	if(cleared && Gui::getFocus() == nullptr) Gui::setFocus(this);
 	
 	// pan
 	if(isFocused()) {
@@ -303,7 +303,7 @@ void WidgetScrollBox::render() {
 	
 	pop_matrix();
 	stencil_ref_decr_begin();
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	render_quad(0,0,fw,fh,zero);
 	render_quad_end();
 	stencil_ref_end();

@@ -18,7 +18,7 @@ class WidgetVScroll;
 class WidgetScrollBox : public Widget {
 	public:
 		WidgetScrollBox(Gui *gui,int x = 0,int y = 0);
-		virtual ~WidgetScrollBox();
+		~WidgetScrollBox() override;
 		
 		void setHScrollEnabled(int e) { hscroll_enabled = e; }
 		int isHScrollEnabled() const { return hscroll_enabled; }
@@ -47,21 +47,21 @@ class WidgetScrollBox : public Widget {
 		int getSpaceX() const { return box->getSpaceX(); }
 		int getSpaceY() const { return box->getSpaceY(); }
 		
-		virtual void addChild(Widget *widget,int flags = 0);
-		virtual void removeChild(Widget *widget);
-		virtual void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0);
-		virtual int isChild(const Widget *widget) const;
-		virtual int getNumChilds() const;
-		virtual Widget *getChild(int num) const;
-		virtual void setTime(double time);
-		virtual void update(float ifps);
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void show(Widget *widget,int x,int y,int sx,int sy);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render();
+		void addChild(Widget *widget,int flags = 0) override;
+		void removeChild(Widget *widget) override;
+		void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0) override;
+		int isChild(const Widget *widget) const override;
+		int getNumChilds() const override;
+		Widget *getChild(int num) const override;
+		void setTime(double time) override;
+		void update(float ifps) override;
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void show(Widget *widget,int x,int y,int sx,int sy) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render() override;
 		
 	private:
 		

@@ -15,7 +15,7 @@ WidgetTabBox::WidgetTabBox(Gui *gui,int x,int y) : Widget(WIDGET_TABBOX,gui), sp
 
 WidgetTabBox::~WidgetTabBox() {
 	for(int i = 0; i < tabs.size(); i++) {
-		tabs[i]->page->parent = NULL;
+		tabs[i]->page->parent = nullptr;
 		delete tabs[i]->page;
 		delete tabs[i];
 	}
@@ -47,7 +47,7 @@ void WidgetTabBox::removeTab(int num) {
 	// the page goes at once: nothing may reach it through the tab box
 	Widget *focus = Gui::getFocus();
 	if(focus && t->page->isChild(focus)) focus->removeFocus();
-	t->page->parent = NULL;
+	t->page->parent = nullptr;
 	delete t->page;
 	delete t;
 	if(current_tab < num) {
@@ -64,9 +64,9 @@ void WidgetTabBox::clear() {
 	for(int i = 0; i < tabs.size(); i++) {
 		if(focus && tabs[i]->page->isChild(focus)) {
 			focus->removeFocus();
-			focus = NULL;
+			focus = nullptr;
 		}
-		tabs[i]->page->parent = NULL;
+		tabs[i]->page->parent = nullptr;
 		delete tabs[i]->page;
 		delete tabs[i];
 	}
@@ -85,7 +85,7 @@ void WidgetTabBox::setCurrentTab(int num) {
 }
 
 const char *WidgetTabBox::getCurrentTabText() const {
-	return is_valid(current_tab) ? tabs[current_tab]->text.get() : NULL;
+	return is_valid(current_tab) ? tabs[current_tab]->text.get() : nullptr;
 }
 
 void WidgetTabBox::setTabText(int num,const char *str) {
@@ -93,7 +93,7 @@ void WidgetTabBox::setTabText(int num,const char *str) {
 }
 
 const char *WidgetTabBox::getTabText(int num) const {
-	return is_valid(num) ? tabs[num]->text.get() : NULL;
+	return is_valid(num) ? tabs[num]->text.get() : nullptr;
 }
 
 void WidgetTabBox::setSpace(int x,int y) {
@@ -130,7 +130,7 @@ int WidgetTabBox::getNumChilds() const {
 }
 
 Widget *WidgetTabBox::getChild(int num) const {
-	return is_valid(current_tab) ? tabs[current_tab]->page->getChild(num) : NULL;
+	return is_valid(current_tab) ? tabs[current_tab]->page->getChild(num) : nullptr;
 }
 
 void WidgetTabBox::setTime(double time) {
@@ -267,7 +267,7 @@ void WidgetTabBox::render_page(WidgetVBox *page,float alpha,float tx,float sx) {
 }
 
 void WidgetTabBox::render(int x0,int y0,int x1,int y1) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	Texture *texture = gui->getTexture(Gui::TEXTURE_TABBOX);
 	int qw = texture ? texture->getWidth() / 4 : 0;
 	int qh = texture ? texture->getHeight() / 4 : 0;
@@ -309,7 +309,7 @@ void WidgetTabBox::render(int x0,int y0,int x1,int y1) {
 	
 	int cleared = 0;
 	if(Gui::getFocus() == this && Gui::getMouseGrab() == 0) {
-		Gui::setFocus(NULL);
+		Gui::setFocus(nullptr);
 		cleared = 1;
 	}
 	mul_translate_matrix(bw * 0.5f,bh * 0.5f + tab_height);
@@ -340,7 +340,7 @@ void WidgetTabBox::render(int x0,int y0,int x1,int y1) {
 			gui->setDefaultAlpha(a);
 		}
 	}
-	if(cleared && Gui::getFocus() == NULL) Gui::setFocus(this);
+	if(cleared && Gui::getFocus() == nullptr) Gui::setFocus(this);
 	pop_matrix();
 	Widget::render();
 }

@@ -20,10 +20,10 @@ WidgetVBox::~WidgetVBox() {
 	if(focus && focus != this && isChild(focus)) focus->removeFocus();
 	for(int i = 0; i < removed_childs.size(); i++) {
 		Widget *w = removed_childs[i];
-		if(gui && gui->is_child(w) && w->parent == this) w->parent = NULL;
+		if(gui && gui->is_child(w) && w->parent == this) w->parent = nullptr;
 	}
 	for(int i = 0; i < childs.size(); i++) {
-		if(childs[i]->parent == this) childs[i]->parent = NULL;
+		if(childs[i]->parent == this) childs[i]->parent = nullptr;
 	}
 	childs.destroy();
 	removed_childs.destroy();
@@ -54,7 +54,7 @@ int WidgetVBox::find_removed(const Widget *widget) const {
 }
 
 void WidgetVBox::addChild(Widget *widget,int f) {
-	if(widget == NULL || widget == this || widget->isChild(this)) return;
+	if(widget == nullptr || widget == this || widget->isChild(this)) return;
 	if(childs.contains(widget)) {
 		widget->setFlags(f);
 		widget->raise(widget);
@@ -67,7 +67,7 @@ void WidgetVBox::addChild(Widget *widget,int f) {
 		widget->set_removed(0);
 	}
 	// a parent link naming this box without a place in its list is stale
-	if(widget->parent == this) widget->parent = NULL;
+	if(widget->parent == this) widget->parent = nullptr;
 	// the widget leaves its old box before it takes its place here
 	widget->setParent(this);
 	childs.append(widget);
@@ -85,7 +85,7 @@ void WidgetVBox::addChild(Widget *widget,int f) {
 }
 
 void WidgetVBox::removeChild(Widget *widget) {
-	if(widget == NULL) return;
+	if(widget == nullptr) return;
 	if(gui) {
 		Widget *focus = Gui::getFocus();
 		if(focus && widget->isChild(focus)) focus->removeFocus();
@@ -106,12 +106,12 @@ void WidgetVBox::removeChild(Widget *widget) {
 		widget->set_removed(1);
 		removed_childs.append(widget);
 	}
-	if(widget->parent == this) widget->parent = NULL;
+	if(widget->parent == this) widget->parent = nullptr;
 	childs.remove(widget);
 }
 
 void WidgetVBox::replaceChild(Widget *new_widget,Widget *old_widget,int f) {
-	if(new_widget == NULL || old_widget == NULL || new_widget == old_widget) return;
+	if(new_widget == nullptr || old_widget == nullptr || new_widget == old_widget) return;
 	int i = childs.find(old_widget);
 	if(i >= 0) {
 		if(new_widget == this || new_widget->isChild(this)) return;
@@ -122,13 +122,13 @@ void WidgetVBox::replaceChild(Widget *new_widget,Widget *old_widget,int f) {
 		} else {
 			Widget *p = new_widget->parent;
 			if(p && p != this) {
-				new_widget->parent = NULL;
+				new_widget->parent = nullptr;
 				p->removeChild(new_widget);
 			}
 		}
 		childs.set(i,new_widget);
-		old_widget->setParent(NULL);
-		if(old_widget->parent == this) old_widget->parent = NULL;
+		old_widget->setParent(nullptr);
+		if(old_widget->parent == this) old_widget->parent = nullptr;
 		new_widget->parent = this;
 		new_widget->setFlags(f);
 		return;
@@ -140,7 +140,7 @@ void WidgetVBox::replaceChild(Widget *new_widget,Widget *old_widget,int f) {
 
 int WidgetVBox::isChild(const Widget *widget) const {
 	if(widget == this) return 1;
-	if(widget == NULL) return 0;
+	if(widget == nullptr) return 0;
 	for(int i = 0; i < childs.size(); i++) {
 		if(childs[i]->isChild(widget)) return 1;
 	}
@@ -152,7 +152,7 @@ int WidgetVBox::getNumChilds() const {
 }
 
 Widget *WidgetVBox::getChild(int num) const {
-	if(num < 0 || num >= childs.size()) return NULL;
+	if(num < 0 || num >= childs.size()) return nullptr;
 	return childs[num];
 }
 
@@ -181,7 +181,7 @@ void WidgetVBox::setTime(double time) {
 
 // all the listed widgets are of this Gui, which knows the living ones
 int WidgetVBox::is_tracked(const Vector<Widget*> &list) const {
-	if(gui == NULL) return 0;
+	if(gui == nullptr) return 0;
 	for(int i = 0; i < list.size(); i++) {
 		if(list[i]->getGui() != gui) return 0;
 	}
@@ -348,7 +348,7 @@ static int min_int(int a,int b) { return (a < b) ? a : b; }
 
 void WidgetVBox::render_childs(int back,int x0,int y0,int x1,int y1) {
 	Widget *focus = Gui::getFocus();
-	Widget *held = NULL;
+	Widget *held = nullptr;
 	for(int i = render_list.size() - 1; i >= 0; i--) {
 		Widget *c = render_list[i];
 		if(c->isHidden() || c->isOverlapped() || c->isBackground() != back) continue;
@@ -403,7 +403,7 @@ void WidgetVBox::render_removed_childs(int x0,int y0,int x1,int y1) {
 /*
  */
 void WidgetVBox::render(int x0,int y0,int x1,int y1) {
-	if(childs.size() == 0 || gui == NULL) return;
+	if(childs.size() == 0 || gui == nullptr) return;
 	float e = get_expose();
 	float alpha = 0.0f;
 	render_begin((e + 1.0f) * 0.5f,e * 0.25f + 0.75f,alpha);

@@ -17,7 +17,7 @@
 class WidgetVBox : public Widget {
 	public:
 		WidgetVBox(Gui *gui,int space_x = 0,int space_y = 0);
-		virtual ~WidgetVBox();
+		~WidgetVBox() override;
 		
 		// values below 1 become 0
 		void setSpace(int x,int y);
@@ -26,23 +26,23 @@ class WidgetVBox : public Widget {
 		void setBackground(int b) { background = b; }
 		int getBackground() const { return background; }
 		
-		virtual void addChild(Widget *widget,int flags = 0);
-		virtual void removeChild(Widget *widget);
-		virtual void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0);
-		virtual int isChild(const Widget *widget) const;
+		void addChild(Widget *widget,int flags = 0) override;
+		void removeChild(Widget *widget) override;
+		void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0) override;
+		int isChild(const Widget *widget) const override;
 		// null outside 0 to getNumChilds() - 1
-		virtual int getNumChilds() const;
-		virtual Widget *getChild(int num) const;
-		virtual void setTime(double time);
-		virtual void update(float ifps);
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void raise(Widget *widget);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render(int x0,int y0,int x1,int y1);
-		virtual void render();
+		int getNumChilds() const override;
+		Widget *getChild(int num) const override;
+		void setTime(double time) override;
+		void update(float ifps) override;
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void raise(Widget *widget) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render(int x0,int y0,int x1,int y1) override;
+		void render() override;
 		
 	protected:
 		

@@ -38,7 +38,7 @@ WidgetWindow::WidgetWindow(Gui *gui,const char *str) : Widget(WIDGET_WINDOW,gui)
 }
 
 WidgetWindow::~WidgetWindow() {
-	box->parent = NULL;
+	box->parent = nullptr;
 	delete box;
 }
 
@@ -105,7 +105,7 @@ void WidgetWindow::arrange() {
 	content_height = box->getHeight();
 	arranged_width = content_width;
 	arranged_height = content_height;
-	Texture *texture = gui ? gui->getTexture(Gui::TEXTURE_WINDOW) : NULL;
+	Texture *texture = gui ? gui->getTexture(Gui::TEXTURE_WINDOW) : nullptr;
 	int tw = texture ? texture->getWidth() : 0;
 	int th = texture ? texture->getHeight() : 0;
 	if(sizeable) {
@@ -415,7 +415,7 @@ void WidgetWindow::render_window(int tw,int th,float s,float t) {
 /*
  */
 void WidgetWindow::render(int x0,int y0,int x1,int y1) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	Texture *texture = gui->getTexture(Gui::TEXTURE_WINDOW);
 	int TW = texture ? texture->getWidth() : 0;
 	int TH = texture ? texture->getHeight() : 0;
@@ -481,7 +481,7 @@ void WidgetWindow::render(int x0,int y0,int x1,int y1) {
 	
 	int cleared = 0;
 	if(Gui::getFocus() == this && Gui::getMouseGrab() == 0) {
-		Gui::setFocus(NULL);
+		Gui::setFocus(nullptr);
 		cleared = 1;
 	}
 	
@@ -514,7 +514,7 @@ void WidgetWindow::render(int x0,int y0,int x1,int y1) {
 	
 	Widget *focus = Gui::getFocus();
 	if(focus && focus != this && isChild(focus)) last_focus = focus;
-	if(cleared && Gui::getFocus() == NULL) Gui::setFocus(this);
+	if(cleared && Gui::getFocus() == nullptr) Gui::setFocus(this);
 	
 	// edges of a sizeable window
 	int mode = 0;

@@ -15,8 +15,8 @@
  */
 class WidgetWindow : public Widget {
 	public:
-		WidgetWindow(Gui *gui,const char *str = 0);
-		virtual ~WidgetWindow();
+		WidgetWindow(Gui *gui,const char *str = nullptr);
+		~WidgetWindow() override;
 		
 		void setMoveable(int m) { moveable = m; }
 		int isMoveable() const { return moveable; }
@@ -38,20 +38,20 @@ class WidgetWindow : public Widget {
 		int getSpaceX() const { return box->getSpaceX(); }
 		int getSpaceY() const { return box->getSpaceY(); }
 		
-		virtual void addChild(Widget *widget,int flags = 0);
-		virtual void removeChild(Widget *widget);
-		virtual void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0);
-		virtual int isChild(const Widget *widget) const;
-		virtual int getNumChilds() const;
-		virtual Widget *getChild(int num) const;
-		virtual void setTime(double time);
-		virtual void update(float ifps);
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void arrange();
-		virtual void render(int x0,int y0,int x1,int y1);
-		virtual void render();
+		void addChild(Widget *widget,int flags = 0) override;
+		void removeChild(Widget *widget) override;
+		void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0) override;
+		int isChild(const Widget *widget) const override;
+		int getNumChilds() const override;
+		Widget *getChild(int num) const override;
+		void setTime(double time) override;
+		void update(float ifps) override;
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void arrange() override;
+		void render(int x0,int y0,int x1,int y1) override;
+		void render() override;
 		
 		// the projected bounds and the inverse projection of a point
 		void transform_bounds(float &min_x,float &min_y,float &max_x,float &max_y) const;

@@ -14,7 +14,7 @@ static int clear_key_state(int key) {
 
 /*
  */
-WidgetDialog::WidgetDialog(Gui *gui,const char *str) : WidgetWindow(gui,0), done(0), result(0) {
+WidgetDialog::WidgetDialog(Gui *gui,const char *str) : WidgetWindow(gui,nullptr), done(0), result(0) {
 	type = WIDGET_DIALOG;
 	setText(str);
 	content_box = new WidgetVBox(gui,4,4);
@@ -37,10 +37,10 @@ WidgetDialog::WidgetDialog(Gui *gui,const char *str) : WidgetWindow(gui,0), done
 }
 
 WidgetDialog::~WidgetDialog() {
-	cancel_button = NULL;
-	ok_button = NULL;
-	button_row = NULL;
-	content_box = NULL;
+	cancel_button = nullptr;
+	ok_button = nullptr;
+	button_row = nullptr;
+	content_box = nullptr;
 }
 
 /*

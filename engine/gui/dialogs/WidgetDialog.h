@@ -17,8 +17,8 @@
  */
 class WidgetDialog : public WidgetWindow {
 	public:
-		WidgetDialog(Gui *gui,const char *str = 0);
-		virtual ~WidgetDialog();
+		WidgetDialog(Gui *gui,const char *str = nullptr);
+		~WidgetDialog() override;
 		
 		int isDone();
 		int isOkClicked() const { return result == 1; }
@@ -31,11 +31,11 @@ class WidgetDialog : public WidgetWindow {
 		void setCancelText(const char *str) const { cancel_button->setText(str); }
 		const char *getCancelText() const { return cancel_button->getText(); }
 		
-		virtual void addChild(Widget *widget,int flags = 0);
-		virtual void removeChild(Widget *widget);
-		virtual void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
+		void addChild(Widget *widget,int flags = 0) override;
+		void removeChild(Widget *widget) override;
+		void replaceChild(Widget *new_widget,Widget *old_widget,int flags = 0) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
 		
 		using WidgetWindow::show;
 		// handlers of the dialog's GUI_SHOW and the buttons' GUI_CLICKED

@@ -59,8 +59,8 @@ void put(unsigned char *p,int r,int g,int b) {
 
 /*
  */
-WidgetDialogColor::WidgetDialogColor(Gui *gui,const char *title) : WidgetDialog(gui,0), gamma(1.0f), color(0.0f,0.0f,0.0f,1.0f),
-	sqrt_table(NULL), gamma_table(NULL) {
+WidgetDialogColor::WidgetDialogColor(Gui *gui,const char *title) : WidgetDialog(gui,nullptr), gamma(1.0f), color(0.0f,0.0f,0.0f,1.0f),
+	sqrt_table(nullptr), gamma_table(nullptr) {
 	for(int i = 0; i < NUM_SWATCHES; i++) palette[i].color = vec4(0.0f,0.0f,0.0f,1.0f);
 	setText(title ? title : (gui ? gui->translate("Color Dialog") : "Color Dialog"));
 	
@@ -94,7 +94,7 @@ WidgetDialogColor::WidgetDialogColor(Gui *gui,const char *title) : WidgetDialog(
 	for(Picture &p : pictures) {
 		*p.image = new Image();
 		(*p.image)->create2D(p.width,p.height,IMAGE_FORMAT_RGB8);
-		*p.group = new WidgetGroupBox(gui,0,0,0);
+		*p.group = new WidgetGroupBox(gui,nullptr,0,0);
 		picture_grid->addChild(*p.group,0);
 		*p.sprite = new WidgetSprite(gui);
 		(*p.sprite)->setImage(**p.image);
@@ -162,7 +162,7 @@ WidgetDialogColor::WidgetDialogColor(Gui *gui,const char *title) : WidgetDialog(
 	for(int i = 0; i < NUM_SWATCHES; i++) {
 		Palette &p = palette[i];
 		p.color = vec4(default_palette[i][0] * k,default_palette[i][1] * k,default_palette[i][2] * k,1.0f);
-		p.group = new WidgetGroupBox(gui,0,0,0);
+		p.group = new WidgetGroupBox(gui,nullptr,0,0);
 		palette_grid->addChild(p.group,GUI_ALIGN_EXPAND);
 		p.sprite = new WidgetSprite(gui);
 		p.sprite->addLayer();
@@ -382,7 +382,7 @@ void WidgetDialogColor::fill_field(int mode,int h,int s,int v,int r,int g,int b,
 	int pitch = image.getWidth() * 3;
 	int sw = clampi(field_sprite->getWidth(),0,image.getWidth());
 	int sh = clampi(field_sprite->getHeight(),0,image.getHeight());
-	if(data == NULL || sw <= 0 || sh <= 0) return;
+	if(data == nullptr || sw <= 0 || sh <= 0) return;
 	int m = 0, n = 0;
 	for(int k = 0; k < sh; k++) {
 		unsigned char *row = data + (sh - 1 - k) * pitch;
@@ -435,7 +435,7 @@ void WidgetDialogColor::fill_strip(int mode,int h,int s,int v,int r,int g,int b,
 	int pitch = image.getWidth() * 3;
 	int sw = clampi(strip_sprite->getWidth(),0,image.getWidth());
 	int sh = clampi(strip_sprite->getHeight(),0,image.getHeight());
-	if(data == NULL || sw <= 0 || sh <= 0) return;
+	if(data == nullptr || sw <= 0 || sh <= 0) return;
 	for(int k = 0; k < sh; k++) {
 		int cr = 0, cg = 0, cb = 0;
 		int level = k * 256 / sh;
@@ -475,7 +475,7 @@ void WidgetDialogColor::fill_preview(int r,int g,int b,int a) {
 	int pitch = image.getWidth() * 3;
 	int sw = clampi(preview_sprite->getWidth(),0,image.getWidth());
 	int sh = clampi(preview_sprite->getHeight(),0,image.getHeight());
-	if(data == NULL || sw <= 0 || sh <= 0) return;
+	if(data == nullptr || sw <= 0 || sh <= 0) return;
 	for(int y = 0; y < sh; y++) {
 		unsigned char *row = data + y * pitch;
 		for(int x = 0; x < sw; x++) {

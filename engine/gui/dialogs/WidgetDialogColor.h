@@ -26,8 +26,8 @@
  */
 class WidgetDialogColor : public WidgetDialog {
 	public:
-		WidgetDialogColor(Gui *gui,const char *title = 0);
-		virtual ~WidgetDialogColor();
+		WidgetDialogColor(Gui *gui,const char *title = nullptr);
+		~WidgetDialogColor() override;
 		
 		// the window's frame update, beside the private refresh below
 		using WidgetDialog::update;

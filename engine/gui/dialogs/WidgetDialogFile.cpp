@@ -38,7 +38,7 @@ static StringStack current_dir() {
 // the lower-case text after the last ".", empty without one
 static StringStack lower_extension(const char *name) {
 	const char *dot = strrchr(name,'.');
-	if(dot == NULL) return StringStack();
+	if(dot == nullptr) return StringStack();
 	return String::lower(dot + 1);
 }
 
@@ -50,7 +50,7 @@ static StringStack lower_extension(const char *name) {
 
 /*
  */
-WidgetDialogFile::WidgetDialogFile(Gui *gui,const char *str) : WidgetDialog(gui,0) {
+WidgetDialogFile::WidgetDialogFile(Gui *gui,const char *str) : WidgetDialog(gui,nullptr) {
 	setText(str ? str : (gui ? gui->translate("File Dialog") : "File Dialog"));
 	String res = gui ? gui->getResourceName() : "";
 	
@@ -140,12 +140,12 @@ WidgetDialogFile::~WidgetDialogFile() {
  */
 WidgetDialogFile::Tab *WidgetDialogFile::tab() const {
 	int num = tabbox->getCurrentTab();
-	return (num >= 0 && num < tabs.size()) ? tabs[num] : NULL;
+	return (num >= 0 && num < tabs.size()) ? tabs[num] : nullptr;
 }
 
 WidgetListBox *WidgetDialogFile::getListBox() const {
 	Tab *t = tab();
-	return t ? t->list_box.get() : NULL;
+	return t ? t->list_box.get() : nullptr;
 }
 
 const char *WidgetDialogFile::getPath() const {
@@ -168,7 +168,7 @@ const char *WidgetDialogFile::getFile() const {
  */
 void WidgetDialogFile::setPath(const char *str) {
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	String old_file = t->file;
 	String path = str ? str : "";
 	if(path.size() == 0 || path[0] != '/') path = t->path + path;
@@ -230,7 +230,7 @@ void WidgetDialogFile::setFile(const char *str) {
 		}
 	}
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	String name = String::basename(file.get());
 	setPath(file.get());
 	// a directory's name enters it
@@ -273,7 +273,7 @@ void WidgetDialogFile::load_path() {
 	paths.clear();
 	path_combobox->clear();
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	String s = t->path;
 	String c = cut_path(s.get());
 	while(c.size()) {
@@ -296,7 +296,7 @@ StringStack WidgetDialogFile::cut_path(const char *path) const {
 	static const int size = 4096;
 	wchar_t *chars = new wchar_t[size];
 	int length = String::utf8ToUnicode(path,chars,size);
-	Font *font = gui ? gui->getFont() : NULL;
+	Font *font = gui ? gui->getFont() : nullptr;
 	int room = path_combobox->getWidth() - path_combobox->getHeight() - (gui ? gui->getBorderWidth() : 0);
 	int start = 0;
 	int width = 0;
@@ -331,7 +331,7 @@ StringStack WidgetDialogFile::cut_path(const char *path) const {
  */
 void WidgetDialogFile::load_files() {
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	Vector<String> dirs;
 	Vector<String> files;
 	Dir dir;
@@ -350,7 +350,7 @@ void WidgetDialogFile::load_files() {
 	if(dirs.size()) quickSort(dirs.begin(),dirs.end());
 	if(files.size()) quickSort(files.begin(),files.end());
 	
-	preview_sprite->setTexture(NULL);
+	preview_sprite->setTexture(nullptr);
 	info_label->setText("");
 	t->scroll_box->setVScrollValue(0);
 	WidgetListBox *list = t->list_box;
@@ -381,8 +381,8 @@ void WidgetDialogFile::load_files() {
  */
 void WidgetDialogFile::select_file(const char *name) {
 	Tab *t = tab();
-	if(t == NULL) return;
-	if(name == NULL) name = "";
+	if(t == nullptr) return;
+	if(name == nullptr) name = "";
 	WidgetListBox *list = t->list_box;
 	list->setCallbackEnabled(GUI_CHANGED,0);
 	list->setCurrentItem(-1);
@@ -495,13 +495,13 @@ void WidgetDialogFile::show_image(const char *name) {
  */
 void WidgetDialogFile::files_changed() {
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	const char *current = t->list_box->getCurrentItemText();
 	String item = current ? current : "";
 	String name = t->path + item;
 	int is_dir = item.size() ? Dir::isDir(name.get()) : 0;
 	int is_file = item.size() ? Dir::isFile(name.get()) : 0;
-	preview_sprite->setTexture(NULL);
+	preview_sprite->setTexture(nullptr);
 	info_label->setText("");
 	if(is_dir) {
 		Dir dir;
@@ -539,7 +539,7 @@ void WidgetDialogFile::files_changed() {
  */
 void WidgetDialogFile::file_changed() {
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	int old = t->list_box->getCurrentItem();
 	select_file(name_editline->getText());
 	if(t->list_box->getCurrentItem() != old) files_changed();
@@ -554,7 +554,7 @@ void WidgetDialogFile::file_pressed() {
 	setFile(text.get());
 	tabbox->setCallbackEnabled(GUI_CHANGED,1);
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	text = name_editline->getText();
 	if(text.size() == 0) return;
 	// completion of a typed beginning
@@ -571,9 +571,9 @@ void WidgetDialogFile::file_pressed() {
  */
 void WidgetDialogFile::files_double_clicked() {
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	const char *current = t->list_box->getCurrentItemText();
-	if(current == NULL || *current == '\0') return;
+	if(current == nullptr || *current == '\0') return;
 	String name = t->path + current;
 	if(Dir::isDir(name.get())) {
 		setPath(name.get());
@@ -624,7 +624,7 @@ void WidgetDialogFile::show() {
 
 void WidgetDialogFile::tabs_changed() {
 	Tab *t = tab();
-	if(t == NULL) return;
+	if(t == nullptr) return;
 	String name = String::basename(t->file.get());
 	int scroll = 0;
 	reload(scroll);

@@ -25,8 +25,8 @@
  */
 class WidgetDialogFile : public WidgetDialog {
 	public:
-		WidgetDialogFile(Gui *gui,const char *str = 0);
-		virtual ~WidgetDialogFile();
+		WidgetDialogFile(Gui *gui,const char *str = nullptr);
+		~WidgetDialogFile() override;
 		
 		// a relative path is taken from the current directory; a missing
 		// part falls back to the deepest directory that exists
@@ -42,7 +42,7 @@ class WidgetDialogFile : public WidgetDialog {
 		void setTabs(const char *tabs);
 		const char *getTabs();
 		
-		virtual int keyPress(unsigned int key);
+		int keyPress(unsigned int key) override;
 		
 		// what the dialog shows; the list is the current tab's
 		WidgetListBox *getListBox() const;

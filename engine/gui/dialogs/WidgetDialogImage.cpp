@@ -16,7 +16,7 @@ static const float zoom_max = 16.0f;
 
 /*
  */
-WidgetDialogImage::WidgetDialogImage(Gui *gui,const char *title) : WidgetDialog(gui,0), margin(0), zoom(1.0f) {
+WidgetDialogImage::WidgetDialogImage(Gui *gui,const char *title) : WidgetDialog(gui,nullptr), margin(0), zoom(1.0f) {
 	setText(title ? title : (gui ? gui->translate("Image Dialog") : "Image Dialog"));
 	String res = gui ? gui->getResourceName() : "";
 	const char *(*tr)(Gui*,const char*) = [](Gui *g,const char *s) { return g ? g->translate(s) : s; };
@@ -118,7 +118,7 @@ void WidgetDialogImage::update() {
 	size_label->setText("");
 	for(int i = 0; i < 4; i++) mask_hbox->removeChild(mask_icons[i]);
 	if(scroll_box->getParent()) removeChild(scroll_box);
-	sprite->setTexture(NULL);
+	sprite->setTexture(nullptr);
 	
 	if(image.isLoaded() == 0) {
 		update_scale(1.0f);
@@ -186,7 +186,7 @@ void WidgetDialogImage::update_sprite() {
 /*
  */
 void WidgetDialogImage::update_image() {
-	sprite->setTexture(NULL);
+	sprite->setTexture(nullptr);
 	int r = mask_icons[0]->isToggled();
 	int g = mask_icons[1]->isToggled();
 	int b = mask_icons[2]->isToggled();
@@ -288,7 +288,7 @@ void WidgetDialogImage::zoom_clicked() {
 }
 
 void WidgetDialogImage::image_pressed() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int buttons = gui->getMouseButton();
 	if(buttons & APP_BUTTON_LEFT) {
 		int step = 4 * scroll_box->getScrollScale();

@@ -22,8 +22,8 @@
  */
 class WidgetDialogImage : public WidgetDialog {
 	public:
-		WidgetDialogImage(Gui *gui,const char *title = 0);
-		virtual ~WidgetDialogImage();
+		WidgetDialogImage(Gui *gui,const char *title = nullptr);
+		~WidgetDialogImage() override;
 		
 		// the window's frame update, beside the private refresh below
 		using WidgetDialog::update;

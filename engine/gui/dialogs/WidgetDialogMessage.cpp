@@ -6,7 +6,7 @@
 
 /*
  */
-WidgetDialogMessage::WidgetDialogMessage(Gui *gui,const char *str) : WidgetDialog(gui,0) {
+WidgetDialogMessage::WidgetDialogMessage(Gui *gui,const char *str) : WidgetDialog(gui,nullptr) {
 	if(str) setText(str);
 	else setText(gui ? gui->translate("Message Dialog") : "Message Dialog");
 	label = new WidgetLabel(gui,str);
@@ -16,6 +16,6 @@ WidgetDialogMessage::WidgetDialogMessage(Gui *gui,const char *str) : WidgetDialo
 }
 
 WidgetDialogMessage::~WidgetDialogMessage() {
-	spacer = NULL;
-	label = NULL;
+	spacer = nullptr;
+	label = nullptr;
 }

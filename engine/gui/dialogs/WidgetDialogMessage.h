@@ -11,8 +11,8 @@
  */
 class WidgetDialogMessage : public WidgetDialog {
 	public:
-		WidgetDialogMessage(Gui *gui,const char *str = 0);
-		virtual ~WidgetDialogMessage();
+		WidgetDialogMessage(Gui *gui,const char *str = nullptr);
+		~WidgetDialogMessage() override;
 		
 		void setMessageText(const char *str) { label->setText(str); }
 		const char *getMessageText() const { return label->getText(); }

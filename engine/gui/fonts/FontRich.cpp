@@ -420,7 +420,7 @@ void FontRich::parse(Gui *gui,Font *font,int size,int wrap,const vec4 &color,con
 	word_start = 0;
 	line_start = 0;
 	aligns.push(ALIGN_LEFT);
-	if(str == NULL) return;
+	if(str == nullptr) return;
 	
 	Glyph base;
 	base.code = 0;

@@ -14,13 +14,13 @@
 
 /* One library for all faces, never released.
  */
-static FT_Library library = NULL;
+static FT_Library library = nullptr;
 static int library_ready = 0;
 static char format_buffer[4096];
 
 /*
  */
-FontTTFFace::FontTTFFace(const char *name) : data(NULL), face(NULL), outline(0) {
+FontTTFFace::FontTTFFace(const char *name) : data(nullptr), face(nullptr), outline(0) {
 	if(library_ready == 0) {
 		if(FT_Init_FreeType(&library)) {
 			Log::error("FontTTF::FontTTF(): can't initialize library\n");
@@ -35,7 +35,7 @@ FontTTFFace::FontTTFFace(const char *name) : data(NULL), face(NULL), outline(0) 
 		Log::error("FontTTF::FontTTF(): wrong version %d.%d.%d\n",(int)major,(int)minor,(int)patch);
 		return;
 	}
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	File file;
 	if(file.open(name,"rb") == 0) {
 		Log::error("FontTTF::FontTTF(): can't open \"%s\" file\n",name);
@@ -52,17 +52,17 @@ FontTTFFace::FontTTFFace(const char *name) : data(NULL), face(NULL), outline(0) 
 	file.close();
 	if(got != size || FT_New_Memory_Face(library,data,size,0,&face)) {
 		Log::error("FontTTF::FontTTF(): can't create face\n");
-		face = NULL;
+		face = nullptr;
 		delete [] data;
-		data = NULL;
+		data = nullptr;
 		return;
 	}
-	if(FT_Select_Charmap(face,FT_ENCODING_UNICODE) || face->charmap == NULL || face->charmap->encoding != FT_ENCODING_UNICODE) {
+	if(FT_Select_Charmap(face,FT_ENCODING_UNICODE) || face->charmap == nullptr || face->charmap->encoding != FT_ENCODING_UNICODE) {
 		Log::error("FontTTF::FontTTF(): can't select unicode charmap\n");
 		FT_Done_Face(face);
-		face = NULL;
+		face = nullptr;
 		delete [] data;
-		data = NULL;
+		data = nullptr;
 		return;
 	}
 }
@@ -79,7 +79,7 @@ FontTTFFace::~FontTTFFace() {
 /*
  */
 FontTTFGlyphs *FontTTFFace::get_glyphs(int size) {
-	if(size < 1 || data == NULL) return NULL;
+	if(size < 1 || data == nullptr) return nullptr;
 	Map<int,FontTTFGlyphs*>::Iterator it = glyphs.find(size);
 	if(it != glyphs.end()) return it->data;
 	FontTTFGlyphs *g = create_glyph(size);
@@ -91,14 +91,14 @@ FontTTFGlyphs *FontTTFFace::get_glyphs(int size) {
  */
 void FontTTFFace::render(int x,int y,int size,const unsigned char *color,const wchar_t *text) {
 	FontTTFGlyphs *g = get_glyphs(size);
-	if(g == NULL) return;
+	if(g == nullptr) return;
 	g->setOutline(outline);
 	g->render(x,y,color,text);
 }
 
 void FontTTFFace::render(int x,int y,int size,const unsigned char *color,const char *text) {
 	FontTTFGlyphs *g = get_glyphs(size);
-	if(g == NULL) return;
+	if(g == nullptr) return;
 	g->setOutline(outline);
 	g->render(x,y,color,text);
 }

@@ -18,7 +18,7 @@ class FontTTFFace {
 		FontTTFFace(const char *name);
 		virtual ~FontTTFFace();
 		
-		int isLoaded() const { return (data != 0); }
+		int isLoaded() const { return (data != nullptr); }
 		
 		void setOutline(int o) { outline = o; }
 		int getOutline() const { return outline; }

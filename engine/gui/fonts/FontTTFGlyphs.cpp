@@ -13,11 +13,11 @@
 /*
  */
 FontTTFGlyphs::FontTTFGlyphs(FT_FaceRec_ *f,int s) : face(f), outline(0), size(s), space(s / 2), spacing(2), digits(0),
-	texture_width(0), texture_height(0), pen_x(0), pen_y(0), row_height(s), table(NULL), refused(NULL),
+	texture_width(0), texture_height(0), pen_x(0), pen_y(0), row_height(s), table(nullptr), refused(nullptr),
 	size_set(0), size_x_scale(0), size_y_scale(0), size_x_ppem(0), size_y_ppem(0) {
 	table = new Glyph*[NUM_GLYPHS];
 	memset(table,0,sizeof(Glyph*) * NUM_GLYPHS);
-	if(face == NULL) return;
+	if(face == nullptr) return;
 	if(set_char_size() == 0) {
 		Log::error("FontTTFGlyphs::FontTTFGlyphs(): can't set %d char size\n",size);
 		return;
@@ -48,7 +48,7 @@ int FontTTFGlyphs::set_char_size() {
 	if(current && size_set && current->metrics.x_scale == size_x_scale && current->metrics.y_scale == size_y_scale &&
 		current->metrics.x_ppem == size_x_ppem && current->metrics.y_ppem == size_y_ppem) return 1;
 	size_set = 0;
-	if(FT_Set_Char_Size(face,0,(FT_F26Dot6)size * 64,0,0) || face->size == NULL) return 0;
+	if(FT_Set_Char_Size(face,0,(FT_F26Dot6)size * 64,0,0) || face->size == nullptr) return 0;
 	size_x_scale = (long)face->size->metrics.x_scale;
 	size_y_scale = (long)face->size->metrics.y_scale;
 	size_x_ppem = face->size->metrics.x_ppem;
@@ -101,11 +101,11 @@ static void get_bitmap_size(FT_GlyphSlot slot,long &width,long &height) {
 /*
  */
 FontTTFGlyphs::Glyph *FontTTFGlyphs::get_glyph(wchar_t c) {
-	if(c < 0 || c > 0xffff) return NULL;
+	if(c < 0 || c > 0xffff) return nullptr;
 	if(table[c]) return table[c];
-	if(refused && (refused[c >> 3] & (1 << (c & 7)))) return NULL;
-	if(face == NULL || set_char_size() == 0) return NULL;
-	if(FT_Load_Char(face,(FT_ULong)c,FT_LOAD_DEFAULT)) return NULL;
+	if(refused && (refused[c >> 3] & (1 << (c & 7)))) return nullptr;
+	if(face == nullptr || set_char_size() == 0) return nullptr;
+	if(FT_Load_Char(face,(FT_ULong)c,FT_LOAD_DEFAULT)) return nullptr;
 	
 	// a glyph no texture can hold is refused before it is rendered: a
 	// crafted outline can ask for a bitmap of gigabytes
@@ -114,14 +114,14 @@ FontTTFGlyphs::Glyph *FontTTFGlyphs::get_glyph(wchar_t c) {
 	get_bitmap_size(face->glyph,need_width,need_height);
 	if(need_width > MAX_TEXTURE_SIZE - 2 * spacing || need_height > MAX_TEXTURE_SIZE - 2 * spacing) {
 		Log::error("FontTTFGlyphs::get_glyph(): %d char of %dx%d pixels doesn't fit %dx%d texture\n",(int)c,to_short(need_width),to_short(need_height),MAX_TEXTURE_SIZE,MAX_TEXTURE_SIZE);
-		if(refused == NULL) {
+		if(refused == nullptr) {
 			refused = new unsigned char[NUM_GLYPHS / 8];
 			memset(refused,0,NUM_GLYPHS / 8);
 		}
 		refused[c >> 3] |= (unsigned char)(1 << (c & 7));
-		return NULL;
+		return nullptr;
 	}
-	if(FT_Render_Glyph(face->glyph,FT_RENDER_MODE_NORMAL)) return NULL;
+	if(FT_Render_Glyph(face->glyph,FT_RENDER_MODE_NORMAL)) return nullptr;
 	
 	FT_GlyphSlot slot = face->glyph;
 	const FT_Bitmap &bitmap = slot->bitmap;
@@ -131,7 +131,7 @@ FontTTFGlyphs::Glyph *FontTTFGlyphs::get_glyph(wchar_t c) {
 	int width = (int)bitmap.width;
 	int height = (int)bitmap.rows;
 	// only 8-bit coverage is copied; any other bitmap draws nothing
-	if(bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == NULL) {
+	if(bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr) {
 		width = 0;
 		height = 0;
 	}
@@ -155,7 +155,7 @@ FontTTFGlyphs::Glyph *FontTTFGlyphs::get_glyph(wchar_t c) {
 		row_height = size;
 		if(create_texture() == 0) {
 			delete g;
-			return NULL;
+			return nullptr;
 		}
 	}
 	// a bitmap larger than this size's texture (or one the back end made
@@ -172,7 +172,7 @@ FontTTFGlyphs::Glyph *FontTTFGlyphs::get_glyph(wchar_t c) {
 	g->height = (short)height;
 	
 	// rows of exactly width bytes, whatever the bitmap's pitch
-	unsigned char *pixels = NULL;
+	unsigned char *pixels = nullptr;
 	if(width > 0 && height > 0) {
 		pixels = new unsigned char[(size_t)width * height];
 		for(int y = 0; y < height; y++) {
@@ -206,7 +206,7 @@ void FontTTFGlyphs::make_digits() {
 		if(d[i] && largest < d[i]->advance_x) largest = d[i]->advance_x;
 	}
 	for(int i = 0; i < 10; i++) {
-		if(d[i] == NULL) continue;
+		if(d[i] == nullptr) continue;
 		if(d[i]->advance_x < largest - 1) d[i]->x = to_short(d[i]->x + ((largest - d[i]->advance_x - 1) >> 1));
 		d[i]->advance_x = (short)largest;
 	}
@@ -307,7 +307,7 @@ namespace {
 void FontTTFGlyphs::getSize(const char *text,int &width,int &height) {
 	width = 0;
 	height = 0;
-	if(text == NULL) text = "";
+	if(text == nullptr) text = "";
 	Utf8Reader reader = { text };
 	measure(this,size,get_tab_space(),reader,width,height);
 }
@@ -316,7 +316,7 @@ void FontTTFGlyphs::getSize(const wchar_t *text,int &width,int &height) {
 	width = 0;
 	height = 0;
 	static const wchar_t empty[1] = { 0 };
-	if(text == NULL) text = empty;
+	if(text == nullptr) text = empty;
 	WideReader reader = { text };
 	measure(this,size,get_tab_space(),reader,width,height);
 }
@@ -331,7 +331,7 @@ int FontTTFGlyphs::getSize(wchar_t c) {
 /*
  */
 void FontTTFGlyphs::add_glyph(Ffp *ffp,int x,int y,Ffp::Vertex &vertex,Ffp::Vertex &shadow,const Glyph *g) const {
-	if(ffp == NULL || g == NULL) return;
+	if(ffp == nullptr || g == nullptr) return;
 	float left = (float)(x + g->x);
 	float right = left + g->width;
 	float bottom = (float)(y + g->y);

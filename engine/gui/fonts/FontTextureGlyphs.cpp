@@ -13,7 +13,7 @@
 FontTextureGlyphs::FontTextureGlyphs(const char *name) : outline(0), size(1) {
 	// a font that fails to load measures every text 0 wide
 	memset(glyphs,0,sizeof(glyphs));
-	if(name == NULL || image.load(name) == 0) {
+	if(name == nullptr || image.load(name) == 0) {
 		Log::error("FontTextureGlyphs::FontTextureGlyphs(): can't open font image\n");
 		image.clear();
 		return;
@@ -143,7 +143,7 @@ void FontTextureGlyphs::getSize(const wchar_t *text,int &width,int &height) cons
  */
 template <class Char> static void draw(const FontTextureGlyphs *font,int size,int outline,int x,int y,float scale,const unsigned char *color,const Char *text) {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL || text == NULL || font->getImage().isLoaded() == 0) return;
+	if(ffp == nullptr || text == nullptr || font->getImage().isLoaded() == 0) return;
 	static const unsigned char colors[8][3] = {
 		{ 71, 71, 71 }, { 255, 0, 0 }, { 0, 255, 0 }, { 255, 255, 0 },
 		{ 0, 0, 255 }, { 255, 0, 255 }, { 0, 255, 255 }, { 255, 255, 255 },

@@ -60,7 +60,7 @@ static int get_code_color(int value,const vec4 &base,vec4 &color) {
 void FontWrap::parse(Font *font,int size,const vec4 &color,const char *str,int &width,int &height) {
 	glyphs.clear();
 	words.clear();
-	if(font == NULL || str == NULL) return;
+	if(font == nullptr || str == nullptr) return;
 	
 	// glyphs with their colours
 	vec4 current = color;
@@ -182,7 +182,7 @@ static int same_color(const vec4 &a,const vec4 &b) {
 }
 
 void FontWrap::render(Font *font,int x,int y) {
-	if(font == NULL) return;
+	if(font == nullptr) return;
 	for(int i = 0; i < glyphs.size();) {
 		const Glyph &first = glyphs[i];
 		text.clear();

@@ -71,21 +71,21 @@ GuiWidgetCallback::GuiWidgetCallback(GuiInterpreter *module,const char *function
 }
 
 GuiWidgetCallback::~GuiWidgetCallback() {
-	if(module == NULL) return;
+	if(module == nullptr) return;
 	if(queued) module->dequeue(this);
-	if(module->running == this) module->running = NULL;
+	if(module->running == this) module->running = nullptr;
 	module->callbacks.remove(this);
 	CurrentInterpreter current(module->getInterpreter());
 	for(int i = 0; i < 4; i++) data[i].setInt(0);
 }
 
 void GuiWidgetCallback::detach() {
-	if(module == NULL) return;
+	if(module == nullptr) return;
 	{
 		CurrentInterpreter current(module->getInterpreter());
 		for(int i = 0; i < 4; i++) data[i].setInt(0);
 	}
-	module = NULL;
+	module = nullptr;
 	queued = 0;
 }
 
@@ -94,7 +94,7 @@ void GuiWidgetCallback::detach() {
  */
 void GuiWidgetCallback::operator()(Widget *widget) {
 	(void)widget;
-	if(module == NULL || queued) return;
+	if(module == nullptr || queued) return;
 	module->callback_queue.append(this);
 	queued = 1;
 }
@@ -121,7 +121,7 @@ GuiConsoleCommand::~GuiConsoleCommand() {
 void GuiConsoleCommand::operator()(int argc,char **argv,void *data) const {
 	(void)data;
 	int n = argc - 1;
-	if(interpreter == NULL || argc < 1 || argc > 5 || interpreter->isFunction(function.get(),n) == 0) {
+	if(interpreter == nullptr || argc < 1 || argc > 5 || interpreter->isFunction(function.get(),n) == 0) {
 		Log::error("GuiConsoleCommand::operator(): can't run \"%s\" function\n",function.get());
 		return;
 	}
@@ -130,7 +130,7 @@ void GuiConsoleCommand::operator()(int argc,char **argv,void *data) const {
 	Interpreter *i = interpreter;
 	CurrentInterpreter current(i);
 	if(n == 0) i->runFunction(name.get());
-	else i->runFunction(name.get(),n,string_types[n],argv[1],(n > 1) ? argv[2] : NULL,(n > 2) ? argv[3] : NULL,(n > 3) ? argv[4] : NULL);
+	else i->runFunction(name.get(),n,string_types[n],argv[1],(n > 1) ? argv[2] : nullptr,(n > 2) ? argv[3] : nullptr,(n > 3) ? argv[4] : nullptr);
 }
 
 /******************************************************************************\
@@ -143,7 +143,7 @@ Vector<GuiInterpreter*> GuiInterpreter::interpreters;
 
 /*
  */
-GuiInterpreter::GuiInterpreter(EngineInterpreter *host) : EngineInterpreterInstance<GuiInterpreter>(host), running(NULL), draining(0) {
+GuiInterpreter::GuiInterpreter(EngineInterpreter *host) : EngineInterpreterInstance<GuiInterpreter>(host), running(nullptr), draining(0) {
 	if(engine.gui) engine.gui->setKeyPressFunc(key_press);
 	if(host) init(host->getInterpreter());
 }
@@ -171,7 +171,7 @@ GuiInterpreter::~GuiInterpreter() {
  * UserInterface, the WIDGET_* constants, the widget classes.
  */
 void GuiInterpreter::init(Interpreter *interpreter) {
-	if(interpreter == NULL) return;
+	if(interpreter == nullptr) return;
 	init_library(interpreter);
 	init_constants(interpreter);
 	init_classes(interpreter);
@@ -184,7 +184,7 @@ void GuiInterpreter::init(Interpreter *interpreter) {
  */
 Interpreter *GuiInterpreter::getInterpreter() const {
 	EngineInterpreter *host = getEngineInterpreter();
-	return (host) ? host->getInterpreter() : NULL;
+	return (host) ? host->getInterpreter() : nullptr;
 }
 
 /* The interfaces take their widgets and callbacks with them. At shut-down
@@ -234,7 +234,7 @@ void GuiInterpreter::dequeue(GuiWidgetCallback *callback) {
  */
 int GuiInterpreter::run() {
 	Interpreter *interpreter = getInterpreter();
-	if(interpreter == NULL || draining) return 1;
+	if(interpreter == nullptr || draining) return 1;
 	draining = 1;
 	CurrentInterpreter current(interpreter);
 	int i = 0;
@@ -255,7 +255,7 @@ int GuiInterpreter::run() {
 		}
 		if(running) {
 			running->queued = 0;
-			running = NULL;
+			running = nullptr;
 			i++;
 		}
 	}
@@ -267,9 +267,9 @@ int GuiInterpreter::run() {
 /*
  */
 void GuiInterpreter::setWidgetCallback(Widget *widget,int id,const char *function,const Variable &v0,const Variable &v1,const Variable &v2,const Variable &v3) {
-	if(widget == NULL) return;
-	if(function == NULL) {
-		widget->setCallback(id,NULL);
+	if(widget == nullptr) return;
+	if(function == nullptr) {
+		widget->setCallback(id,nullptr);
 		return;
 	}
 	widget->setCallback(id,new GuiWidgetCallback(this,function,v0,v1,v2,v3));
@@ -296,7 +296,7 @@ void GuiInterpreter::set_key_press_callback(const char *name) {
  */
 int GuiInterpreter::run_key_press_callback(unsigned int key) {
 	EngineInterpreter *host = getEngineInterpreter();
-	if(key_press_callback.size() == 0 || host == NULL) return 0;
+	if(key_press_callback.size() == 0 || host == nullptr) return 0;
 	if(getDepth() >= STACK_SIZE) {
 		Log::error("GuiInterpreter::run_key_press_callback(): too many nested script calls\n");
 		return 0;
@@ -330,12 +330,12 @@ int GuiInterpreter::key_press(unsigned int key) {
  */
 void GuiInterpreter::add_command(const char *name,const char *description,const char *function) {
 	GuiConsoleCommand *command = new GuiConsoleCommand(function,Interpreter::get());
-	if(engine.console == NULL) {
+	if(engine.console == nullptr) {
 		delete command;
 		Log::error("GuiInterpreter::add_command(): can't add \"%s\" console command\n",(name) ? name : "");
 		return;
 	}
-	if(engine.console->addCommand(name,description,command,NULL) == 0) {
+	if(engine.console->addCommand(name,description,command,nullptr) == 0) {
 		Log::error("GuiInterpreter::add_command(): can't add \"%s\" console command\n",(name) ? name : "");
 		return;
 	}
@@ -345,7 +345,7 @@ void GuiInterpreter::add_command(const char *name,const char *description,const 
 /* Only the commands this module added.
  */
 void GuiInterpreter::remove_command(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	for(int i = 0; i < command_names.size(); i++) {
 		if(command_names[i] != name) continue;
 		if(engine.console) engine.console->removeCommand(name);
@@ -366,9 +366,9 @@ void GuiInterpreter::remove_command(const char *name) {
  */
 static void set_widget_value(Interpreter *interpreter,Variable &value,Widget *widget) {
 	value.setInt(0);
-	if(widget == NULL) return;
+	if(widget == nullptr) return;
 	const char *type = widget->getTypeName();
-	if(type == NULL || interpreter->is_extern_class(type) == 0) type = "Widget";
+	if(type == nullptr || interpreter->is_extern_class(type) == 0) type = "Widget";
 	if(interpreter->is_extern_class(type) == 0) return;
 	value.setExternClassObject(interpreter->getExternClass(type)->getTypeInfo(),widget,0,0);
 }
@@ -377,16 +377,16 @@ static void set_widget_value(Interpreter *interpreter,Variable &value,Widget *wi
  */
 UserInterface *GuiInterpreter::add_user_interface(Gui *gui,const char *name) {
 	Interpreter *interpreter = getInterpreter();
-	if(gui == NULL || interpreter == NULL) {
+	if(gui == nullptr || interpreter == nullptr) {
 		Log::error("GuiInterpreter::add_user_interface(): GUI is NULL\n");
-		return NULL;
+		return nullptr;
 	}
 	UserInterface *ui = new UserInterface(gui,name);
 	user_interfaces.append(ui);
 	CurrentInterpreter current(interpreter);
 	for(int i = 0; i < ui->getNumWidgets(); i++) {
 		Widget *widget = ui->getWidget(i);
-		if(widget == NULL) continue;
+		if(widget == nullptr) continue;
 		if(ui->getWidgetExport(i)) {
 			Variable value;
 			set_widget_value(interpreter,value,widget);
@@ -410,7 +410,7 @@ UserInterface *GuiInterpreter::add_user_interface(Gui *gui,const char *name) {
 /*
  */
 void GuiInterpreter::remove_user_interface(UserInterface *ui) {
-	if(ui == NULL || user_interfaces.find(ui) == user_interfaces.end()) {
+	if(ui == nullptr || user_interfaces.find(ui) == user_interfaces.end()) {
 		Log::error("GuiInterpreter::remove_user_interface(): can't find %p user interface\n",(void*)ui);
 		return;
 	}
@@ -420,10 +420,10 @@ void GuiInterpreter::remove_user_interface(UserInterface *ui) {
 		CurrentInterpreter current(interpreter);
 		for(int i = 0; i < ui->getNumWidgets(); i++) {
 			Widget *widget = ui->getWidget(i);
-			if(widget == NULL) continue;
+			if(widget == nullptr) continue;
 			if(ui->getWidgetExport(i)) {
 				const char *type = widget->getTypeName();
-				if(type == NULL || interpreter->is_extern_class(type) == 0) type = "Widget";
+				if(type == nullptr || interpreter->is_extern_class(type) == 0) type = "Widget";
 				int id = interpreter->findExternClass(interpreter->getExternClass(type)->getTypeInfo());
 				Variable value;
 				value.setExternClass(id,-1,-1);
@@ -431,7 +431,7 @@ void GuiInterpreter::remove_user_interface(UserInterface *ui) {
 			}
 			for(int j = 0; j < ui->getNumCallbacks(i); j++) {
 				int id = ui->getCallback(i,j);
-				if(id >= 0 && id < GUI_NUM_CALLBACKS) widget->setCallback(id,NULL);
+				if(id >= 0 && id < GUI_NUM_CALLBACKS) widget->setCallback(id,nullptr);
 			}
 		}
 	}

@@ -39,9 +39,9 @@ class GuiWidgetCallback : public WidgetCallbackBase {
 	public:
 		
 		GuiWidgetCallback(GuiInterpreter *module,const char *function,const Variable &v0,const Variable &v1,const Variable &v2,const Variable &v3);
-		virtual ~GuiWidgetCallback();
+		~GuiWidgetCallback() override;
 		
-		virtual void operator()(Widget *widget);
+		void operator()(Widget *widget) override;
 		
 		const String &getFunction() const { return function; }
 		const Variable &getData(int num) const { return data[num]; }
@@ -68,9 +68,9 @@ class GuiConsoleCommand : public ConsoleCommandBase {
 	public:
 		
 		GuiConsoleCommand(const char *function,Interpreter *interpreter);
-		virtual ~GuiConsoleCommand();
+		~GuiConsoleCommand() override;
 		
-		virtual void operator()(int argc,char **argv,void *data) const;
+		void operator()(int argc,char **argv,void *data) const override;
 		
 	private:
 		
@@ -85,13 +85,13 @@ class VELMORA_API GuiInterpreter : public EngineInterpreterInstance<GuiInterpret
 	public:
 		
 		explicit GuiInterpreter(EngineInterpreter *host);
-		virtual ~GuiInterpreter();
+		~GuiInterpreter() override;
 		
 		// the GUI script API: libraries, constants, classes
 		void init(Interpreter *interpreter);
 		
-		virtual void clear();
-		virtual int run();
+		void clear() override;
+		int run() override;
 		
 		// the key-press hook; an empty name consumes nothing
 		void set_key_press_callback(const char *name);

@@ -57,7 +57,7 @@ void gui_replace_child(Gui *gui,Widget *new_widget,Widget *old_widget,int flags)
 void widget_set_callback(Widget *widget,int id,const char *function,const Variable &v0,const Variable &v1,const Variable &v2,const Variable &v3) {
 	if(id < 0 || id >= GUI_NUM_CALLBACKS) Interpreter::error("Widget::setCallback(): bad callback number %d\n",id);
 	GuiInterpreter *module = GuiInterpreter::get();
-	if(module == NULL) Interpreter::error("Widget::setCallback(): no GUI module is active\n");
+	if(module == nullptr) Interpreter::error("Widget::setCallback(): no GUI module is active\n");
 	module->setWidgetCallback(widget,id,function,v0,v1,v2,v3);
 }
 
@@ -242,10 +242,10 @@ void GuiInterpreter::init_classes(Interpreter *interpreter) {
 		c->addFunction("setTooltip",&Widget::setTooltip);
 		c->addFunction("getTooltip",&Widget::getTooltip);
 		c->add_function("setCallback",MakeExternClassFunction(widget_set_callback,",,0,0,0,0"));
-		c->add_function("setCallbackAccel",MakeExternClassCheckedFunction<Widget>(&Widget::setCallbackAccel,"Widget::setCallbackAccel",callback_check,NULL));
-		c->add_function("setCallbackEnabled",MakeExternClassCheckedFunction<Widget>(&Widget::setCallbackEnabled,"Widget::setCallbackEnabled",callback_check,NULL));
-		c->add_function("isCallbackEnabled",MakeExternClassCheckedFunction<Widget>(&Widget::isCallbackEnabled,"Widget::isCallbackEnabled",callback_check,NULL));
-		c->add_function("runCallback",MakeExternClassCheckedFunction<Widget>(&Widget::runCallback,"Widget::runCallback",callback_check,NULL));
+		c->add_function("setCallbackAccel",MakeExternClassCheckedFunction<Widget>(&Widget::setCallbackAccel,"Widget::setCallbackAccel",callback_check,nullptr));
+		c->add_function("setCallbackEnabled",MakeExternClassCheckedFunction<Widget>(&Widget::setCallbackEnabled,"Widget::setCallbackEnabled",callback_check,nullptr));
+		c->add_function("isCallbackEnabled",MakeExternClassCheckedFunction<Widget>(&Widget::isCallbackEnabled,"Widget::isCallbackEnabled",callback_check,nullptr));
+		c->add_function("runCallback",MakeExternClassCheckedFunction<Widget>(&Widget::runCallback,"Widget::runCallback",callback_check,nullptr));
 		c->addFunction("addAttach",&Widget::addAttach,",0,1,0");
 		c->addFunction("removeAttach",&Widget::removeAttach);
 		c->addFunction("addChild",&Widget::addChild,",0");
@@ -305,8 +305,8 @@ void GuiInterpreter::init_classes(Interpreter *interpreter) {
 		c->add_constructor(MakeExternClassConstructor<WidgetGridBox,Gui*,int,int,int>(",2,0,0"));
 		c->addFunction("setNumColumns",&WidgetGridBox::setNumColumns);
 		c->addFunction("getNumColumns",&WidgetGridBox::getNumColumns);
-		c->add_function("setColumnRatio",MakeExternClassCheckedFunction<WidgetGridBox>(&WidgetGridBox::setColumnRatio,"WidgetGridBox::setColumnRatio",column_check,NULL));
-		c->add_function("getColumnRatio",MakeExternClassCheckedFunction<WidgetGridBox>(&WidgetGridBox::getColumnRatio,"WidgetGridBox::getColumnRatio",column_check,NULL));
+		c->add_function("setColumnRatio",MakeExternClassCheckedFunction<WidgetGridBox>(&WidgetGridBox::setColumnRatio,"WidgetGridBox::setColumnRatio",column_check,nullptr));
+		c->add_function("getColumnRatio",MakeExternClassCheckedFunction<WidgetGridBox>(&WidgetGridBox::getColumnRatio,"WidgetGridBox::getColumnRatio",column_check,nullptr));
 		c->addBaseClass(interpreter->getExternClass("WidgetVBox"));
 		interpreter->addExternClass("WidgetGridBox",c);
 	}
@@ -335,11 +335,11 @@ void GuiInterpreter::init_classes(Interpreter *interpreter) {
 		c->addFunction("getSpaceY",&WidgetTabBox::getSpaceY);
 		c->addFunction("clear",&WidgetTabBox::clear);
 		c->addFunction("addTab",&WidgetTabBox::addTab);
-		c->add_function("removeTab",MakeExternClassCheckedFunction<WidgetTabBox>(&WidgetTabBox::removeTab,"WidgetTabBox::removeTab",tab_check,NULL));
+		c->add_function("removeTab",MakeExternClassCheckedFunction<WidgetTabBox>(&WidgetTabBox::removeTab,"WidgetTabBox::removeTab",tab_check,nullptr));
 		c->addFunction("getNumTabs",&WidgetTabBox::getNumTabs);
-		c->add_function("setTabText",MakeExternClassCheckedFunction<WidgetTabBox>(&WidgetTabBox::setTabText,"WidgetTabBox::setTabText",tab_check,NULL));
-		c->add_function("getTabText",MakeExternClassCheckedFunction<WidgetTabBox>(&WidgetTabBox::getTabText,"WidgetTabBox::getTabText",tab_check,NULL));
-		c->add_function("setCurrentTab",MakeExternClassCheckedFunction<WidgetTabBox>(&WidgetTabBox::setCurrentTab,"WidgetTabBox::setCurrentTab",tab_check,NULL));
+		c->add_function("setTabText",MakeExternClassCheckedFunction<WidgetTabBox>(&WidgetTabBox::setTabText,"WidgetTabBox::setTabText",tab_check,nullptr));
+		c->add_function("getTabText",MakeExternClassCheckedFunction<WidgetTabBox>(&WidgetTabBox::getTabText,"WidgetTabBox::getTabText",tab_check,nullptr));
+		c->add_function("setCurrentTab",MakeExternClassCheckedFunction<WidgetTabBox>(&WidgetTabBox::setCurrentTab,"WidgetTabBox::setCurrentTab",tab_check,nullptr));
 		c->addFunction("getCurrentTab",&WidgetTabBox::getCurrentTab);
 		c->addFunction("getCurrentTabText",&WidgetTabBox::getCurrentTabText);
 		c->addBaseClass(interpreter->getExternClass("Widget"));

@@ -29,7 +29,7 @@ namespace {
 \******************************************************************************/
 
 Gui *get_gui() {
-	if(engine.gui == NULL) Interpreter::error("engine.gui: GUI is not initialized\n");
+	if(engine.gui == nullptr) Interpreter::error("engine.gui: GUI is not initialized\n");
 	return engine.gui;
 }
 
@@ -69,7 +69,7 @@ const char *gui_translate(const char *text) { return get_gui()->translate(text);
 \******************************************************************************/
 
 Console *get_console() {
-	if(engine.console == NULL) Interpreter::error("engine.console: console is not initialized\n");
+	if(engine.console == nullptr) Interpreter::error("engine.console: console is not initialized\n");
 	return engine.console;
 }
 
@@ -113,7 +113,7 @@ int console_is_command(const char *name) { return get_console()->isCommand(name)
 \******************************************************************************/
 
 Splash *get_splash() {
-	if(engine.splash == NULL) Interpreter::error("engine.splash: splash is not initialized\n");
+	if(engine.splash == nullptr) Interpreter::error("engine.splash: splash is not initialized\n");
 	return engine.splash;
 }
 
@@ -135,12 +135,12 @@ void splash_render_interface() { get_splash()->renderInterface(); }
 \******************************************************************************/
 
 Profiler *get_profiler() {
-	if(engine.profiler == NULL) Interpreter::error("engine.profiler: profiler is not initialized\n");
+	if(engine.profiler == nullptr) Interpreter::error("engine.profiler: profiler is not initialized\n");
 	return engine.profiler;
 }
 
 int profiler_is_enabled() { return get_profiler()->isEnabled(); }
-void profiler_begin(const char *name) { get_profiler()->begin(name,NULL); }
+void profiler_begin(const char *name) { get_profiler()->begin(name,nullptr); }
 void profiler_begin_color(const char *name,const vec4 &color) { get_profiler()->begin(name,color.v); }
 float profiler_end() { return get_profiler()->end(); }
 void profiler_set_value(const char *name,const char *suffix,float value,float max,const float *color) { get_profiler()->setValue(name,suffix,value,max,color); }

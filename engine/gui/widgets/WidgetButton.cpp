@@ -46,7 +46,7 @@ void widget_button_toggle(Widget *widget,int state,int &toggled) {
 void widget_button_check(Widget *widget,int x,int y,int toggleable,int &toggled,int w,int h) {
 	widget->check_default_callbacks(x,y);
 	Gui *gui = widget->getGui();
-	if(gui == NULL || widget->isEnabled() == 0 || widget->isFocused() == 0) return;
+	if(gui == nullptr || widget->isEnabled() == 0 || widget->isFocused() == 0) return;
 	int mx = widget->getMouseX();
 	int my = widget->getMouseY();
 	int inside = (mx >= 0 && mx < w && my >= 0 && my < h);
@@ -184,7 +184,7 @@ void WidgetButton::arrange() {
 		arranged_width = t->getWidth() + get_text_space_size() + text_width;
 		if(arranged_height < t->getHeight()) arranged_height = t->getHeight();
 	}
-	Texture *skin = gui ? gui->getTexture(Gui::TEXTURE_BUTTON) : NULL;
+	Texture *skin = gui ? gui->getTexture(Gui::TEXTURE_BUTTON) : nullptr;
 	if(background && skin) {
 		arranged_width += getFontSize() + skin->getHeight() / 4;
 		arranged_height += skin->getHeight() / 4;
@@ -208,7 +208,7 @@ void WidgetButton::expand(int w,int h) {
 }
 
 void WidgetButton::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);
 	set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);

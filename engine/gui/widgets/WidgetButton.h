@@ -15,8 +15,8 @@
  */
 class WidgetButton : public Widget {
 	public:
-		WidgetButton(Gui *gui,const char *text = 0);
-		virtual ~WidgetButton();
+		WidgetButton(Gui *gui,const char *text = nullptr);
+		~WidgetButton() override;
 		
 		void setText(const char *text) { this->text = text ? text : ""; }
 		const char *getText() const { return text.get(); }
@@ -40,12 +40,12 @@ class WidgetButton : public Widget {
 		const char **getResource() const { return source.resource; }
 		Texture *get_texture() const { return source.texture; }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void destroy();
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void destroy() override;
+		void render() override;
 		
 	private:
 		int background;

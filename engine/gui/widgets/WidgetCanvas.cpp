@@ -251,7 +251,7 @@ static vec4 mul_color(const vec4 &a,const vec4 &b) {
 }
 
 void WidgetCanvas::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	vec4 w = get_color(1);
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);
@@ -263,7 +263,7 @@ void WidgetCanvas::render() {
 		push_matrix();
 		mul_matrix(p.transform);
 		set_blend_func(p.src_func,p.dest_func);
-		render_quad_begin(NULL);
+		render_quad_begin(nullptr);
 		// a fan from the first point, one triangle a quad; each triangle is
 		// turned to the winding of the Gui's own quads, so that a device
 		// that culls faces still fills an outline given either way round

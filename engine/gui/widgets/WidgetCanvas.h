@@ -16,7 +16,7 @@
 class WidgetCanvas : public Widget {
 	public:
 		WidgetCanvas(Gui *gui);
-		virtual ~WidgetCanvas();
+		~WidgetCanvas() override;
 		
 		struct Line {
 			Line();
@@ -85,9 +85,9 @@ class WidgetCanvas : public Widget {
 		void setText(int text,const char *str);
 		const char *getText(int text) const;
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void render() override;
 		
 	private:
 		Vector<Line> lines;

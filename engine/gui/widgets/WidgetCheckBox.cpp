@@ -71,7 +71,7 @@ void WidgetCheckBox::addAttach(Widget *widget,const char *format,int multiplier,
 	(void)format;
 	(void)multiplier;
 	(void)f;
-	if(widget == NULL || widget == this || widget->getType() != WIDGET_CHECKBOX) return;
+	if(widget == nullptr || widget == this || widget->getType() != WIDGET_CHECKBOX) return;
 	WidgetCheckBox *box = static_cast<WidgetCheckBox*>(widget);
 	if(is_grouped(box)) return;
 	for(int i = 0; i < box->group.size(); i++) {
@@ -91,7 +91,7 @@ void WidgetCheckBox::addAttach(Widget *widget,const char *format,int multiplier,
 }
 
 void WidgetCheckBox::removeAttach(Widget *widget) {
-	if(widget == NULL || widget->getType() != WIDGET_CHECKBOX) return;
+	if(widget == nullptr || widget->getType() != WIDGET_CHECKBOX) return;
 	if(is_grouped(static_cast<WidgetCheckBox*>(widget)) == 0) return;
 	for(int i = 0; i < group.size(); i++) {
 		Vector<WidgetCheckBox*> &g = group[i]->group;
@@ -109,7 +109,7 @@ void WidgetCheckBox::removeAttach(Widget *widget) {
  */
 void WidgetCheckBox::checkCallbacks(int x,int y) {
 	check_default_callbacks(x,y);
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) return;
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0) return;
 	int buttons = gui->getMouseButton();
 	if((buttons & APP_BUTTON_DCLICK) && x >= 0 && x < arranged_width && y >= 0 && y < arranged_height) {
 		buttons = (buttons & ~(APP_BUTTON_DCLICK | APP_BUTTON_LEFT)) | APP_BUTTON_LEFT;
@@ -155,7 +155,7 @@ void WidgetCheckBox::arrange() {
 	int tw = 0;
 	int th = 0;
 	get_text_size(text.get(),tw,th,0);
-	Texture *skin = gui ? gui->getTexture(Gui::TEXTURE_CHECKBOX) : NULL;
+	Texture *skin = gui ? gui->getTexture(Gui::TEXTURE_CHECKBOX) : nullptr;
 	int sw = skin ? skin->getWidth() : 0;
 	int sh = skin ? skin->getHeight() : 0;
 	arranged_width = tw + 2 + sw / 2;
@@ -164,7 +164,7 @@ void WidgetCheckBox::arrange() {
 }
 
 void WidgetCheckBox::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);
 	set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);

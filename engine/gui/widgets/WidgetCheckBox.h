@@ -14,8 +14,8 @@
  */
 class WidgetCheckBox : public Widget {
 	public:
-		WidgetCheckBox(Gui *gui,const char *text = 0);
-		virtual ~WidgetCheckBox();
+		WidgetCheckBox(Gui *gui,const char *text = nullptr);
+		~WidgetCheckBox() override;
 		
 		void setText(const char *text) { this->text = text ? text : ""; }
 		const char *getText() const { return text.get(); }
@@ -25,14 +25,14 @@ class WidgetCheckBox : public Widget {
 		int isChecked() const { return checked; }
 		
 		int getNumGroupBoxes() const { return group.size(); }
-		WidgetCheckBox *getGroupBox(int num) const { return (num >= 0 && num < group.size()) ? group[num] : 0; }
+		WidgetCheckBox *getGroupBox(int num) const { return (num >= 0 && num < group.size()) ? group[num] : nullptr; }
 		
-		virtual void addAttach(Widget *widget,const char *format = 0,int multiplier = 1,int flags = 0);
-		virtual void removeAttach(Widget *widget);
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual void arrange();
-		virtual void render();
+		void addAttach(Widget *widget,const char *format = nullptr,int multiplier = 1,int flags = 0) override;
+		void removeAttach(Widget *widget) override;
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		void arrange() override;
+		void render() override;
 		
 	private:
 		int is_grouped(const WidgetCheckBox *box) const;

@@ -43,7 +43,7 @@ void WidgetComboBox::setItemText(int item,const char *text) {
 }
 
 const char *WidgetComboBox::getItemText(int item) const {
-	return is_valid(item) ? item_list[item].text.get() : NULL;
+	return is_valid(item) ? item_list[item].text.get() : nullptr;
 }
 
 void WidgetComboBox::setItemTexture(int item,int texture) {
@@ -61,7 +61,7 @@ void WidgetComboBox::setCurrentItem(int item) {
 }
 
 const char *WidgetComboBox::getCurrentItemText() const {
-	return is_valid(current) ? item_list[current].text.get() : NULL;
+	return is_valid(current) ? item_list[current].text.get() : nullptr;
 }
 
 /*
@@ -101,7 +101,7 @@ int WidgetComboBox::get_row(int y) const {
 
 void WidgetComboBox::checkCallbacks(int x,int y) {
 	check_default_callbacks(x,y);
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	if(isEnabled() == 0 || isFocused() == 0) {
 		opened = 0;
 		open_time = -100000000.0f;
@@ -157,7 +157,7 @@ void WidgetComboBox::render_icon(int item,int x,int y,int size,const vec4 &color
 }
 
 void WidgetComboBox::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int W = arranged_width;
 	int H = arranged_height;
 	int bw = gui->getBorderWidth();

@@ -17,7 +17,7 @@
 class WidgetComboBox : public Widget {
 	public:
 		WidgetComboBox(Gui *gui);
-		virtual ~WidgetComboBox();
+		~WidgetComboBox() override;
 		
 		// the first item added becomes current without a callback
 		void addItem(const char *text,int texture = -1);
@@ -42,11 +42,11 @@ class WidgetComboBox : public Widget {
 		void setResource(const char **resource) { icons.setResource(gui,resource); }
 		const char **getResource() const { return icons.getResource(); }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void destroy();
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void destroy() override;
+		void render() override;
 		
 	private:
 		

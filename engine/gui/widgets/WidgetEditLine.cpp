@@ -192,7 +192,7 @@ Widget *WidgetEditLine::get_spinbox() const {
 	for(int i = 0; i < attaches.size(); i++) {
 		if(attaches[i].widget->getType() == WIDGET_SPINBOX) return attaches[i].widget;
 	}
-	return NULL;
+	return nullptr;
 }
 
 void WidgetEditLine::arrange_attaches() {
@@ -229,8 +229,8 @@ void WidgetEditLine::update_attaches() {
 			scaled = number * a.multiplier;
 		}
 		int v = (int)widget_value_truncate(scaled);
-		WidgetSlider *slider = (type != WIDGET_SPINBOX) ? static_cast<WidgetSlider*>(w) : NULL;
-		WidgetSpinBox *spin = (type == WIDGET_SPINBOX) ? static_cast<WidgetSpinBox*>(w) : NULL;
+		WidgetSlider *slider = (type != WIDGET_SPINBOX) ? static_cast<WidgetSlider*>(w) : nullptr;
+		WidgetSpinBox *spin = (type == WIDGET_SPINBOX) ? static_cast<WidgetSpinBox*>(w) : nullptr;
 		int min = slider ? slider->getMinValue() : spin->getMinValue();
 		int max = slider ? slider->getMaxValue() : spin->getMaxValue();
 		int expand = 0;
@@ -304,7 +304,7 @@ int WidgetEditLine::get_mouse_index() {
 }
 
 void WidgetEditLine::checkCallbacks(int x,int y) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int margin = get_text_space_size();
 	int half = margin / 2;
 	int bw = gui->getBorderWidth();
@@ -366,7 +366,7 @@ int WidgetEditLine::getKeyActivity(unsigned int key) const {
 		switch(key) {
 			case APP_KEY_BACKSPACE: case APP_KEY_RETURN: case APP_KEY_DELETE: case APP_KEY_HOME:
 			case APP_KEY_END: case APP_KEY_LEFT: case APP_KEY_RIGHT: return 1;
-			case APP_KEY_UP: case APP_KEY_DOWN: return get_spinbox() != NULL;
+			case APP_KEY_UP: case APP_KEY_DOWN: return get_spinbox() != nullptr;
 		}
 		return 0;
 	}
@@ -378,7 +378,7 @@ int WidgetEditLine::getKeyActivity(unsigned int key) const {
 }
 
 int WidgetEditLine::keyPress(unsigned int key) {
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0 || Gui::isKeyMovedFocus(this)) return Widget::keyPress(key);
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0 || Gui::isKeyMovedFocus(this)) return Widget::keyPress(key);
 	int shift = key_state(APP_KEY_SHIFT);
 	int ctrl = key_state(APP_KEY_CTRL);
 	int alt = key_state(APP_KEY_ALT);
@@ -437,7 +437,7 @@ int WidgetEditLine::keyPress(unsigned int key) {
 			}
 			if(removed == 0) {
 				if((shift && clear_key_state(APP_KEY_INSERT)) || (ctrl && clear_key_state('v'))) {
-					paste(app ? app->getClipboard() : NULL);
+					paste(app ? app->getClipboard() : nullptr);
 				} else if(is_typed(key) && get_num_chars() < capacity && gui->validate(validator,chars.get(),cursor,key)) {
 					insert_char((wchar_t)key);
 				}
@@ -466,7 +466,7 @@ void WidgetEditLine::run_callback(int id,Widget *widget) {
 /*
  */
 void WidgetEditLine::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int bw = gui->getBorderWidth();
 	int bh = gui->getBorderHeight();
 	int margin = get_text_space_size();
@@ -489,7 +489,7 @@ void WidgetEditLine::render() {
 	vec4 zero(0.0f,0.0f,0.0f,0.0f);
 	stencil_begin();
 	stencil_ref_incr_begin();
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	render_quad(0,0,W - bw,H - bh,zero);
 	render_quad_end();
 	stencil_ref_end();
@@ -541,7 +541,7 @@ void WidgetEditLine::render() {
 	}
 	
 	stencil_ref_decr_begin();
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	render_quad(0,0,W - bw,H - bh,zero);
 	render_quad_end();
 	stencil_ref_end();

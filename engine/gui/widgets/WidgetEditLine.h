@@ -16,8 +16,8 @@
  */
 class WidgetEditLine : public Widget {
 	public:
-		WidgetEditLine(Gui *gui,const char *text = 0);
-		virtual ~WidgetEditLine();
+		WidgetEditLine(Gui *gui,const char *text = nullptr);
+		~WidgetEditLine() override;
 		
 		void setEditable(int e) { editable = e; }
 		int isEditable() const { return editable; }
@@ -47,13 +47,13 @@ class WidgetEditLine : public Widget {
 		static long long getNumSteps() { return num_steps; }
 		static void clearNumSteps() { num_steps = 0; }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render();
-		virtual void run_callback(int id,Widget *widget);
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render() override;
+		void run_callback(int id,Widget *widget) override;
 		
 	protected:
 		

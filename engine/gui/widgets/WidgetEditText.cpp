@@ -31,7 +31,7 @@ static int clamp(int v,int lo,int hi) {
 long long WidgetEditText::num_steps = 0;
 
 WidgetEditText::WidgetEditText(Gui *gui,const char *str) : Widget(WIDGET_EDITTEXT,gui), text_width(0), text_width_size(0),
-	text_width_font(NULL), text_width_dirty(1), editable(1), background(1),
+	text_width_font(nullptr), text_width_dirty(1), editable(1), background(1),
 	show_cursor(0), cursor_position(0), cursor_line(0), selection_position(-1), selection_line(0) {
 	setWidth(getFontSize() * 4);
 	setHeight(getFontSize() * 4);
@@ -95,7 +95,7 @@ void WidgetEditText::setText(const char *str) {
 		Line *line = new Line();
 		set_line(line,part.get());
 		lines.append(line);
-		if(end == NULL) break;
+		if(end == nullptr) break;
 		s = end + 1;
 	}
 	text_width_dirty = 1;
@@ -231,7 +231,7 @@ void WidgetEditText::clearSelectionText() {
 /*
  */
 void WidgetEditText::setTokenColor(const char *name,const vec4 &color) {
-	if(name == NULL) return;
+	if(name == nullptr) return;
 	if(token_colors.find(String(name)) != token_colors.end()) {
 		Log::warning("WidgetEditText::setTokenColor(): \"%s\" is already defined\n",name);
 	}
@@ -239,7 +239,7 @@ void WidgetEditText::setTokenColor(const char *name,const vec4 &color) {
 }
 
 void WidgetEditText::setTokensColor(const char *names,const vec4 &color) {
-	if(names == NULL) return;
+	if(names == nullptr) return;
 	String name;
 	for(const char *s = names;; s++) {
 		if(*s == ',' || *s == '\0') {
@@ -318,7 +318,7 @@ void WidgetEditText::expand(int w,int h) {
 
 void WidgetEditText::checkCallbacks(int x,int y) {
 	check_default_callbacks(x,y);
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) return;
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0) return;
 	int W = getWidth();
 	int H = getHeight();
 	int buttons = gui->getMouseButton();
@@ -419,7 +419,7 @@ void WidgetEditText::split_line(int keep_indent) {
 	next->append(0);
 	cur->resize(cursor_position);
 	cur->append(0);
-	lines.append(NULL);
+	lines.append(nullptr);
 	for(int i = lines.size() - 1; i > cursor_line + 1; i--) lines[i] = lines[i - 1];
 	lines[cursor_line + 1] = next;
 	cursor_line++;
@@ -471,7 +471,7 @@ void WidgetEditText::paste(const char *clip) {
 }
 
 int WidgetEditText::keyPress(unsigned int key) {
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0 || Gui::isKeyMovedFocus(this)) return Widget::keyPress(key);
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0 || Gui::isKeyMovedFocus(this)) return Widget::keyPress(key);
 	int shift = key_state(APP_KEY_SHIFT);
 	int ctrl = key_state(APP_KEY_CTRL);
 	int alt = key_state(APP_KEY_ALT);
@@ -554,7 +554,7 @@ int WidgetEditText::keyPress(unsigned int key) {
 						cursor_position = pos;
 					}
 				} else if((shift && clear_key_state(APP_KEY_INSERT)) || (ctrl && clear_key_state('v'))) {
-					paste(app ? app->getClipboard() : NULL);
+					paste(app ? app->getClipboard() : nullptr);
 				} else if(key == APP_KEY_RETURN) {
 					split_line(1);
 				} else if(key == APP_KEY_TAB) {

@@ -21,8 +21,8 @@
  */
 class WidgetEditText : public Widget {
 	public:
-		WidgetEditText(Gui *gui,const char *text = 0);
-		virtual ~WidgetEditText();
+		WidgetEditText(Gui *gui,const char *text = nullptr);
+		~WidgetEditText() override;
 		
 		void setEditable(int e) { editable = e; }
 		int isEditable() const { return editable; }
@@ -61,13 +61,13 @@ class WidgetEditText : public Widget {
 		static long long getNumSteps() { return num_steps; }
 		static void clearNumSteps() { num_steps = 0; }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render(int x0,int y0,int x1,int y1);
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render(int x0,int y0,int x1,int y1) override;
+		void render() override;
 		
 	private:
 		

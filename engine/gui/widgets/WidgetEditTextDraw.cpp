@@ -13,7 +13,7 @@
 static int is_separator(wchar_t c) {
 	unsigned int b = (unsigned int)c & 0xff;
 	if(b == 0) return 1;
-	return strchr(" \t,.=:;()[]{}<>+-*/%!&|^\"'",(int)b) != NULL;
+	return strchr(" \t,.=:;()[]{}<>+-*/%!&|^\"'",(int)b) != nullptr;
 }
 
 /*
@@ -21,7 +21,7 @@ static int is_separator(wchar_t c) {
 void WidgetEditText::render(int x0,int y0,int x1,int y1) {
 	(void)x0;
 	(void)x1;
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int fs = get_font_size();
 	int W = getWidth();
 	int N = lines.size();

@@ -49,7 +49,7 @@ void WidgetHPaned::expand(int w,int h) {
 /*
  */
 void WidgetHPaned::checkCallbacks(int x,int y) {
-	if(childs.size() != 2 || gui == NULL) return;
+	if(childs.size() != 2 || gui == nullptr) return;
 	Widget *old_focus = Gui::getFocus();
 	check_default_callbacks(x,y);
 	int bx = childs[1]->getPositionX();
@@ -92,7 +92,7 @@ void WidgetHPaned::checkCallbacks(int x,int y) {
 /*
  */
 void WidgetHPaned::render(int x0,int y0,int x1,int y1) {
-	if(childs.size() != 2 || gui == NULL) return;
+	if(childs.size() != 2 || gui == nullptr) return;
 	float e = get_expose();
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);

@@ -11,12 +11,12 @@
 class WidgetHPaned : public WidgetVPaned {
 	public:
 		WidgetHPaned(Gui *gui);
-		virtual ~WidgetHPaned();
+		~WidgetHPaned() override;
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render(int x0,int y0,int x1,int y1);
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render(int x0,int y0,int x1,int y1) override;
 };
 
 #endif /* __VELMORA_WIDGET_HPANED_H__ */

@@ -11,7 +11,7 @@
 class WidgetHScroll : public WidgetScroll {
 	public:
 		WidgetHScroll(Gui *gui,int object_size = 100,int frame_size = 10,int step_size = 1,int value = 0);
-		virtual ~WidgetHScroll();
+		~WidgetHScroll() override;
 };
 
 #endif /* __VELMORA_WIDGET_HSCROLL_H__ */

@@ -11,7 +11,7 @@
 class WidgetHSlider : public WidgetSlider {
 	public:
 		WidgetHSlider(Gui *gui,int min = 0,int max = 100,int value = 0);
-		virtual ~WidgetHSlider();
+		~WidgetHSlider() override;
 		
 		// never below a sixteenth of the skin width
 		void setButtonWidth(int size) { set_button_size(size); }

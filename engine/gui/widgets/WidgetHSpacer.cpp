@@ -23,7 +23,7 @@ void WidgetHSpacer::checkCallbacks(int x,int y) {
 }
 
 void WidgetHSpacer::arrange() {
-	Texture *t = gui ? gui->getTexture(Gui::TEXTURE_HSPACER) : NULL;
+	Texture *t = gui ? gui->getTexture(Gui::TEXTURE_HSPACER) : nullptr;
 	arranged_width = t ? t->getWidth() : 0;
 	arranged_height = t ? t->getHeight() : 0;
 	if(height > arranged_height) arranged_height = height;
@@ -36,9 +36,9 @@ void WidgetHSpacer::expand(int w,int h) {
 }
 
 void WidgetHSpacer::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	Texture *t = gui->getTexture(Gui::TEXTURE_HSPACER);
-	if(t == NULL || t->getWidth() < 1) return;
+	if(t == nullptr || t->getWidth() < 1) return;
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);
 	set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);

@@ -70,7 +70,7 @@ void WidgetIcon::arrange() {
 }
 
 void WidgetIcon::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);
 	set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);

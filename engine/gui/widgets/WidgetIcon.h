@@ -14,8 +14,8 @@
  */
 class WidgetIcon : public Widget {
 	public:
-		WidgetIcon(Gui *gui,const char *texture = 0);
-		virtual ~WidgetIcon();
+		WidgetIcon(Gui *gui,const char *texture = nullptr);
+		~WidgetIcon() override;
 		
 		void setText(const char *text) { this->text = text ? text : ""; }
 		const char *getText() const { return text.get(); }
@@ -35,11 +35,11 @@ class WidgetIcon : public Widget {
 		const char **getResource() const { return source.resource; }
 		Texture *get_texture() const { return source.texture; }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual void arrange();
-		virtual void destroy();
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		void arrange() override;
+		void destroy() override;
+		void render() override;
 		
 	private:
 		WidgetTextureSource source;

@@ -7,7 +7,7 @@
 
 /*
  */
-WidgetItemImage::WidgetItemImage() : resource(NULL), texture(NULL) {
+WidgetItemImage::WidgetItemImage() : resource(nullptr), texture(nullptr) {
 	
 }
 
@@ -20,17 +20,17 @@ WidgetItemImage::~WidgetItemImage() {
 void WidgetItemImage::setTexture(Gui *gui,const char *name) {
 	texture_name = name ? name : "";
 	image.clear();
-	resource = NULL;
+	resource = nullptr;
 	delete texture;
-	texture = (gui && name) ? gui->createTexture(name) : NULL;
+	texture = (gui && name) ? gui->createTexture(name) : nullptr;
 }
 
 void WidgetItemImage::setImage(Gui *gui,const Image &i) {
 	texture_name.clear();
 	image = i;
-	resource = NULL;
+	resource = nullptr;
 	delete texture;
-	texture = (gui && image.isLoaded()) ? gui->createTexture(image) : NULL;
+	texture = (gui && image.isLoaded()) ? gui->createTexture(image) : nullptr;
 }
 
 void WidgetItemImage::setResource(Gui *gui,const char **r) {
@@ -38,14 +38,14 @@ void WidgetItemImage::setResource(Gui *gui,const char **r) {
 	image.clear();
 	resource = r;
 	delete texture;
-	texture = (gui && r) ? gui->createTexture(r) : NULL;
+	texture = (gui && r) ? gui->createTexture(r) : nullptr;
 }
 
 void WidgetItemImage::destroy(Gui *gui) {
 	if(texture) texture->destroy();
 	delete texture;
-	texture = NULL;
-	if(gui == NULL) return;
+	texture = nullptr;
+	if(gui == nullptr) return;
 	if(texture_name.size()) texture = gui->createTexture(texture_name.get());
 	else if(image.isLoaded()) texture = gui->createTexture(image);
 	else if(resource) texture = gui->createTexture(resource);
@@ -58,7 +58,7 @@ int WidgetItemImage::getWidth() const {
 }
 
 int WidgetItemImage::getNumCells() const {
-	if(texture == NULL || texture->getWidth() < 1) return 1;
+	if(texture == nullptr || texture->getWidth() < 1) return 1;
 	int n = texture->getHeight() / texture->getWidth();
 	return (n < 1) ? 1 : n;
 }

@@ -62,7 +62,7 @@ void WidgetLabel::expand(int w,int h) {
 }
 
 void WidgetLabel::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	render_text(position_x,position_y,get_text_color(0.0f,1),text.get(),text_width - 4,text_height);
 	Widget::render();
 }

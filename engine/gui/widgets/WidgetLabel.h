@@ -13,17 +13,17 @@
  */
 class WidgetLabel : public Widget {
 	public:
-		WidgetLabel(Gui *gui,const char *text = 0);
-		virtual ~WidgetLabel();
+		WidgetLabel(Gui *gui,const char *text = nullptr);
+		~WidgetLabel() override;
 		
 		// fires GUI_CHANGED on every call, also with the same text
 		void setText(const char *text);
 		const char *getText() const { return text.get(); }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render() override;
 		
 	private:
 		int text_width;

@@ -64,7 +64,7 @@ void WidgetListBox::setItemText(int item,const char *text) {
 }
 
 const char *WidgetListBox::getItemText(int item) const {
-	return is_valid(item) ? item_list[item].text.get() : NULL;
+	return is_valid(item) ? item_list[item].text.get() : nullptr;
 }
 
 void WidgetListBox::setItemTexture(int item,int texture) {
@@ -84,7 +84,7 @@ void WidgetListBox::setCurrentItem(int item) {
 }
 
 const char *WidgetListBox::getCurrentItemText() const {
-	return is_valid(current) ? item_list[current].text.get() : NULL;
+	return is_valid(current) ? item_list[current].text.get() : nullptr;
 }
 
 /*
@@ -224,7 +224,7 @@ int WidgetListBox::keyPress(unsigned int key) {
 void WidgetListBox::checkCallbacks(int x,int y) {
 	if(layout_dirty) update_layout();
 	check_default_callbacks(x,y);
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) return;
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0) return;
 	App *app = App::get();
 	int shift = app ? app->getKeyState(APP_KEY_SHIFT) : 0;
 	int ctrl = app ? app->getKeyState(APP_KEY_CTRL) : 0;
@@ -329,7 +329,7 @@ void WidgetListBox::render_icon(int item,int x,int y,int size,const vec4 &color)
 void WidgetListBox::render(int x0,int y0,int x1,int y1) {
 	(void)x0;
 	(void)x1;
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int n = item_list.size();
 	int rh = get_row_height();
 	int iw = icons.getWidth();

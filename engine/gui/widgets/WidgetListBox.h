@@ -17,7 +17,7 @@
 class WidgetListBox : public Widget {
 	public:
 		WidgetListBox(Gui *gui);
-		virtual ~WidgetListBox();
+		~WidgetListBox() override;
 		
 		void setMultiSelection(int multi) { multi_selection = multi; }
 		int isMultiSelection() const { return multi_selection; }
@@ -52,14 +52,14 @@ class WidgetListBox : public Widget {
 		void setResource(const char **resource) { icons.setResource(gui,resource); }
 		const char **getResource() const { return icons.getResource(); }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void destroy();
-		virtual void render(int x0,int y0,int x1,int y1);
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void destroy() override;
+		void render(int x0,int y0,int x1,int y1) override;
+		void render() override;
 		
 	private:
 		

@@ -17,7 +17,7 @@ static vec3 normalize_safe(const vec3 &v) {
 
 /*
  */
-WidgetManipulator::WidgetManipulator(Gui *gui) : Widget(WIDGET_EXTEND,gui), return_focus(NULL), size(128), step(1e-6f),
+WidgetManipulator::WidgetManipulator(Gui *gui) : Widget(WIDGET_EXTEND,gui), return_focus(nullptr), size(128), step(1e-6f),
 	scale(1.0f), handle(-1) {
 	setSize(128);
 	setStep(1e-6f);
@@ -233,7 +233,7 @@ void WidgetManipulator::give_focus_back() {
 		Gui::setFocus(return_focus);
 		return_focus->raise(return_focus);
 	} else {
-		Gui::setFocus(NULL);
+		Gui::setFocus(nullptr);
 	}
 }
 
@@ -246,7 +246,7 @@ void WidgetManipulator::give_focus_back() {
 /*
  */
 void WidgetManipulator::checkCallbacks(int x,int y) {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	if(isFocused() == 0) return_focus = Gui::getFocus();
 	check_default_callbacks(x,y);
 	if(isEnabled() && isFocused()) {

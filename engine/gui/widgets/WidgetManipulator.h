@@ -19,7 +19,7 @@
  */
 class WidgetManipulator : public Widget {
 	public:
-		virtual ~WidgetManipulator();
+		~WidgetManipulator() override;
 		
 		// never negative
 		void setSize(int size);
@@ -58,7 +58,7 @@ class WidgetManipulator : public Widget {
 		float snap_value(float value) const;
 		vec3 snap_value(const vec3 &point) const;
 		
-		virtual void checkCallbacks(int x,int y);
+		void checkCallbacks(int x,int y) override;
 		
 	protected:
 		WidgetManipulator(Gui *gui);

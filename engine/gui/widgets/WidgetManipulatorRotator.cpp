@@ -142,7 +142,7 @@ void WidgetManipulatorRotator::drag() {
 /*
  */
 void WidgetManipulatorRotator::render() {
-	if(gui == NULL || is_visible() == 0) return;
+	if(gui == nullptr || is_visible() == 0) return;
 	if(isEnabled() && Gui::getMouseGrab() == 0) select_axis();
 	vec4 colors[3] = { axis_colors[0], axis_colors[1], axis_colors[2] };
 	if(handle >= 1 && handle <= 3) colors[handle - 1] = yellow;
@@ -158,7 +158,7 @@ void WidgetManipulatorRotator::render() {
 	}
 	if(handle != -1) {
 		set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);
-		render_quad_begin(NULL);
+		render_quad_begin(nullptr);
 		for(int i = 0; i < 64; i++) render_quad(c,grey,outline[i],grey,outline[i + 1],grey,c,grey);
 		render_quad_end();
 	}
@@ -174,7 +174,7 @@ void WidgetManipulatorRotator::render() {
 		vec3 b = unit(current_point - center);
 		vec3 k = unit(cross(a,b));
 		set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);
-		render_quad_begin(NULL);
+		render_quad_begin(nullptr);
 		for(int j = 0; j < 32; j++) {
 			vec3 p0 = rotate(k,11.25f * j) * a;
 			vec3 p1 = rotate(k,11.25f * (j + 1)) * a;

@@ -13,19 +13,19 @@
 class WidgetManipulatorRotator : public WidgetManipulator {
 	public:
 		WidgetManipulatorRotator(Gui *gui);
-		virtual ~WidgetManipulatorRotator();
+		~WidgetManipulatorRotator() override;
 		
 		float getOutlineRadius() const { return outline_radius; }
 		
-		virtual void arrange();
-		virtual void render();
+		void arrange() override;
+		void render() override;
 		
 	protected:
-		virtual void select_axis();
-		virtual void start_drag();
-		virtual void drag();
-		virtual int get_cursor() const { return GUI_CURSOR_ROTATE; }
-		virtual int keeps_start() const { return 0; }
+		void select_axis() override;
+		void start_drag() override;
+		void drag() override;
+		int get_cursor() const override { return GUI_CURSOR_ROTATE; }
+		int keeps_start() const override { return 0; }
 		
 	private:
 		vec3 ring_point(int ring,float t) const;

@@ -89,7 +89,7 @@ void WidgetManipulatorScaler::drag() {
 /*
  */
 void WidgetManipulatorScaler::render() {
-	if(gui == NULL || is_visible() == 0) return;
+	if(gui == nullptr || is_visible() == 0) return;
 	if(isEnabled() && Gui::getMouseGrab() == 0) select_axis();
 	vec4 colors[3];
 	colors[0] = (handle == 0 || handle == 6) ? yellow : red;
@@ -99,7 +99,7 @@ void WidgetManipulatorScaler::render() {
 	const vec2 *p = screen_points;
 	const vec2 &c = screen_center;
 	set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	render_quad(p[3],tri,p[4],tri,p[5],tri,p[5],tri);
 	render_quad_end();
 	set_blend_func(GUI_BLEND_NONE,GUI_BLEND_NONE);
@@ -120,7 +120,7 @@ void WidgetManipulatorScaler::render() {
 	};
 	const vec3 axes[3] = { axis_x, axis_y, axis_z };
 	float e = 0.05f * scale;
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	for(int f = 0; f < 6; f++) {
 		for(int k = 0; k < 3; k++) {
 			vec3 b = center + axes[k] * (0.95f * scale);

@@ -13,15 +13,15 @@
 class WidgetManipulatorScaler : public WidgetManipulator {
 	public:
 		WidgetManipulatorScaler(Gui *gui);
-		virtual ~WidgetManipulatorScaler();
+		~WidgetManipulatorScaler() override;
 		
-		virtual void arrange();
-		virtual void render();
+		void arrange() override;
+		void render() override;
 		
 	protected:
-		virtual void select_axis();
-		virtual void drag();
-		virtual int get_cursor() const { return GUI_CURSOR_SCALE; }
+		void select_axis() override;
+		void drag() override;
+		int get_cursor() const override { return GUI_CURSOR_SCALE; }
 		
 	private:
 		// SX, SY, SZ, HX, HY, HZ

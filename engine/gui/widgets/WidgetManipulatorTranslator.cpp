@@ -100,7 +100,7 @@ void WidgetManipulatorTranslator::drag() {
 /*
  */
 void WidgetManipulatorTranslator::render() {
-	if(gui == NULL || is_visible() == 0) return;
+	if(gui == nullptr || is_visible() == 0) return;
 	if(isEnabled() && Gui::getMouseGrab() == 0) select_axis();
 	vec4 cx = (handle == 0 || handle == 7 || handle == 8) ? yellow : red;
 	vec4 cy = (handle == 1 || handle == 6 || handle == 8) ? yellow : green;
@@ -114,7 +114,7 @@ void WidgetManipulatorTranslator::render() {
 	render_line(transform_point(start_transform.getColumn3(3)),yellow,c,yellow);
 	render_line_end();
 	set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	render_quad(c,fxy,p[3],fxy,p[8],fxy,p[4],fxy);
 	render_quad(c,fyz,p[4],fyz,p[6],fyz,p[5],fyz);
 	render_quad(c,fxz,p[5],fxz,p[7],fxz,p[3],fxz);
@@ -134,7 +134,7 @@ void WidgetManipulatorTranslator::render() {
 	// the arrow heads: cones of 16 segments
 	const vec3 axes[3] = { axis_x, axis_y, axis_z };
 	const vec4 colors[3] = { cx, cy, cz };
-	render_quad_begin(NULL);
+	render_quad_begin(nullptr);
 	for(int i = 0; i < 16; i++) {
 		float a = i * 3.14159265f / 8.0f;
 		float b = (i + 1) * 3.14159265f / 8.0f;

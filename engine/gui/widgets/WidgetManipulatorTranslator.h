@@ -12,15 +12,15 @@
 class WidgetManipulatorTranslator : public WidgetManipulator {
 	public:
 		WidgetManipulatorTranslator(Gui *gui);
-		virtual ~WidgetManipulatorTranslator();
+		~WidgetManipulatorTranslator() override;
 		
-		virtual void arrange();
-		virtual void render();
+		void arrange() override;
+		void render() override;
 		
 	protected:
-		virtual void select_axis();
-		virtual void drag();
-		virtual int get_cursor() const { return GUI_CURSOR_MOVE; }
+		void select_axis() override;
+		void drag() override;
+		int get_cursor() const override { return GUI_CURSOR_MOVE; }
 		
 	private:
 		// SX, SY, SZ, QX, QY, QZ, QYZ, QZX, QXY

@@ -37,7 +37,7 @@ void WidgetMenuBar::removeItem(int item) {
 void WidgetMenuBar::clear() {
 	for(int i = 0; i < item_list.size(); i++) {
 		WidgetMenuBox *menu = get_menu(item_list[i]);
-		if(menu == NULL) continue;
+		if(menu == nullptr) continue;
 		if(parent) parent->removeChild(menu);
 		else gui->removeChild(menu);
 	}
@@ -45,13 +45,13 @@ void WidgetMenuBar::clear() {
 }
 
 void WidgetMenuBar::setItemText(int item,const char *text) { if(is_valid(item)) item_list[item].text = text ? text : ""; }
-const char *WidgetMenuBar::getItemText(int item) const { return is_valid(item) ? item_list[item].text.get() : NULL; }
+const char *WidgetMenuBar::getItemText(int item) const { return is_valid(item) ? item_list[item].text.get() : nullptr; }
 void WidgetMenuBar::setItemMenu(int item,WidgetMenuBox *menu) { if(is_valid(item)) item_list[item].menu = menu; }
-WidgetMenuBox *WidgetMenuBar::getItemMenu(int item) const { return is_valid(item) ? get_menu(item_list[item]) : NULL; }
+WidgetMenuBox *WidgetMenuBar::getItemMenu(int item) const { return is_valid(item) ? get_menu(item_list[item]) : nullptr; }
 int WidgetMenuBar::isItemOpened(int item) const { return is_valid(item) ? item_list[item].opened : 0; }
 
 WidgetMenuBox *WidgetMenuBar::get_menu(const Item &item) const {
-	if(item.menu == NULL || gui == NULL || gui->is_child((Widget*)item.menu) == 0) return NULL;
+	if(item.menu == nullptr || gui == nullptr || gui->is_child((Widget*)item.menu) == 0) return nullptr;
 	return item.menu;
 }
 
@@ -74,7 +74,7 @@ void WidgetMenuBar::arrange() {
 void WidgetMenuBar::show_menu(int num,int left) {
 	Item &item = item_list[num];
 	WidgetMenuBox *menu = get_menu(item);
-	if(menu == NULL) return;
+	if(menu == nullptr) return;
 	item.opened = 1;
 	int bx, by;
 	if(parent) {
@@ -93,14 +93,14 @@ void WidgetMenuBar::hide_menu(int num) {
 	Item &item = item_list[num];
 	item.opened = 0;
 	WidgetMenuBox *menu = get_menu(item);
-	if(menu == NULL) return;
+	if(menu == nullptr) return;
 	if(parent) parent->removeChild(menu);
 	else gui->removeChild(menu);
 }
 
 void WidgetMenuBar::checkCallbacks(int x,int y) {
 	check_default_callbacks(x,y);
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int any_open = 0;
 	int menu_focused = 0;
 	for(int i = 0; i < item_list.size(); i++) {
@@ -154,7 +154,7 @@ void WidgetMenuBar::checkCallbacks(int x,int y) {
 /*
  */
 void WidgetMenuBar::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int fs = getFontSize();
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);

@@ -17,10 +17,10 @@ class WidgetMenuBox;
 class WidgetMenuBar : public Widget {
 	public:
 		WidgetMenuBar(Gui *gui,int x = 0,int y = 0);
-		virtual ~WidgetMenuBar();
+		~WidgetMenuBar() override;
 		
 		// indices outside the list are refused (null back)
-		void addItem(const char *text,WidgetMenuBox *menu = 0);
+		void addItem(const char *text,WidgetMenuBox *menu = nullptr);
 		void removeItem(int item);
 		void clear();
 		int getNumItems() const { return item_list.size(); }
@@ -30,9 +30,9 @@ class WidgetMenuBar : public Widget {
 		WidgetMenuBox *getItemMenu(int item) const;
 		int isItemOpened(int item) const;
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void render() override;
 		
 	private:
 		

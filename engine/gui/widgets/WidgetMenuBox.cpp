@@ -29,14 +29,14 @@ void WidgetMenuBox::addItem(const char *text,int texture) {
 	item.enabled = 1;
 	item.texture = texture;
 	item.separator = 0;
-	item.menu = NULL;
+	item.menu = nullptr;
 	item_list.append(item);
 }
 
 void WidgetMenuBox::removeItem(int item) { if(is_valid(item)) item_list.remove(item,1); }
 void WidgetMenuBox::clear() { item_list.clear(); current = -1; }
 void WidgetMenuBox::setItemText(int item,const char *text) { if(is_valid(item)) item_list[item].text = text ? text : ""; }
-const char *WidgetMenuBox::getItemText(int item) const { return is_valid(item) ? item_list[item].text.get() : NULL; }
+const char *WidgetMenuBox::getItemText(int item) const { return is_valid(item) ? item_list[item].text.get() : nullptr; }
 void WidgetMenuBox::setItemEnabled(int item,int e) { if(is_valid(item)) item_list[item].enabled = e; }
 int WidgetMenuBox::isItemEnabled(int item) const { return is_valid(item) ? item_list[item].enabled : 0; }
 void WidgetMenuBox::setItemTexture(int item,int t) { if(is_valid(item)) item_list[item].texture = t; }
@@ -44,10 +44,10 @@ int WidgetMenuBox::getItemTexture(int item) const { return is_valid(item) ? item
 void WidgetMenuBox::setItemSeparator(int item,int s) { if(is_valid(item)) item_list[item].separator = s; }
 int WidgetMenuBox::getItemSeparator(int item) const { return is_valid(item) ? item_list[item].separator : 0; }
 void WidgetMenuBox::setItemMenu(int item,WidgetMenuBox *menu) { if(is_valid(item) && menu != this) item_list[item].menu = menu; }
-const char *WidgetMenuBox::getCurrentItemText() const { return is_valid(current) ? item_list[current].text.get() : NULL; }
+const char *WidgetMenuBox::getCurrentItemText() const { return is_valid(current) ? item_list[current].text.get() : nullptr; }
 
 WidgetMenuBox *WidgetMenuBox::getItemMenu(int item) const {
-	return is_valid(item) ? item_list[item].menu : NULL;
+	return is_valid(item) ? item_list[item].menu : nullptr;
 }
 
 /*
@@ -116,7 +116,7 @@ void WidgetMenuBox::hide_menu(WidgetMenuBox *menu) {
 
 void WidgetMenuBox::checkCallbacks(int x,int y) {
 	check_default_callbacks(x,y);
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int W = arranged_width;
 	int H = arranged_height;
 	if(isEnabled() && isFocused()) {
@@ -155,7 +155,7 @@ void WidgetMenuBox::checkCallbacks(int x,int y) {
 	int under = 0;
 	for(int i = 0; i < item_list.size(); i++) {
 		Item &item = item_list[i];
-		if(item.enabled == 0 || item.menu == NULL) continue;
+		if(item.enabled == 0 || item.menu == nullptr) continue;
 		any = 1;
 		int iy = get_y(i);
 		if(y >= iy && y < iy + rh) {
@@ -171,7 +171,7 @@ void WidgetMenuBox::checkCallbacks(int x,int y) {
 /*
  */
 void WidgetMenuBox::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	int W = arranged_width;
 	int H = arranged_height;
 	int bw = gui->getBorderWidth();

@@ -18,7 +18,7 @@
 class WidgetMenuBox : public Widget {
 	public:
 		WidgetMenuBox(Gui *gui,int x = 0,int y = 0);
-		virtual ~WidgetMenuBox();
+		~WidgetMenuBox() override;
 		
 		// negative values become 0
 		void setSpace(int x,int y);
@@ -50,10 +50,10 @@ class WidgetMenuBox : public Widget {
 		void setResource(const char **resource) { icons.setResource(gui,resource); }
 		const char **getResource() const { return icons.getResource(); }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void destroy();
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void destroy() override;
+		void render() override;
 		
 	private:
 		

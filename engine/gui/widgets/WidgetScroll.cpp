@@ -56,12 +56,12 @@ void WidgetScroll::setValue(int v) {
 /*
  */
 Texture *WidgetScroll::get_skin() const {
-	return gui ? gui->getTexture(vertical ? Gui::TEXTURE_VSCROLL : Gui::TEXTURE_HSCROLL) : NULL;
+	return gui ? gui->getTexture(vertical ? Gui::TEXTURE_VSCROLL : Gui::TEXTURE_HSCROLL) : nullptr;
 }
 
 int WidgetScroll::get_cap() const {
 	Texture *skin = get_skin();
-	if(skin == NULL) return 0;
+	if(skin == nullptr) return 0;
 	return vertical ? skin->getHeight() / 8 : skin->getWidth() / 8;
 }
 
@@ -117,7 +117,7 @@ void WidgetScroll::step(long long &v,int zone) const {
 
 void WidgetScroll::checkCallbacks(int x,int y) {
 	check_default_callbacks(x,y);
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) {
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0) {
 		press_zone = 0;
 		return;
 	}
@@ -227,11 +227,11 @@ void WidgetScroll::render_arrows(int thickness,int cap,int focus_layer,const vec
 }
 
 void WidgetScroll::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	// sizes changed since the last frame take effect here, silently
 	value = widget_value_clamp(value,0,object_size - frame_size);
 	Texture *skin = get_skin();
-	if(skin == NULL) {
+	if(skin == nullptr) {
 		Widget::render();
 		return;
 	}

@@ -15,7 +15,7 @@
  */
 class WidgetScroll : public Widget {
 	public:
-		virtual ~WidgetScroll();
+		~WidgetScroll() override;
 		
 		// values below 1 become 1; the object is never smaller than the frame
 		void setObjectSize(int size);
@@ -33,10 +33,10 @@ class WidgetScroll : public Widget {
 		int get_thumb() const;
 		int get_position() const;
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render() override;
 		
 	protected:
 		WidgetScroll(int type,Gui *gui,int object_size,int frame_size,int step_size,int value);

@@ -56,7 +56,7 @@ WidgetHSlider::~WidgetHSlider() {
 /*
  */
 Texture *WidgetSlider::get_skin() const {
-	return gui ? gui->getTexture(vertical ? Gui::TEXTURE_VSLIDER : Gui::TEXTURE_HSLIDER) : NULL;
+	return gui ? gui->getTexture(vertical ? Gui::TEXTURE_VSLIDER : Gui::TEXTURE_HSLIDER) : nullptr;
 }
 
 int WidgetSlider::get_length() const {
@@ -134,7 +134,7 @@ void WidgetSlider::expand(int w,int h) {
 
 void WidgetSlider::checkCallbacks(int x,int y) {
 	check_default_callbacks(x,y);
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) {
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0) {
 		dragging = 0;
 		return;
 	}
@@ -213,9 +213,9 @@ void WidgetSlider::render_background(int thickness,int cap,float c0,float c1,con
 }
 
 void WidgetSlider::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	Texture *skin = get_skin();
-	if(skin == NULL) {
+	if(skin == nullptr) {
 		Widget::render();
 		return;
 	}

@@ -14,7 +14,7 @@
  */
 class WidgetSlider : public Widget {
 	public:
-		virtual ~WidgetSlider();
+		~WidgetSlider() override;
 		
 		// bounds are stored as given; the value is clamped where it is set
 		void setMinValue(int v) { min_value = v; }
@@ -25,10 +25,10 @@ class WidgetSlider : public Widget {
 		int getValue() const { return value; }
 		int isDragging() const { return dragging; }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render() override;
 		
 		// value to text into the attached labels and edit lines
 		void update_attaches();

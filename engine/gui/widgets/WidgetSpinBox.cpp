@@ -49,14 +49,14 @@ void WidgetSpinBox::update_attaches() {
 /*
  */
 void WidgetSpinBox::arrange() {
-	Texture *skin = gui ? gui->getTexture(Gui::TEXTURE_SPINBOX) : NULL;
+	Texture *skin = gui ? gui->getTexture(Gui::TEXTURE_SPINBOX) : nullptr;
 	arranged_width = skin ? skin->getWidth() / 4 : 0;
 	arranged_height = skin ? skin->getHeight() : 0;
 }
 
 void WidgetSpinBox::checkCallbacks(int x,int y) {
 	check_default_callbacks(x,y);
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) {
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0) {
 		direction = 0;
 		return;
 	}
@@ -113,9 +113,9 @@ void WidgetSpinBox::checkCallbacks(int x,int y) {
 }
 
 void WidgetSpinBox::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	Texture *skin = gui->getTexture(Gui::TEXTURE_SPINBOX);
-	if(skin == NULL) {
+	if(skin == nullptr) {
 		Widget::render();
 		return;
 	}

@@ -15,7 +15,7 @@
 class WidgetSpinBox : public Widget {
 	public:
 		WidgetSpinBox(Gui *gui,int min = 0,int max = 100,int value = 0);
-		virtual ~WidgetSpinBox();
+		~WidgetSpinBox() override;
 		
 		void setMinValue(int v) { min_value = v; }
 		int getMinValue() const { return min_value; }
@@ -26,9 +26,9 @@ class WidgetSpinBox : public Widget {
 		// 1 the upper button held, -1 the lower one, 0 none
 		int getDirection() const { return direction; }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void render() override;
 		
 		// value to text into the attached edit lines
 		void update_attaches();

@@ -134,7 +134,7 @@ void WidgetSprite::setLayerResource(int layer,const char **resource) {
 }
 
 const char **WidgetSprite::getLayerResource(int layer) const {
-	return valid(layer) ? layers[layer]->source.resource : NULL;
+	return valid(layer) ? layers[layer]->source.resource : nullptr;
 }
 
 void WidgetSprite::setLayerRender(int layer,Texture *texture,int flipped) {
@@ -144,7 +144,7 @@ void WidgetSprite::setLayerRender(int layer,Texture *texture,int flipped) {
 }
 
 Texture *WidgetSprite::getLayerRender(int layer) const {
-	return valid(layer) ? layers[layer]->source.texture : NULL;
+	return valid(layer) ? layers[layer]->source.texture : nullptr;
 }
 
 /******************************************************************************\
@@ -220,7 +220,7 @@ void WidgetSprite::render_layers() {
 	for(int i = 0; i < layers.size(); i++) {
 		const Layer *l = layers[i];
 		Texture *t = l->source.texture;
-		if(t == NULL) continue;
+		if(t == nullptr) continue;
 		vec4 c(l->color.x * w.x,l->color.y * w.y,l->color.z * w.z,l->color.w * w.w);
 		// flags are written only when the wrap state disagrees
 		int repeat = (t->getFlags() & TEXTURE_CLAMP) == 0;
@@ -254,7 +254,7 @@ void WidgetSprite::render_layers() {
 }
 
 void WidgetSprite::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	render_layers();
 	Widget::render();
 }

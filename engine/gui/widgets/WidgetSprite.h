@@ -18,8 +18,8 @@
  */
 class WidgetSprite : public Widget {
 	public:
-		WidgetSprite(Gui *gui,const char *name = 0);
-		virtual ~WidgetSprite();
+		WidgetSprite(Gui *gui,const char *name = nullptr);
+		~WidgetSprite() override;
 		
 		struct Layer {
 			Layer();
@@ -87,11 +87,11 @@ class WidgetSprite : public Widget {
 		float getScaleX() const { return scale_x; }
 		float getScaleY() const { return scale_y; }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void destroy();
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void destroy() override;
+		void render() override;
 		
 	protected:
 		

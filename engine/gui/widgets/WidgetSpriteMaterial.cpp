@@ -10,7 +10,7 @@
 
 /*
  */
-WidgetSpriteMaterial::WidgetSpriteMaterial(Gui *gui,int width,int height) : WidgetSprite(gui,NULL), material(NULL),
+WidgetSpriteMaterial::WidgetSpriteMaterial(Gui *gui,int width,int height) : WidgetSprite(gui,nullptr), material(nullptr),
 	primitive(WIDGET_SPRITE_MATERIAL_PRIMITIVE_BOX) {
 	setBlendFunc(GUI_BLEND_NONE,GUI_BLEND_NONE);
 	render_target = widget_sprite_create_target("WidgetSpriteMaterial",width,height);
@@ -18,26 +18,26 @@ WidgetSpriteMaterial::WidgetSpriteMaterial(Gui *gui,int width,int height) : Widg
 
 WidgetSpriteMaterial::~WidgetSpriteMaterial() {
 	for(int i = 0; i < layers.size(); i++) {
-		if(layers[i]->source.owned == 0) layers[i]->source.texture = NULL;
+		if(layers[i]->source.owned == 0) layers[i]->source.texture = nullptr;
 	}
 }
 
 /*
  */
 Mesh *WidgetSpriteMaterial::get_mesh() const {
-	if(engine.render == NULL) return NULL;
+	if(engine.render == nullptr) return nullptr;
 	switch(primitive) {
 		case WIDGET_SPRITE_MATERIAL_PRIMITIVE_BOX: return engine.render->getBoxMesh();
 		case WIDGET_SPRITE_MATERIAL_PRIMITIVE_SPHERE: return engine.render->getSphereMesh();
 		case WIDGET_SPRITE_MATERIAL_PRIMITIVE_DODECAHEDRON: return engine.render->getDodecahedronMesh();
 	}
-	return NULL;
+	return nullptr;
 }
 
 void WidgetSpriteMaterial::render_preview() {
 	Mesh *mesh = get_mesh();
 	// no mesh reaches the renderer with a material: the grey clear shows
-	engine.render->renderMaterial(projection,modelview,mesh ? material : NULL,mesh);
+	engine.render->renderMaterial(projection,modelview,mesh ? material : nullptr,mesh);
 }
 
 void WidgetSpriteMaterial::update(float ifps) {
@@ -48,7 +48,7 @@ void WidgetSpriteMaterial::update(float ifps) {
 		target->flush();
 		target->disable();
 	}
-	Texture *texture = target ? target->getColorTexture(0) : NULL;
+	Texture *texture = target ? target->getColorTexture(0) : nullptr;
 	// drawn like the live view, so it is shown the same way up
 	if(texture) setRender(texture,texture->isRenderFlipped() == 0);
 	WidgetSprite::update(ifps);
@@ -56,7 +56,7 @@ void WidgetSpriteMaterial::update(float ifps) {
 
 void WidgetSpriteMaterial::render() {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL || engine.render == NULL || engine.render->getSRGB() == 0) {
+	if(ffp == nullptr || engine.render == nullptr || engine.render->getSRGB() == 0) {
 		WidgetSprite::render();
 		return;
 	}
@@ -71,7 +71,7 @@ void WidgetSpriteMaterial::render() {
 void WidgetSpriteMaterial::renderImage(Image &image) {
 	image.clear();
 	TextureRender *target = render_target.get();
-	if(target == NULL || engine.render == NULL) return;
+	if(target == nullptr || engine.render == nullptr) return;
 	target->enable();
 	render_preview();
 	target->flush();

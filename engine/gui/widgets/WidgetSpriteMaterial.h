@@ -23,7 +23,7 @@ enum {
 class WidgetSpriteMaterial : public WidgetSprite {
 	public:
 		WidgetSpriteMaterial(Gui *gui,int width,int height);
-		virtual ~WidgetSpriteMaterial();
+		~WidgetSpriteMaterial() override;
 		
 		void setProjection(const mat4 &m) { projection = m; }
 		const mat4 &getProjection() const { return projection; }
@@ -39,8 +39,8 @@ class WidgetSpriteMaterial : public WidgetSprite {
 		Mesh *get_mesh() const;
 		TextureRender *getTextureRender() const { return render_target.get(); }
 		
-		virtual void update(float ifps);
-		virtual void render();
+		void update(float ifps) override;
+		void render() override;
 		void renderImage(Image &image);
 		
 	private:

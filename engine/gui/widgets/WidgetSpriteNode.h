@@ -16,7 +16,7 @@ class Node;
 class WidgetSpriteNode : public WidgetSprite {
 	public:
 		WidgetSpriteNode(Gui *gui,int width,int height);
-		virtual ~WidgetSpriteNode();
+		~WidgetSpriteNode() override;
 		
 		void setProjection(const mat4 &m) { projection = m; }
 		const mat4 &getProjection() const { return projection; }
@@ -30,7 +30,7 @@ class WidgetSpriteNode : public WidgetSprite {
 		int getShadows() const { return shadows; }
 		TextureRender *getTextureRender() const { return render_target.get(); }
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		void renderImage(Image &image);
 		
 	private:

@@ -29,11 +29,11 @@ static int clamp_size(const char *owner,const char *what,int size) {
 }
 
 TextureRender *widget_sprite_create_target(const char *owner,int width,int height) {
-	if(engine.render_manager == NULL) return NULL;
+	if(engine.render_manager == nullptr) return nullptr;
 	width = clamp_size(owner,"width",width);
 	height = clamp_size(owner,"height",height);
 	TextureRender *target = engine.render_manager->createTextureRender2D(width,height,TEXTURE_RENDER_COLOR | TEXTURE_RENDER_DEPTH_24 | TEXTURE_RENDER_COLOR_RGBA8);
-	RenderState *state = (engine.render) ? engine.render->getState() : NULL;
+	RenderState *state = (engine.render) ? engine.render->getState() : nullptr;
 	if(target && state) {
 		const float zero[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
 		target->enable();
@@ -57,7 +57,7 @@ void widget_sprite_read_target(TextureRender *target,Image &image) {
 
 /*
  */
-WidgetSpriteRender::WidgetSpriteRender(Gui *gui,int width,int height) : WidgetSprite(gui,NULL), ifps(0.04f),
+WidgetSpriteRender::WidgetSpriteRender(Gui *gui,int width,int height) : WidgetSprite(gui,nullptr), ifps(0.04f),
 	render_time(0.0f), shadows(0) {
 	setIFps(0.04f);
 	setBlendFunc(GUI_BLEND_NONE,GUI_BLEND_NONE);
@@ -67,7 +67,7 @@ WidgetSpriteRender::WidgetSpriteRender(Gui *gui,int width,int height) : WidgetSp
 WidgetSpriteRender::~WidgetSpriteRender() {
 	// layer 0 shows the target's texture: forget it before the target goes
 	for(int i = 0; i < layers.size(); i++) {
-		if(layers[i]->source.owned == 0) layers[i]->source.texture = NULL;
+		if(layers[i]->source.owned == 0) layers[i]->source.texture = nullptr;
 	}
 }
 
@@ -90,7 +90,7 @@ void WidgetSpriteRender::update(float frame_ifps) {
 			target->disable();
 		}
 	}
-	Texture *texture = target ? target->getColorTexture(0) : NULL;
+	Texture *texture = target ? target->getColorTexture(0) : nullptr;
 	if(texture) setRender(texture,texture->isRenderFlipped() == 0);
 	WidgetSprite::update(frame_ifps);
 }
@@ -98,7 +98,7 @@ void WidgetSpriteRender::update(float frame_ifps) {
 void WidgetSpriteRender::renderImage(Image &image) {
 	image.clear();
 	TextureRender *target = render_target.get();
-	if(target == NULL || engine.render == NULL) return;
+	if(target == nullptr || engine.render == nullptr) return;
 	target->enable();
 	engine.render->renderViewport(projection,modelview,post_materials.get(),shadows);
 	target->flush();

@@ -17,7 +17,7 @@
 class WidgetSpriteRender : public WidgetSprite {
 	public:
 		WidgetSpriteRender(Gui *gui,int width,int height);
-		virtual ~WidgetSpriteRender();
+		~WidgetSpriteRender() override;
 		
 		void setProjection(const mat4 &m) { projection = m; }
 		const mat4 &getProjection() const { return projection; }
@@ -33,7 +33,7 @@ class WidgetSpriteRender : public WidgetSprite {
 		int getShadows() const { return shadows; }
 		TextureRender *getTextureRender() const { return render_target.get(); }
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		void renderImage(Image &image);
 		
 	private:

@@ -16,14 +16,14 @@
 static const int post_pass = 16;
 
 static RenderState *render_state() {
-	return engine.render ? engine.render->getState() : NULL;
+	return engine.render ? engine.render->getState() : nullptr;
 }
 
 /*
  */
 void WidgetSpriteShaderGuiMaterial::setTransform(const mat4 &transform) {
 	RenderState *state = render_state();
-	if(state == NULL) return;
+	if(state == nullptr) return;
 	int id = state->findShaderParameter("s_modelviewprojection");
 	if(id != -1) state->setShaderParameterFloat(id,transform.get(),16);
 	state->flushStates();
@@ -31,7 +31,7 @@ void WidgetSpriteShaderGuiMaterial::setTransform(const mat4 &transform) {
 
 /*
  */
-WidgetSpriteShader::WidgetSpriteShader(Gui *gui,const char *name) : WidgetSprite(gui,name), material(NULL) {
+WidgetSpriteShader::WidgetSpriteShader(Gui *gui,const char *name) : WidgetSprite(gui,name), material(nullptr) {
 	gui_material = new WidgetSpriteShaderGuiMaterial();
 }
 
@@ -42,21 +42,21 @@ WidgetSpriteShader::~WidgetSpriteShader() {
 /*
  */
 void WidgetSpriteShader::render() {
-	if(gui == NULL) return;
-	if(material == NULL) {
+	if(gui == nullptr) return;
+	if(material == nullptr) {
 		WidgetSprite::render();
 		return;
 	}
 	Shader *shader = material->getShader(post_pass);
-	if(shader == NULL) {
+	if(shader == nullptr) {
 		Log::error("WidgetSpriteShader::render(): can't find post shader in \"%s\" material\n",material->getName());
 		return;
 	}
 	RenderState *state = render_state();
-	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : NULL;
+	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : nullptr;
 	GuiMaterialBase *previous = gui->getMaterial();
 	Ffp *ffp = Ffp::get();
-	int screen = (previous == NULL);
+	int screen = (previous == nullptr);
 	if(screen) {
 		// the drawer's vertex stream stays, its own program goes
 		if(ffp) ffp->disable();

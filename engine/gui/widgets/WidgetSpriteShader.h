@@ -18,22 +18,22 @@ class Material;
 class WidgetSpriteShaderGuiMaterial : public GuiMaterialBase {
 	public:
 		WidgetSpriteShaderGuiMaterial() { }
-		virtual ~WidgetSpriteShaderGuiMaterial() { }
-		virtual void setTransform(const mat4 &transform);
+		~WidgetSpriteShaderGuiMaterial() override { }
+		void setTransform(const mat4 &transform) override;
 };
 
 /*
  */
 class WidgetSpriteShader : public WidgetSprite {
 	public:
-		WidgetSpriteShader(Gui *gui,const char *name = 0);
-		virtual ~WidgetSpriteShader();
+		WidgetSpriteShader(Gui *gui,const char *name = nullptr);
+		~WidgetSpriteShader() override;
 		
 		// borrowed; it must outlive its use by the sprite
 		void setMaterial(Material *m) { material = m; }
 		Material *getMaterial() const { return material; }
 		
-		virtual void render();
+		void render() override;
 		
 	private:
 		Material *material;

@@ -18,17 +18,17 @@ static size_t padded_size(int width,int height) {
 
 /*
  */
-WidgetSpriteVideo::WidgetSpriteVideo(Gui *gui,const char *name) : WidgetSprite(gui,NULL), loop(0), state(STATE_STOP),
-	video_time(0.0f), video(NULL), image(NULL), frame(NULL) {
+WidgetSpriteVideo::WidgetSpriteVideo(Gui *gui,const char *name) : WidgetSprite(gui,nullptr), loop(0), state(STATE_STOP),
+	video_time(0.0f), video(nullptr), image(nullptr), frame(nullptr) {
 	setBlendFunc(GUI_BLEND_NONE,GUI_BLEND_NONE);
 	video = VideoFile::load(name);
-	if(video == NULL) return;
+	if(video == nullptr) return;
 	image = new Image();
 	if(image->create2D(video->getWidth(),video->getHeight(),IMAGE_FORMAT_RGB8,1,1) == 0) {
 		delete image;
-		image = NULL;
+		image = nullptr;
 		delete video;
-		video = NULL;
+		video = nullptr;
 		return;
 	}
 	// an odd-sized clip may be written in whole chroma pairs: room for them
@@ -95,7 +95,7 @@ void WidgetSpriteVideo::update(float ifps) {
 
 void WidgetSpriteVideo::render() {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL || ffp->isEnabled() == 0) {
+	if(ffp == nullptr || ffp->isEnabled() == 0) {
 		WidgetSprite::render();
 		return;
 	}

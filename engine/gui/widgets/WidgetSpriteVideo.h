@@ -16,7 +16,7 @@ class VideoFile;
 class WidgetSpriteVideo : public WidgetSprite {
 	public:
 		WidgetSpriteVideo(Gui *gui,const char *name);
-		virtual ~WidgetSpriteVideo();
+		~WidgetSpriteVideo() override;
 		
 		void setLoop(int l) { loop = l; }
 		int getLoop() const { return loop; }
@@ -31,10 +31,10 @@ class WidgetSpriteVideo : public WidgetSprite {
 		int isPlaying() const { return state == STATE_PLAY; }
 		int isPaused() const { return state == STATE_PAUSE; }
 		int isStopped() const { return state == STATE_STOP; }
-		int hasVideo() const { return video != 0; }
+		int hasVideo() const { return video != nullptr; }
 		
-		virtual void update(float ifps);
-		virtual void render();
+		void update(float ifps) override;
+		void render() override;
 		
 	private:
 		enum {

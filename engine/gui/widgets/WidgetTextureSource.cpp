@@ -8,7 +8,7 @@
 
 /*
  */
-WidgetTextureSource::WidgetTextureSource() : resource(NULL), texture(NULL), owned(0) {
+WidgetTextureSource::WidgetTextureSource() : resource(nullptr), texture(nullptr), owned(0) {
 	
 }
 
@@ -21,7 +21,7 @@ WidgetTextureSource::~WidgetTextureSource() {
 
 // copies describe the source only: a texture has one owner
 WidgetTextureSource::WidgetTextureSource(const WidgetTextureSource &s) : name(s.name), image(s.image),
-	resource(s.resource), texture(NULL), owned(0) {
+	resource(s.resource), texture(nullptr), owned(0) {
 	
 }
 
@@ -38,7 +38,7 @@ WidgetTextureSource &WidgetTextureSource::operator=(const WidgetTextureSource &s
  */
 void WidgetTextureSource::release() {
 	if(owned && texture) delete texture;
-	texture = NULL;
+	texture = nullptr;
 	owned = 0;
 }
 
@@ -46,23 +46,23 @@ void WidgetTextureSource::setTexture(Gui *gui,const char *n) {
 	release();
 	name = n ? n : "";
 	image.clear();
-	resource = NULL;
+	resource = nullptr;
 	// any name, the empty one too, is a file: one that does not load shows
 	// the Gui's placeholder; only a null name shows nothing
-	if(gui) texture = gui->createTexture(n ? name.get() : NULL);
+	if(gui) texture = gui->createTexture(n ? name.get() : nullptr);
 	owned = 1;
 }
 
 void WidgetTextureSource::setImage(Gui *gui,const Image &i,int refill) {
 	name.clear();
 	if(&i != &image) image = i;
-	resource = NULL;
+	resource = nullptr;
 	if(refill && texture && owned) {
 		// a picture changing every frame costs an upload, not a texture
 		texture->setImage(image);
 	} else {
 		if(owned && texture) delete texture;
-		texture = NULL;
+		texture = nullptr;
 		if(gui && image.isLoaded()) texture = gui->createTexture(image);
 	}
 	owned = 1;
@@ -81,7 +81,7 @@ void WidgetTextureSource::setRender(Texture *t) {
 	release();
 	name.clear();
 	image.clear();
-	resource = NULL;
+	resource = nullptr;
 	texture = t;
 	owned = 0;
 }
@@ -91,9 +91,9 @@ void WidgetTextureSource::destroy(Gui *gui) {
 		texture->destroy();
 		delete texture;
 	}
-	texture = NULL;
+	texture = nullptr;
 	owned = 0;
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	if(name.size()) texture = gui->createTexture(name.get());
 	else if(image.isLoaded()) texture = gui->createTexture(image);
 	else if(resource) texture = gui->createTexture(resource);

@@ -51,7 +51,7 @@ WidgetTreeBox::~WidgetTreeBox() {
 
 WidgetTreeBox::Item *WidgetTreeBox::get(int id) const {
 	Map<int,Item*>::Iterator it = item_map.find(id);
-	return (it == item_map.end()) ? NULL : it->data;
+	return (it == item_map.end()) ? nullptr : it->data;
 }
 
 void WidgetTreeBox::drop_removed() const {
@@ -62,7 +62,7 @@ void WidgetTreeBox::drop_removed() const {
 }
 
 void WidgetTreeBox::drop_removed_childs(Item *item) const {
-	if(item == NULL || item->removed_childs == 0) return;
+	if(item == nullptr || item->removed_childs == 0) return;
 	drop_ids(item->childs,item_map,num_steps);
 	item->removed_childs = 0;
 }
@@ -104,7 +104,7 @@ int WidgetTreeBox::addItem(const char *text,int texture) {
 
 void WidgetTreeBox::removeItem(int id) {
 	Item *item = get(id);
-	if(item == NULL) return;
+	if(item == nullptr) return;
 	// its id leaves the lists at their next read: a search here made
 	// removing many items cost the square of their number
 	Item *p = get(item->parent);
@@ -140,7 +140,7 @@ int WidgetTreeBox::getItem(int row) const {
 
 void WidgetTreeBox::setItemText(int id,const char *text) {
 	Item *item = get(id);
-	if(item == NULL) return;
+	if(item == nullptr) return;
 	item->text = text ? text : "";
 	int h;
 	get_text_size(item->text.get(),item->text_width,h);
@@ -149,12 +149,12 @@ void WidgetTreeBox::setItemText(int id,const char *text) {
 
 const char *WidgetTreeBox::getItemText(int id) const {
 	Item *item = get(id);
-	return item ? item->text.get() : NULL;
+	return item ? item->text.get() : nullptr;
 }
 
 void WidgetTreeBox::setItemTexture(int id,int texture) {
 	Item *item = get(id);
-	if(item == NULL) return;
+	if(item == nullptr) return;
 	item->texture = texture;
 	layout_dirty = 1;
 }
@@ -166,7 +166,7 @@ int WidgetTreeBox::getItemTexture(int id) const {
 
 void WidgetTreeBox::setItemHidden(int id,int hidden) {
 	Item *item = get(id);
-	if(item == NULL || item->hidden == hidden) return;
+	if(item == nullptr || item->hidden == hidden) return;
 	item->hidden = hidden;
 	layout_dirty = 1;
 	runCallback(GUI_CHANGED);
@@ -179,8 +179,8 @@ int WidgetTreeBox::isItemHidden(int id) const {
 
 void WidgetTreeBox::setItemParent(int id,int parent) {
 	Item *item = get(id);
-	if(item == NULL || parent == id || item->parent == parent) return;
-	if(parent != -1 && (get(parent) == NULL || (item->childs.size() && isItemChild(id,parent)))) return;
+	if(item == nullptr || parent == id || item->parent == parent) return;
+	if(parent != -1 && (get(parent) == nullptr || (item->childs.size() && isItemChild(id,parent)))) return;
 	if(parent == -1) removeItemChild(item->parent,id);
 	else addItemChild(parent,id);
 	layout_dirty = 1;
@@ -200,7 +200,7 @@ int WidgetTreeBox::getNumItemChilds(int id) const {
 int WidgetTreeBox::getItemChild(int id,int num) const {
 	Item *item = get(id);
 	drop_removed_childs(item);
-	if(item == NULL || num < 0 || num >= item->childs.size()) return -1;
+	if(item == nullptr || num < 0 || num >= item->childs.size()) return -1;
 	return item->childs[num];
 }
 
@@ -218,7 +218,7 @@ int WidgetTreeBox::isItemChild(int id,int other) const {
 void WidgetTreeBox::addItemChild(int parent,int child) {
 	Item *p = get(parent);
 	Item *c = get(child);
-	if(p == NULL || c == NULL || c->parent == parent) return;
+	if(p == nullptr || c == nullptr || c->parent == parent) return;
 	drop_removed_childs(p);
 	// a cycle would hang every walk up the tree; an item without children
 	// has no descendant, so a new item joins a long chain without a walk
@@ -232,7 +232,7 @@ void WidgetTreeBox::addItemChild(int parent,int child) {
 void WidgetTreeBox::removeItemChild(int parent,int child) {
 	Item *p = get(parent);
 	Item *c = get(child);
-	if(p == NULL || c == NULL) return;
+	if(p == nullptr || c == nullptr) return;
 	drop_removed_childs(p);
 	num_steps += p->childs.size();
 	for(int i = 0; i < p->childs.size(); i++) {
@@ -254,12 +254,12 @@ void WidgetTreeBox::setCurrentItem(int id) {
 
 const char *WidgetTreeBox::getCurrentItemText() const {
 	Item *item = get(current);
-	return item ? item->text.get() : NULL;
+	return item ? item->text.get() : nullptr;
 }
 
 void WidgetTreeBox::setItemSelected(int id,int s) {
 	Item *item = get(id);
-	if(item == NULL) return;
+	if(item == nullptr) return;
 	s = (s != 0);
 	drop_removed();
 	if(s && selection.size() == 0) current = id;
@@ -335,7 +335,7 @@ void WidgetTreeBox::layout_childs(int parent,int depth) {
 		}
 		int id = p->childs[level.next++];
 		Item *item = get(id);
-		if(item == NULL) continue;
+		if(item == nullptr) continue;
 		item->offset_x = (depth + stack.size() - 1) * fs;
 		int row = rows.size();
 		p->line_rows = row;
@@ -451,7 +451,7 @@ int WidgetTreeBox::keyPress(unsigned int key) {
 void WidgetTreeBox::checkCallbacks(int x,int y) {
 	if(layout_dirty) update_layout();
 	check_default_callbacks(x,y);
-	if(gui == NULL || isEnabled() == 0 || isFocused() == 0) return;
+	if(gui == nullptr || isEnabled() == 0 || isFocused() == 0) return;
 	App *app = App::get();
 	int shift = app ? app->getKeyState(APP_KEY_SHIFT) : 0;
 	int ctrl = app ? app->getKeyState(APP_KEY_CTRL) : 0;
@@ -597,7 +597,7 @@ void WidgetTreeBox::checkCallbacks(int x,int y) {
 void WidgetTreeBox::render(int x0,int y0,int x1,int y1) {
 	(void)x0;
 	(void)x1;
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	if(layout_dirty) update_layout();
 	int n = rows.size();
 	int fs = getFontSize();

@@ -17,7 +17,7 @@
 class WidgetTreeBox : public Widget {
 	public:
 		WidgetTreeBox(Gui *gui);
-		virtual ~WidgetTreeBox();
+		~WidgetTreeBox() override;
 		
 		void setEditable(int e) { editable = e; }
 		int isEditable() const { return editable; }
@@ -69,14 +69,14 @@ class WidgetTreeBox : public Widget {
 		static long long getNumSteps() { return num_steps; }
 		static void clearNumSteps() { num_steps = 0; }
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual int keyPress(unsigned int key);
-		virtual int getKeyActivity(unsigned int key) const;
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void destroy();
-		virtual void render(int x0,int y0,int x1,int y1);
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		int keyPress(unsigned int key) override;
+		int getKeyActivity(unsigned int key) const override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void destroy() override;
+		void render(int x0,int y0,int x1,int y1) override;
+		void render() override;
 		
 	private:
 		

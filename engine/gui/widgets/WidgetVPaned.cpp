@@ -20,7 +20,7 @@ WidgetVPaned::~WidgetVPaned() {
 	Widget *focus = Gui::getFocus();
 	if(focus && focus != this && isChild(focus)) focus->removeFocus();
 	for(int i = 0; i < childs.size(); i++) {
-		if(childs[i]->parent == this) childs[i]->parent = NULL;
+		if(childs[i]->parent == this) childs[i]->parent = nullptr;
 	}
 	childs.destroy();
 }
@@ -34,8 +34,8 @@ void WidgetVPaned::setValue(int v) {
 }
 
 int WidgetVPaned::get_size() const {
-	Texture *t = gui ? gui->getTexture(type == WIDGET_HPANED ? Gui::TEXTURE_HPANED : Gui::TEXTURE_VPANED) : NULL;
-	if(t == NULL) return 0;
+	Texture *t = gui ? gui->getTexture(type == WIDGET_HPANED ? Gui::TEXTURE_HPANED : Gui::TEXTURE_VPANED) : nullptr;
+	if(t == nullptr) return 0;
 	return (type == WIDGET_HPANED) ? t->getWidth() : t->getHeight();
 }
 
@@ -48,7 +48,7 @@ int WidgetVPaned::get_offset() const {
 /*
  */
 void WidgetVPaned::addChild(Widget *widget,int f) {
-	if(widget == NULL || widget == this || widget->isChild(this)) return;
+	if(widget == nullptr || widget == this || widget->isChild(this)) return;
 	for(int i = 0; i < childs.size(); i++) {
 		if(childs[i] != widget) continue;
 		widget->setFlags(f);
@@ -63,13 +63,13 @@ void WidgetVPaned::addChild(Widget *widget,int f) {
 }
 
 void WidgetVPaned::removeChild(Widget *widget) {
-	if(widget == NULL) return;
+	if(widget == nullptr) return;
 	Widget *focus = Gui::getFocus();
 	if(focus && widget->isChild(focus)) focus->removeFocus();
 	Gui::removePermanentFocus(widget);
 	for(int i = 0; i < childs.size(); i++) {
 		if(childs[i] != widget) continue;
-		if(widget->parent == this) widget->parent = NULL;
+		if(widget->parent == this) widget->parent = nullptr;
 		childs.remove(i,1);
 		return;
 	}
@@ -77,7 +77,7 @@ void WidgetVPaned::removeChild(Widget *widget) {
 }
 
 void WidgetVPaned::replaceChild(Widget *new_widget,Widget *old_widget,int f) {
-	if(new_widget == NULL || old_widget == NULL || new_widget == old_widget) return;
+	if(new_widget == nullptr || old_widget == nullptr || new_widget == old_widget) return;
 	for(int i = 0; i < childs.size(); i++) {
 		if(childs[i] != old_widget) continue;
 		if(new_widget == this || new_widget->isChild(this)) return;
@@ -91,10 +91,10 @@ void WidgetVPaned::replaceChild(Widget *new_widget,Widget *old_widget,int f) {
 		int focused = old_widget->isFocused();
 		int permanent = (Gui::getPermanentFocus() == old_widget);
 		childs[i] = new_widget;
-		if(old_widget->parent == this) old_widget->parent = NULL;
+		if(old_widget->parent == this) old_widget->parent = nullptr;
 		Widget *p = new_widget->parent;
 		if(p && p != this) {
-			new_widget->parent = NULL;
+			new_widget->parent = nullptr;
 			p->removeChild(new_widget);
 		}
 		new_widget->parent = this;
@@ -123,7 +123,7 @@ int WidgetVPaned::isChild(const Widget *widget) const {
 int WidgetVPaned::getNumChilds() const { return childs.size(); }
 
 Widget *WidgetVPaned::getChild(int num) const {
-	if(num < 0 || num >= childs.size()) return NULL;
+	if(num < 0 || num >= childs.size()) return nullptr;
 	return childs[num];
 }
 
@@ -193,7 +193,7 @@ void WidgetVPaned::expand(int w,int h) {
 /*
  */
 void WidgetVPaned::checkCallbacks(int x,int y) {
-	if(childs.size() != 2 || gui == NULL) return;
+	if(childs.size() != 2 || gui == nullptr) return;
 	Widget *old_focus = Gui::getFocus();
 	check_default_callbacks(x,y);
 	int by = childs[1]->getPositionY();
@@ -247,7 +247,7 @@ void WidgetVPaned::render_childs(int x0,int y0,int x1,int y1) {
 }
 
 void WidgetVPaned::render(int x0,int y0,int x1,int y1) {
-	if(childs.size() != 2 || gui == NULL) return;
+	if(childs.size() != 2 || gui == nullptr) return;
 	float e = get_expose();
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);

@@ -11,7 +11,7 @@
 class WidgetVScroll : public WidgetScroll {
 	public:
 		WidgetVScroll(Gui *gui,int object_size = 100,int frame_size = 10,int step_size = 1,int value = 0);
-		virtual ~WidgetVScroll();
+		~WidgetVScroll() override;
 };
 
 #endif /* __VELMORA_WIDGET_VSCROLL_H__ */

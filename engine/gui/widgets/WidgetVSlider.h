@@ -11,7 +11,7 @@
 class WidgetVSlider : public WidgetSlider {
 	public:
 		WidgetVSlider(Gui *gui,int min = 0,int max = 100,int value = 0);
-		virtual ~WidgetVSlider();
+		~WidgetVSlider() override;
 		
 		// never below a sixteenth of the skin height
 		void setButtonHeight(int size) { set_button_size(size); }

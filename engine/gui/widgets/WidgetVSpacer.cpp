@@ -23,7 +23,7 @@ void WidgetVSpacer::checkCallbacks(int x,int y) {
 }
 
 void WidgetVSpacer::arrange() {
-	Texture *t = gui ? gui->getTexture(Gui::TEXTURE_VSPACER) : NULL;
+	Texture *t = gui ? gui->getTexture(Gui::TEXTURE_VSPACER) : nullptr;
 	arranged_width = t ? t->getWidth() : 0;
 	arranged_height = t ? t->getHeight() : 0;
 	if(width > arranged_width) arranged_width = width;
@@ -36,9 +36,9 @@ void WidgetVSpacer::expand(int w,int h) {
 }
 
 void WidgetVSpacer::render() {
-	if(gui == NULL) return;
+	if(gui == nullptr) return;
 	Texture *t = gui->getTexture(Gui::TEXTURE_VSPACER);
-	if(t == NULL || t->getHeight() < 1) return;
+	if(t == nullptr || t->getHeight() < 1) return;
 	push_matrix();
 	mul_translate_matrix(position_x,position_y);
 	set_blend_func(GUI_BLEND_SRC_ALPHA,GUI_BLEND_ONE_MINUS_SRC_ALPHA);

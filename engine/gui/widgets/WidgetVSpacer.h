@@ -14,12 +14,12 @@
 class WidgetVSpacer : public Widget {
 	public:
 		WidgetVSpacer(Gui *gui);
-		virtual ~WidgetVSpacer();
+		~WidgetVSpacer() override;
 		
-		virtual void checkCallbacks(int x,int y);
-		virtual void arrange();
-		virtual void expand(int width,int height);
-		virtual void render();
+		void checkCallbacks(int x,int y) override;
+		void arrange() override;
+		void expand(int width,int height) override;
+		void render() override;
 };
 
 #endif /* __VELMORA_WIDGET_VSPACER_H__ */

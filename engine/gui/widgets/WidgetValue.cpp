@@ -29,7 +29,7 @@ long long widget_value_truncate(long double v) {
 /*
  */
 int widget_value_check_format(const char *format,int floating) {
-	if(format == NULL) return 0;
+	if(format == nullptr) return 0;
 	int conversions = 0;
 	for(const char *s = format; *s; s++) {
 		if(*s != '%') continue;
@@ -44,9 +44,9 @@ int widget_value_check_format(const char *format,int floating) {
 		if(*s == 0) return 0;
 		// no length modifiers, no '*', no strings, no %n
 		if(floating) {
-			if(strchr("fFeEgGaA",*s) == NULL) return 0;
+			if(strchr("fFeEgGaA",*s) == nullptr) return 0;
 		} else {
-			if(strchr("diouxXc",*s) == NULL) return 0;
+			if(strchr("diouxXc",*s) == nullptr) return 0;
 		}
 		conversions++;
 	}

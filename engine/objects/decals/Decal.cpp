@@ -19,14 +19,14 @@ Vector<Decal*> Decal::nodes;
 /*
  */
 Decal::Decal(int type) : Node(type), decal_mask(-1), light_mask(-1), offset(0.0f),
-	life_time(-1.0f), fade_time(1.0f), material(0) {
+	life_time(-1.0f), fade_time(1.0f), material(nullptr) {
 	nodes.append(this);
 	setDecalMask(-1);
 	setLightMask(-1);
 	setOffset(0.0f);
 	setLifeTime(-1.0f);
 	setFadeTime(1.0f);
-	setMaterial(0);
+	setMaterial(nullptr);
 }
 
 Decal::~Decal() {
@@ -41,11 +41,11 @@ Decal::~Decal() {
 /*
  */
 void Decal::setMaterial(const char *name) {
-	material = (name && engine.material_manager) ? engine.material_manager->findMaterial(name) : 0;
+	material = (name && engine.material_manager) ? engine.material_manager->findMaterial(name) : nullptr;
 }
 
 const char *Decal::getMaterialName() const {
-	return material ? material->getName() : 0;
+	return material ? material->getName() : nullptr;
 }
 
 /*
@@ -109,12 +109,12 @@ void Decal::release() {
 	for(int i = 0; i < object_decals.size(); i++) {
 		ObjectDecal *decal = object_decals[i];
 		Object *object = decal->getObject();
-		if(object == 0 || decal->getSurface() < 0 || decal->getSurface() >= object->getNumSurfaces()) {
+		if(object == nullptr || decal->getSurface() < 0 || decal->getSurface() >= object->getNumSurfaces()) {
 			kept.append(decal);
 			continue;
 		}
 		object->addObjectDecal(decal,decal->getSurface());
-		decal->setDecal(0);
+		decal->setDecal(nullptr);
 	}
 	object_decals = kept;
 }
@@ -159,13 +159,13 @@ static int is_material(Material *m,Material *material) {
 }
 
 void Decal::clearDecalMaterial(Material *material) {
-	if(material == 0) return;
+	if(material == nullptr) return;
 	for(int i = 0; i < nodes.size(); i++) {
 		Decal *node = nodes[i];
-		if(is_material(node->material,material)) node->material = 0;
+		if(is_material(node->material,material)) node->material = nullptr;
 		for(int j = 0; j < node->object_decals.size(); j++) {
 			ObjectDecal *decal = node->object_decals[j];
-			if(is_material(decal->getMaterial(),material)) decal->setMaterial(0);
+			if(is_material(decal->getMaterial(),material)) decal->setMaterial(nullptr);
 		}
 	}
 }
@@ -290,7 +290,7 @@ int Decal::restoreHierarchy(const Stream &stream) {
 		if(decal->restoreState(stream) == 0 || decal->getDecal() != this) {
 			Log::error("Decal::restoreHierarchy(): can't restore ObjectDecal\n");
 			// in no list yet
-			decal->setDecal(0);
+			decal->setDecal(nullptr);
 			delete decal;
 			return 0;
 		}

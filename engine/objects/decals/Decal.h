@@ -25,7 +25,7 @@ class Material;
 class VELMORA_API Decal : public Node {
 	public:
 		explicit Decal(int type);
-		virtual ~Decal();
+		~Decal() override;
 		
 		void setDecalMask(int mask) { decal_mask = mask; }
 		int getDecalMask() const { return decal_mask; }
@@ -53,8 +53,8 @@ class VELMORA_API Decal : public Node {
 		// records for one projection, in the node's own space
 		void create_decal(const mat4 &projection);
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
 		virtual void clear();
 		virtual void create();
@@ -62,12 +62,12 @@ class VELMORA_API Decal : public Node {
 		
 		Decal *copy(Decal *decal) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int saveHierarchy(const Stream &stream) const;
-		virtual int restoreHierarchy(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int saveHierarchy(const Stream &stream) const override;
+		int restoreHierarchy(const Stream &stream) override;
 		
 		// the material manager calls it before it deletes a material
 		static void clearDecalMaterial(Material *material);

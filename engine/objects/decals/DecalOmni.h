@@ -15,26 +15,26 @@ class VELMORA_API DecalOmni : public Decal {
 	public:
 		DecalOmni();
 		DecalOmni(float radius,const char *material);
-		virtual ~DecalOmni();
+		~DecalOmni() override;
 		
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
 		void setZNear(float z) { znear = (z > 0.0f) ? z : 0.0f; }
 		float getZNear() const { return znear; }
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
-		virtual void renderVisualizer();
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+		void renderVisualizer() override;
 		
-		virtual DecalOmni *clone() const;
+		DecalOmni *clone() const override;
 		DecalOmni *copy(DecalOmni *decal) const;
 		
-		virtual void create();
+		void create() override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		float radius;

@@ -15,7 +15,7 @@ class VELMORA_API DecalProj : public Decal {
 	public:
 		DecalProj();
 		DecalProj(float radius,float fov,float aspect,const char *material);
-		virtual ~DecalProj();
+		~DecalProj() override;
 		
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
@@ -27,19 +27,19 @@ class VELMORA_API DecalProj : public Decal {
 		float getZNear() const { return znear; }
 		const mat4 &getProjection() const { return projection; }
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
-		virtual void renderVisualizer();
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+		void renderVisualizer() override;
 		
-		virtual DecalProj *clone() const;
+		DecalProj *clone() const override;
 		DecalProj *copy(DecalProj *decal) const;
 		
-		virtual void create();
+		void create() override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		void update_projection();

@@ -53,7 +53,7 @@ struct Projection {
 
 // only the triangles the mesh's own tree finds under the local frustum
 void add_mesh(ObjectDecal *decal,Mesh *mesh,int surface,const Projection &p) {
-	if(mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return;
+	if(mesh == nullptr || surface < 0 || surface >= mesh->getNumSurfaces()) return;
 	const Mesh::Vertex *vertex = mesh->getVertex(surface);
 	int num_vertex = mesh->getNumVertex(surface);
 	VectorStack<Mesh::Triangle*,128> triangles;
@@ -76,9 +76,9 @@ void add_mesh(ObjectDecal *decal,Mesh *mesh,int surface,const Projection &p) {
 // the terrain's triangles under the local frustum, one normal per triangle
 // (the region is read back whatever the extraction answered: that also lets its lock go)
 void add_terrain(ObjectDecal *decal,Terrain *terrain,const Projection &p) {
-	if(terrain == 0 || terrain->isLoaded() == 0) return;
+	if(terrain == nullptr || terrain->isLoaded() == 0) return;
 	terrain->getCollision(p.frustum);
-	const vec3 *vertices = 0,*normals = 0;
+	const vec3 *vertices = nullptr,*normals = nullptr;
 	int num = 0;
 	terrain->getCollisionMesh(vertices,normals,num);
 	for(int i = 0; i + 2 < num; i += 3) {
@@ -91,13 +91,13 @@ void add_terrain(ObjectDecal *decal,Terrain *terrain,const Projection &p) {
 // mesh would draw the decal once per surface it meets
 void add_mesh_dynamic(ObjectDecal *decal,const ObjectMeshDynamic *object,int surface,const Projection &p) {
 	MeshDynamic *mesh = object->getMesh();
-	if(mesh == 0) return;
+	if(mesh == nullptr) return;
 	const unsigned char *data = mesh->getVertex();
 	int num_vertex = mesh->getNumVertex();
 	int size = mesh->getVertexSize();
 	const MeshDynamic::Attribute *attributes = mesh->getVertexAttributes();
 	// positions and normals as the object's own format lays them out
-	if(data == 0 || mesh->getNumVertexAttributes() < 3 || attributes[0].type != MeshDynamic::TYPE_FLOAT || attributes[2].type != MeshDynamic::TYPE_FLOAT) return;
+	if(data == nullptr || mesh->getNumVertexAttributes() < 3 || attributes[0].type != MeshDynamic::TYPE_FLOAT || attributes[2].type != MeshDynamic::TYPE_FLOAT) return;
 	if(attributes[0].size < 3 || attributes[2].size < 3) return;
 	const unsigned short *indices = mesh->getIndices();
 	int num = mesh->getNumIndices() / 3;
@@ -122,10 +122,10 @@ void add_mesh_dynamic(ObjectDecal *decal,const ObjectMeshDynamic *object,int sur
 
 void add_mesh_skinned(ObjectDecal *decal,ObjectMeshSkinned *object,int surface,const Projection &p) {
 	MeshSkinned *mesh = object->getMesh();
-	if(mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return;
+	if(mesh == nullptr || surface < 0 || surface >= mesh->getNumSurfaces()) return;
 	int instance = object->getInstance();
 	const vec3 *positions = mesh->getCoordinateVertexPositions(instance,surface);
-	if(positions == 0) return;
+	if(positions == nullptr) return;
 	int num_vertex = mesh->getNumVertex(surface);
 	int num_cvertex = mesh->getNumCoordinateVertex(surface);
 	const MeshSkinned::Triangle *triangles = mesh->getTriangles(surface);
@@ -176,7 +176,7 @@ void add_gui(ObjectDecal *decal,const ObjectGui *object,const Projection &p) {
 /*
  */
 void Decal::create_decal(const mat4 &projection) {
-	if(material == 0 || engine.world == 0) return;
+	if(material == nullptr || engine.world == nullptr) return;
 	Projection p;
 	p.two_sided = material->getTwoSided();
 	p.offset = offset;

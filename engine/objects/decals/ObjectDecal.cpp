@@ -22,21 +22,21 @@
 
 /*
  */
-ObjectDecal::ObjectDecal() : light_mask(-1), surface(-1), object(0), decal(0), frame(-1),
+ObjectDecal::ObjectDecal() : light_mask(-1), surface(-1), object(nullptr), decal(nullptr), frame(-1),
 	init_time(0.0), life_time(-1.0f), fade_time(1.0f), need_update(0), need_remove(0),
-	material(0), pass(-1), shader(0), prev(0), next(0) {
+	material(nullptr), pass(-1), shader(nullptr), prev(nullptr), next(nullptr) {
 	
 }
 
-ObjectDecal::ObjectDecal(Object *o,int s) : light_mask(-1), surface(s), object(o), decal(0), frame(-1),
+ObjectDecal::ObjectDecal(Object *o,int s) : light_mask(-1), surface(s), object(o), decal(nullptr), frame(-1),
 	init_time(0.0), life_time(-1.0f), fade_time(1.0f), need_update(0), need_remove(0),
-	material(0), pass(-1), shader(0), prev(0), next(0) {
+	material(nullptr), pass(-1), shader(nullptr), prev(nullptr), next(nullptr) {
 	
 }
 
 ObjectDecal::ObjectDecal(Decal *d,Object *o,int s,Material *m) : light_mask(-1), surface(s), object(o), decal(d), frame(-1),
 	init_time(0.0), life_time(-1.0f), fade_time(0.0f), need_update(0), need_remove(0),
-	material(m), pass(-1), shader(0), prev(0), next(0) {
+	material(m), pass(-1), shader(nullptr), prev(nullptr), next(nullptr) {
 	if(engine.game) init_time = engine.game->getTime();
 	if(decal) decal->addObjectDecal(this);
 	else if(object) object->addObjectDecal(this,surface);
@@ -68,9 +68,9 @@ void ObjectDecal::update() {
 		}
 	}
 	pass = -1;
-	shader = 0;
-	prev = 0;
-	next = 0;
+	shader = nullptr;
+	prev = nullptr;
+	next = nullptr;
 }
 
 /******************************************************************************\
@@ -168,7 +168,7 @@ struct TangentVertex {
 /* Records read from a world file have no object: they draw as stored.
  */
 void ObjectDecal::updateTransform() {
-	if(object == 0 || render_vertices.size() == 0) return;
+	if(object == nullptr || render_vertices.size() == 0) return;
 	int num = render_vertices.size();
 	const mat4 &transform = object->getWorldTransform();
 	switch(object->getType()) {
@@ -185,7 +185,7 @@ void ObjectDecal::updateTransform() {
 			if(dynamic_vertices.size() != num) return;
 			ObjectMeshSkinned *skinned = static_cast<ObjectMeshSkinned*>(object);
 			MeshSkinned *m = skinned->getMesh();
-			if(m == 0 || surface < 0 || surface >= m->getNumSurfaces()) return;
+			if(m == nullptr || surface < 0 || surface >= m->getNumSurfaces()) return;
 			int num_vertex = m->getNumVertex(surface);
 			for(int i = 0; i < num; i++) {
 				int index = dynamic_vertices[i].index;
@@ -223,7 +223,7 @@ void ObjectDecal::updateTransform() {
  */
 Shader *ObjectDecal::getShader(int p) {
 	if(pass == p) return shader;
-	shader = material ? material->getShader(p) : 0;
+	shader = material ? material->getShader(p) : nullptr;
 	pass = p;
 	return shader;
 }
@@ -255,11 +255,11 @@ static_assert(sizeof(ObjectDecal::RenderVertex) == 64,"the decal vertex is the 6
 
 int ObjectDecal::render() {
 	MeshDynamic *m = mesh.get();
-	if(m == 0) {
-		if(engine.render_manager == 0) return 1;
+	if(m == nullptr) {
+		if(engine.render_manager == nullptr) return 1;
 		mesh = engine.render_manager->createMeshDynamic(MeshDynamic::MODE_DYNAMIC,"object_decal");
 		m = mesh.get();
-		if(m == 0) return 1;
+		if(m == nullptr) return 1;
 	}
 	if(m->getNumVertexAttributes() != 4) m->setVertexFormat(decal_attributes,4);
 	m->clearVertex();
@@ -402,14 +402,14 @@ int ObjectDecal::restoreState(const Stream &stream) {
 	try {
 		unsigned char flag;
 		int s = -1;
-		Object *o = 0;
-		Decal *d = 0;
+		Object *o = nullptr;
+		Decal *d = nullptr;
 		if(stream.readUCharArray(&flag,1) == 0) throw "can't read object decal\n";
 		if(flag) {
 			int id[2];
 			if(stream.readIntArray(id,2) == 0) throw "can't read object decal\n";
 			Node *node = Node::getNode(id[1]);
-			if(node == 0 || node->isObject() == 0) {
+			if(node == nullptr || node->isObject() == 0) {
 				Log::error("ObjectDecal::restoreState(): can't find object node\n");
 				return 0;
 			}
@@ -422,7 +422,7 @@ int ObjectDecal::restoreState(const Stream &stream) {
 			int id = 0;
 			if(stream.readIntArray(&id,1) == 0) throw "can't read object decal\n";
 			Node *node = Node::getNode(id);
-			if(node == 0 || node->isDecal() == 0) {
+			if(node == nullptr || node->isDecal() == 0) {
 				Log::error("ObjectDecal::restoreState(): can't find decal node\n");
 				return 0;
 			}
@@ -469,7 +469,7 @@ int ObjectDecal::restoreState(const Stream &stream) {
 		for(int i = 0; i < num; i++) {
 			if(stream.readIntArray(&dv[i].index,1) == 0 || stream.readFloatArray(&dv[i].texcoord.x,4) == 0) throw "can't read object decal\n";
 		}
-		Material *m = 0;
+		Material *m = nullptr;
 		if(stream.readUCharArray(&flag,1) == 0) throw "can't read object decal\n";
 		if(flag) {
 			const char *name = stream.readString();

@@ -97,7 +97,7 @@ int ObjectDecal::loadWorld(const Xml *xml) {
 	if(xml->isChild("fade_time")) setFadeTime(xml->getChild("fade_time")->getFloatData());
 	if(xml->isChild("material")) {
 		const char *name = xml->getChild("material")->getData().get();
-		material = engine.material_manager ? engine.material_manager->findMaterial(name) : 0;
+		material = engine.material_manager ? engine.material_manager->findMaterial(name) : nullptr;
 	}
 	render_vertices = rv;
 	triangles = tr;

@@ -36,7 +36,7 @@ static const int GUI_BLACK_SLOT = 4;
 /*
  */
 ObjectGui::ObjectGui() : Object(OBJECT_GUI), billboard(0), background(1), physical_width(1.0f), physical_height(1.0f),
-	control_distance(0.0f), material(0) {
+	control_distance(0.0f), material(nullptr) {
 	update_surfaces();
 	setBillboard(0);
 	setBackground(1);
@@ -45,7 +45,7 @@ ObjectGui::ObjectGui() : Object(OBJECT_GUI), billboard(0), background(1), physic
 }
 
 ObjectGui::ObjectGui(float width,float height,const char *name) : Object(OBJECT_GUI), billboard(0), background(1),
-	physical_width(1.0f), physical_height(1.0f), control_distance(0.0f), material(0) {
+	physical_width(1.0f), physical_height(1.0f), control_distance(0.0f), material(nullptr) {
 	update_surfaces();
 	setBillboard(0);
 	setBackground(1);
@@ -57,13 +57,13 @@ ObjectGui::ObjectGui(float width,float height,const char *name) : Object(OBJECT_
 ObjectGui::~ObjectGui() {
 	// the focus and queued callbacks of its widgets go with the Gui, before
 	// the material it draws through
-	gui = (Gui*)0;
+	gui = (Gui*)nullptr;
 	delete material;
 }
 
 void ObjectGui::create_gui(const char *name) {
 	gui_name = name ? name : "";
-	Gui *made = engine.render_manager ? engine.render_manager->createGui(gui_name.get()) : 0;
+	Gui *made = engine.render_manager ? engine.render_manager->createGui(gui_name.get()) : nullptr;
 	gui = made;
 	delete material;
 	material = new ObjectGuiMaterial(this);
@@ -115,7 +115,7 @@ void ObjectGui::update_bounds() {
 }
 
 void ObjectGui::update(float ifps) {
-	if(gui == 0 || needUpdate() == 0) return;
+	if(gui == nullptr || needUpdate() == 0) return;
 	gui->update(ifps);
 	Node::update(ifps);
 }
@@ -277,7 +277,7 @@ int ObjectGui::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &p
 
 int ObjectGui::getMouse(const vec3 &p0,const vec3 &p1,int &x,int &y) const {
 	x = y = 0;
-	if(gui == 0) return 0;
+	if(gui == nullptr) return 0;
 	mat4 iworld = inverse(getWorldTransform());
 	vec3 point, normal;
 	vec4 texcoord;
@@ -298,7 +298,7 @@ int ObjectGui::getMouse(const vec3 &p0,const vec3 &p1,int &x,int &y) const {
  */
 int ObjectGui::getPickRay(const mat4 &P,const mat4 &V,float distance,vec3 &p0,vec3 &p1) {
 	App *app = engine.app;
-	if(app == 0 || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
+	if(app == nullptr || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
 	if(P.m00 == 0.0f || P.m11 == 0.0f) return 0;
 	float mx = (float)app->getMouseX(), my = (float)app->getMouseY();
 	float W = (float)app->getWidth(), H = (float)app->getHeight();
@@ -314,7 +314,7 @@ int ObjectGui::getPickRay(const mat4 &P,const mat4 &V,float distance,vec3 &p0,ve
 
 Object *ObjectGui::pickObject(const vec3 &p0,const vec3 &p1,vec4 *hit_texcoord) {
 	if(hit_texcoord) *hit_texcoord = vec4(0.0f,0.0f,0.0f,1.0f);
-	if(engine.world == 0) return 0;
+	if(engine.world == nullptr) return nullptr;
 	vec3 point, normal;
 	vec4 texcoord;
 	int surface = -1;
@@ -326,9 +326,9 @@ Object *ObjectGui::pickObject(const vec3 &p0,const vec3 &p1,vec4 *hit_texcoord) 
 int ObjectGui::render(int pass,ObjectSurface *surface) {
 	(void)surface;
 	Render *render = engine.render;
-	RenderState *state = render ? render->getState() : 0;
-	RenderRenderer *renderer = render ? render->getRenderer() : 0;
-	if(gui == 0 || state == 0 || renderer == 0) return 1;
+	RenderState *state = render ? render->getState() : nullptr;
+	RenderRenderer *renderer = render ? render->getRenderer() : nullptr;
+	if(gui == nullptr || state == nullptr || renderer == nullptr) return 1;
 	int buffer_mask = state->getBufferMask();
 	int blend_src = state->getBlendSrcFunc();
 	int blend_dest = state->getBlendDestFunc();
@@ -348,7 +348,7 @@ int ObjectGui::render(int pass,ObjectSurface *surface) {
 	if(draw) {
 		material->setPass(pass);
 		state->setBufferMask(15);
-		if(background) state->setPolygonOffset(bias - 10.0f,slope,0);
+		if(background) state->setPolygonOffset(bias - 10.0f,slope,nullptr);
 		state->flushStates();
 		state->setTexture(GUI_BLACK_SLOT,GUI_BLACK_SLOT,black);
 		
@@ -369,7 +369,7 @@ int ObjectGui::render(int pass,ObjectSurface *surface) {
 			if(hit == this || grab || mine) {
 				if(getMouse(p0,p1,x,y)) show = (hit == this);
 				if(hit == this && grab && mine == 0 && engine.gui && engine.gui->getActivity() == 0) {
-					Gui::setFocus(0);
+					Gui::setFocus(nullptr);
 					Gui::setMouseGrab(0);
 					restore = 1;
 				}
@@ -378,7 +378,7 @@ int ObjectGui::render(int pass,ObjectSurface *surface) {
 			}
 			gui->render(x,y,buttons,show);
 			if(show && engine.gui) engine.gui->setMouseCursor(0);
-			if(restore && Gui::getFocus() == 0) {
+			if(restore && Gui::getFocus() == nullptr) {
 				Gui::setFocus(focus);
 				Gui::setMouseGrab(grab);
 			}
@@ -387,8 +387,8 @@ int ObjectGui::render(int pass,ObjectSurface *surface) {
 	
 	state->setBufferMask(buffer_mask);
 	state->setBlendFunc(blend_src,blend_dest);
-	state->setPolygonOffset(bias,slope,0);
-	state->setTexture(GUI_BLACK_SLOT,GUI_BLACK_SLOT,0);
+	state->setPolygonOffset(bias,slope,nullptr);
+	state->setTexture(GUI_BLACK_SLOT,GUI_BLACK_SLOT,nullptr);
 	state->flushStates();
 	return 1;
 }

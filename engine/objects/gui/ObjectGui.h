@@ -21,7 +21,7 @@ class VELMORA_API ObjectGui : public Object {
 	public:
 		ObjectGui();
 		ObjectGui(float width,float height,const char *name);
-		virtual ~ObjectGui();
+		~ObjectGui() override;
 		
 		Gui *getGui() const { return gui.get(); }
 		const char *getGuiName() const { return gui_name.get(); }
@@ -41,34 +41,34 @@ class VELMORA_API ObjectGui : public Object {
 		void setControlDistance(float distance);
 		float getControlDistance() const { return control_distance; }
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectGui *copy(ObjectGui *dest) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual int getNumSurfaces() const { return 1; }
-		virtual const char *getSurfaceName(int surface) const { return (surface == 0) ? "gui" : 0; }
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const;
-		virtual int getNumTriangles(int surface) const { return (surface == 0) ? 2 : 0; }
-		virtual const BoundBox &getBoundBox(int surface) const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere(int surface) const { return bound_sphere; }
+		int getNumSurfaces() const override { return 1; }
+		const char *getSurfaceName(int surface) const override { return (surface == 0) ? "gui" : nullptr; }
+		int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const override;
+		int getNumTriangles(int surface) const override { return (surface == 0) ? 2 : 0; }
+		const BoundBox &getBoundBox(int surface) const override { return bound_box; }
+		const BoundSphere &getBoundSphere(int surface) const override { return bound_sphere; }
 		
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasQuery() const { return 1; }
+		int render(int pass,ObjectSurface *surface) override;
+		int hasQuery() const override { return 1; }
 		
 		// the nearest object a world-space segment meets, with the texture
 		// coordinates of the hit; null without a world or a hit
-		static Object *pickObject(const vec3 &p0,const vec3 &p1,vec4 *texcoord = 0);
+		static Object *pickObject(const vec3 &p0,const vec3 &p1,vec4 *texcoord = nullptr);
 		// the ray through the cursor of a camera with this projection and
 		// inverse modelview, distance units into the scene; 0 without a window
 		// or with a flat projection

@@ -13,26 +13,26 @@
 /*
  */
 static RenderState *get_state() {
-	return engine.render ? engine.render->getState() : 0;
+	return engine.render ? engine.render->getState() : nullptr;
 }
 
 void ObjectGuiMaterial::setBufferMask(int mask) {
 	RenderState *state = get_state();
-	if(pass == 1 || state == 0) return;
+	if(pass == 1 || state == nullptr) return;
 	state->setBufferMask(mask);
 	state->flushStates();
 }
 
 void ObjectGuiMaterial::setBlendFunc(int src,int dest) {
 	RenderState *state = get_state();
-	if(pass == 1 || state == 0) return;
+	if(pass == 1 || state == nullptr) return;
 	state->setBlendFunc(src,dest);
 	state->flushStates();
 }
 
 void ObjectGuiMaterial::set_transform(const mat4 &world) {
 	RenderState *state = get_state();
-	if(state == 0) return;
+	if(state == nullptr) return;
 	int id = state->findShaderParameter("s_gui_transform",SLOT_TRANSFORM);
 	if(id != -1) {
 		float rows[12];
@@ -49,7 +49,7 @@ void ObjectGuiMaterial::set_transform(const mat4 &world) {
 }
 
 void ObjectGuiMaterial::setTransform(const mat4 &m) {
-	if(object == 0) return;
+	if(object == nullptr) return;
 	float w = object->physical_width;
 	float h = object->physical_height;
 	int sw = object->getScreenWidth();
@@ -57,6 +57,6 @@ void ObjectGuiMaterial::setTransform(const mat4 &m) {
 	// GUI pixels onto the rectangle, y pointing down from its top-left corner
 	mat4 M = rotateX(180.0f) * translate(-w * 0.5f,-h * 0.5f,0.0f) *
 		scale((sw > 0) ? w / (float)sw : 0.0f,(sh > 0) ? h / (float)sh : 0.0f,1.0f) * m;
-	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : 0;
+	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : nullptr;
 	set_transform(object->get_frame(renderer ? renderer->getIModelview() : mat4_identity) * M);
 }

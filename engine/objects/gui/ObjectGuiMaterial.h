@@ -17,11 +17,11 @@ class ObjectGui;
 class ObjectGuiMaterial : public GuiMaterialBase {
 	public:
 		explicit ObjectGuiMaterial(ObjectGui *object) : pass(-1), object(object) { }
-		virtual ~ObjectGuiMaterial() { }
+		~ObjectGuiMaterial() override { }
 		
-		virtual void setBufferMask(int mask);
-		virtual void setBlendFunc(int src,int dest);
-		virtual void setTransform(const mat4 &transform);
+		void setBufferMask(int mask) override;
+		void setBlendFunc(int src,int dest) override;
+		void setTransform(const mat4 &transform) override;
 		
 		void setPass(int p) { pass = p; }
 		int getPass() const { return pass; }

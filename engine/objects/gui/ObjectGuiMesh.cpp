@@ -62,7 +62,7 @@ void ObjectGuiMesh::create_mesh(const char *name) {
 
 void ObjectGuiMesh::create_gui(const char *name) {
 	gui_name = name ? name : "";
-	Gui *made = engine.render_manager ? engine.render_manager->createGui(gui_name.get()) : 0;
+	Gui *made = engine.render_manager ? engine.render_manager->createGui(gui_name.get()) : nullptr;
 	gui = made;
 }
 
@@ -125,7 +125,7 @@ const BoundBox &ObjectGuiMesh::getBoundBox() const { Mesh *m = getMesh(); return
 const BoundSphere &ObjectGuiMesh::getBoundSphere() const { Mesh *m = getMesh(); return m ? m->getBoundSphere() : empty_sphere; }
 int ObjectGuiMesh::getNumSurfaces() const { Mesh *m = getMesh(); return m ? m->getNumSurfaces() : 0; }
 int ObjectGuiMesh::findSurface(const char *name) const { Mesh *m = getMesh(); return m ? m->findSurface(name) : -1; }
-const char *ObjectGuiMesh::getSurfaceName(int s) const { Mesh *m = getMesh(); return m ? m->getSurfaceName(s) : 0; }
+const char *ObjectGuiMesh::getSurfaceName(int s) const { Mesh *m = getMesh(); return m ? m->getSurfaceName(s) : nullptr; }
 int ObjectGuiMesh::getNumTriangles(int s) const { Mesh *m = getMesh(); return m ? m->getNumTriangles(s) : 0; }
 const BoundBox &ObjectGuiMesh::getBoundBox(int s) const { Mesh *m = getMesh(); return m ? m->getBoundBox(s) : empty_box; }
 const BoundSphere &ObjectGuiMesh::getBoundSphere(int s) const { Mesh *m = getMesh(); return m ? m->getBoundSphere(s) : empty_sphere; }
@@ -137,7 +137,7 @@ int ObjectGuiMesh::getIntersection(const vec3 &p0,const vec3 &p1,int s) const {
 
 int ObjectGuiMesh::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int s) const {
 	Mesh *m = getMesh();
-	if(m == 0 || m->getIntersection(p0,p1,point,plane,triangle,s) == 0) return 0;
+	if(m == nullptr || m->getIntersection(p0,p1,point,plane,triangle,s) == 0) return 0;
 	return unit_plane(plane);
 }
 
@@ -226,7 +226,7 @@ int ObjectGuiMesh::restoreState(const Stream &stream) {
 int ObjectGuiMesh::render(int pass,ObjectSurface *surface) {
 	(void)pass;
 	Render *render = engine.render;
-	RenderState *state = render ? render->getState() : 0;
+	RenderState *state = render ? render->getState() : nullptr;
 	Mesh *m = getMesh();
 	if(state) {
 		Texture *t = texture ? texture->getColorTexture(0) : render->getBlack2DTexture();
@@ -247,7 +247,7 @@ int ObjectGuiMesh::render(int pass,ObjectSurface *surface) {
 
 void ObjectGuiMesh::getMouse(float u,float v,int &x,int &y) const {
 	x = y = 0;
-	if(gui == 0) return;
+	if(gui == nullptr) return;
 	// texture v grows with GUI y
 	x = (int)(gui->getWidth() * u);
 	y = (int)(gui->getHeight() * v);
@@ -255,7 +255,7 @@ void ObjectGuiMesh::getMouse(float u,float v,int &x,int &y) const {
 
 int ObjectGuiMesh::getPickRay(const EngineCamera *camera,vec3 &p0,vec3 &p1) const {
 	App *app = engine.app;
-	if(camera == nullptr || app == 0 || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
+	if(camera == nullptr || app == nullptr || app->getWidth() <= 0 || app->getHeight() <= 0) return 0;
 	// the player's lens has the aspect 1: the width follows the window
 	mat4 P = *camera->projection;
 	P.m00 *= (float)app->getHeight() / (float)app->getWidth();
@@ -266,8 +266,8 @@ void ObjectGuiMesh::refresh(float ifps,const EngineCamera &camera) {
 	rendered = 0;
 	gui->update(ifps);
 	int gw = gui->getWidth(), gh = gui->getHeight();
-	if(texture == 0 || texture->getWidth() != gw || texture->getHeight() != gh) {
-		TextureRender *made = engine.render_manager ? engine.render_manager->createTextureRender2D(gw,gh,TEXTURE_FLAGS) : 0;
+	if(texture == nullptr || texture->getWidth() != gw || texture->getHeight() != gh) {
+		TextureRender *made = engine.render_manager ? engine.render_manager->createTextureRender2D(gw,gh,TEXTURE_FLAGS) : nullptr;
 		texture = made;
 	}
 	vec3 eye = camera.imodelview->getColumn3(3);
@@ -275,7 +275,7 @@ void ObjectGuiMesh::refresh(float ifps,const EngineCamera &camera) {
 	Widget *focus = Gui::getFocus();
 	if(d > control_distance && focus && gui->isChild(focus)) focus->removeFocus();
 	
-	RenderState *state = engine.render ? engine.render->getState() : 0;
+	RenderState *state = engine.render ? engine.render->getState() : nullptr;
 	if(texture) texture->enable();
 	if(state) {
 		const float clear[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
@@ -298,7 +298,7 @@ void ObjectGuiMesh::refresh(float ifps,const EngineCamera &camera) {
 			getMouse(texcoord.x,texcoord.y,x,y);
 			show = 1;
 			if(grab && mine == 0 && engine.gui && engine.gui->getActivity() == 0) {
-				Gui::setFocus(0);
+				Gui::setFocus(nullptr);
 				Gui::setMouseGrab(0);
 				restore = 1;
 			}
@@ -311,7 +311,7 @@ void ObjectGuiMesh::refresh(float ifps,const EngineCamera &camera) {
 		}
 		gui->render(x,y,buttons,show);
 		if(show && engine.gui) engine.gui->setMouseCursor(0);
-		if(restore && Gui::getFocus() == 0) {
+		if(restore && Gui::getFocus() == nullptr) {
 			Gui::setFocus(focus);
 			Gui::setMouseGrab(grab);
 		}

@@ -24,7 +24,7 @@ class VELMORA_API ObjectGuiMesh : public Object {
 	public:
 		ObjectGuiMesh();
 		ObjectGuiMesh(const char *mesh,const char *gui);
-		virtual ~ObjectGuiMesh();
+		~ObjectGuiMesh() override;
 		
 		Mesh *getMesh() const;
 		const char *getMeshName() const { return mesh_name.get(); }
@@ -41,30 +41,30 @@ class VELMORA_API ObjectGuiMesh : public Object {
 		void setControlDistance(float distance);
 		float getControlDistance() const { return control_distance; }
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual int getNumSurfaces() const;
-		virtual int findSurface(const char *name) const;
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const;
-		virtual int getNumTriangles(int surface) const;
-		virtual const BoundBox &getBoundBox(int surface) const;
-		virtual const BoundSphere &getBoundSphere(int surface) const;
+		int getNumSurfaces() const override;
+		int findSurface(const char *name) const override;
+		const char *getSurfaceName(int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec4 &plane,int &triangle,int surface) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &point,vec3 &normal,vec4 &texcoord,int surface) const override;
+		int getNumTriangles(int surface) const override;
+		const BoundBox &getBoundBox(int surface) const override;
+		const BoundSphere &getBoundSphere(int surface) const override;
 		
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasQuery() const { return 1; }
+		int render(int pass,ObjectSurface *surface) override;
+		int hasQuery() const override { return 1; }
 		
 		// the ray through the cursor from the player's camera, control
 		// distance units into the scene; 0 without a camera or a window

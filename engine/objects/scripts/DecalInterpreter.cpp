@@ -40,7 +40,7 @@ DecalInterpreter::~DecalInterpreter() {
 void DecalInterpreter::init(Interpreter *interpreter) {
 	
 	ExternClassBase *node = interpreter->getExternClass("Node");
-	if(node == NULL) {
+	if(node == nullptr) {
 		Log::error("DecalInterpreter::init(): can't find Node class\n");
 		return;
 	}

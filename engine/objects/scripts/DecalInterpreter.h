@@ -20,7 +20,7 @@ class VELMORA_API DecalInterpreter : public EngineInterpreterBase {
 		
 		// the world binding must come first: Decal takes its Node class
 		explicit DecalInterpreter(EngineInterpreter *host);
-		virtual ~DecalInterpreter();
+		~DecalInterpreter() override;
 		
 		static void init(Interpreter *interpreter);
 };

@@ -86,7 +86,7 @@ void check_surface(const char *func,const Object *o,int surface) {
 // 0 detaches; any other value must be a body
 void object_set_body(Object *o,const Variable &body) {
 	if(body.getType() == VARIABLE_INT && body.getInt() == 0) {
-		o->setBody(NULL,1);
+		o->setBody(nullptr,1);
 		return;
 	}
 	o->setBody(static_cast<Body*>(body.getExternClassObject(TypeInfo(typeid(Body*)))),1);
@@ -133,13 +133,13 @@ const char *object_get_property_name(Object *o,int surface) { return o->getPrope
  */
 const Material *get_material(const char *func,Object *o,int surface) {
 	const Material *m = o->getMaterial(surface);
-	if(m == NULL) Interpreter::error("%s(): material is NULL\n",func);
+	if(m == nullptr) Interpreter::error("%s(): material is NULL\n",func);
 	return m;
 }
 
 Material *get_material_inherit(const char *func,Object *o,int surface) {
 	Material *m = o->getMaterialInherit(surface);
-	if(m == NULL) Interpreter::error("%s(): material is NULL\n",func);
+	if(m == nullptr) Interpreter::error("%s(): material is NULL\n",func);
 	return m;
 }
 
@@ -199,13 +199,13 @@ void object_set_material_parameter(Object *o,const char *name,const vec4 &value,
  */
 const Property *get_property(const char *func,Object *o,int surface) {
 	const Property *p = o->getProperty(surface);
-	if(p == NULL) Interpreter::error("%s(): property is NULL\n",func);
+	if(p == nullptr) Interpreter::error("%s(): property is NULL\n",func);
 	return p;
 }
 
 Property *get_property_inherit(const char *func,Object *o,int surface) {
 	Property *p = o->getPropertyInherit(surface);
-	if(p == NULL) Interpreter::error("%s(): property is NULL\n",func);
+	if(p == nullptr) Interpreter::error("%s(): property is NULL\n",func);
 	return p;
 }
 

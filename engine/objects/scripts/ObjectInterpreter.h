@@ -23,7 +23,7 @@ class VELMORA_API ObjectInterpreter : public EngineInterpreterBase {
 		
 		// the world binding must come first: Object takes its Node class
 		explicit ObjectInterpreter(EngineInterpreter *host);
-		virtual ~ObjectInterpreter();
+		~ObjectInterpreter() override;
 		
 		static void init(Interpreter *interpreter);
 };

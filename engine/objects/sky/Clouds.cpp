@@ -45,8 +45,8 @@ namespace {
 
 /*
  */
-Clouds::Clouds() : density_image(0), appearance_table(0), extinction_table(0),
-	humidity_words(0), activation_words(0), cloud_words(0), sums(0), light(0), slices(0), clouds_image(0) {
+Clouds::Clouds() : density_image(nullptr), appearance_table(nullptr), extinction_table(nullptr),
+	humidity_words(nullptr), activation_words(nullptr), cloud_words(nullptr), sums(nullptr), light(nullptr), slices(nullptr), clouds_image(nullptr) {
 	clear();
 }
 
@@ -67,7 +67,7 @@ void Clouds::clear() {
 	transition = 0.005f;
 	extinction = 0.1f;
 	delete density_image;
-	density_image = 0;
+	density_image = nullptr;
 	density_offset = vec3(0.0f,0.0f,0.0f);
 	light_direction = vec3(0.0f,0.0f,1.0f);
 	delete [] appearance_table;
@@ -78,16 +78,16 @@ void Clouds::clear() {
 	delete [] sums;
 	delete [] light;
 	delete [] slices;
-	appearance_table = 0;
-	extinction_table = 0;
-	humidity_words = 0;
-	activation_words = 0;
-	cloud_words = 0;
-	sums = 0;
-	light = 0;
-	slices = 0;
+	appearance_table = nullptr;
+	extinction_table = nullptr;
+	humidity_words = nullptr;
+	activation_words = nullptr;
+	cloud_words = nullptr;
+	sums = nullptr;
+	light = nullptr;
+	slices = nullptr;
 	delete clouds_image;
-	clouds_image = 0;
+	clouds_image = nullptr;
 }
 
 /* Draws come in a fixed order (level, row, variant; u, w, p, q) so a seed
@@ -149,7 +149,7 @@ int Clouds::create(int w,int h,int d,int layers) {
 }
 
 int Clouds::isCreated() const {
-	return (clouds_image != 0 && clouds_image->isLoaded());
+	return (clouds_image != nullptr && clouds_image->isLoaded());
 }
 
 /*
@@ -174,7 +174,7 @@ void Clouds::setLightDirection(const vec3 &direction) {
  */
 int Clouds::setDensityImage(const Image &image) {
 	delete density_image;
-	density_image = 0;
+	density_image = nullptr;
 	if(image.isLoaded() == 0) return 1;
 	if(image.getType() != IMAGE_3D) {
 		Log::error("Clouds::setDensityImage(): bad image type %s\n",image.getTypeName());

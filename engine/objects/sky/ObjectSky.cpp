@@ -60,12 +60,12 @@ ObjectSky::~ObjectSky() {
 }
 
 Clouds *ObjectSky::getClouds() {
-	return shared_clouds.isCreated() ? shared_clouds.get() : 0;
+	return shared_clouds.isCreated() ? shared_clouds.get() : nullptr;
 }
 
 void ObjectSky::create_clouds() {
 	Clouds *clouds = getClouds();
-	if(clouds == 0 || clouds->isCreated()) return;
+	if(clouds == nullptr || clouds->isCreated()) return;
 	// the tables and then the automaton draw from the game's generator, so a
 	// fixed game seed grows the same clouds on every run (the generator's
 	// own start is the clock)
@@ -100,7 +100,7 @@ int ObjectSky::setDensityImageName(const char *name) {
 	if(clouds) clouds->setDensityImage(Image());
 	if(density_image_name.get()[0] == '\0') return 1;
 	Image image;
-	const char *error = 0;
+	const char *error = nullptr;
 	const char *what = density_image_name.get();
 	// the shape first: it is checked from the sizes alone, while the format
 	// conversion visits every texel, and a short file may describe a huge
@@ -132,7 +132,7 @@ const char *ObjectSky::getSurfaceName(int surface) const {
 	if(surface == SURFACE_SPHERE) return "sphere";
 	if(surface == SURFACE_CLOUDS) return "clouds";
 	if(surface == SURFACE_SHADOW) return "shadow";
-	return 0;
+	return nullptr;
 }
 
 int ObjectSky::getOrder(const vec3 &camera,int surface) const {
@@ -193,7 +193,7 @@ void ObjectSky::update(float ifps) {
 		Vector<Node*> lights;
 		engine.world->getIntersection(BoundSphere(vec3(0.0f,0.0f,0.0f),1e-6f),Node::LIGHT_WORLD,lights);
 		for(int i = 0; i < lights.size(); i++) {
-			if(lights[i] == 0 || lights[i]->getType() != Node::LIGHT_WORLD) continue;
+			if(lights[i] == nullptr || lights[i]->getType() != Node::LIGHT_WORLD) continue;
 			LightWorld *light = static_cast<LightWorld*>(lights[i]);
 			if(light->getScattering() == 0) continue;
 			scattering = (engine.render && engine.render->getScattering() && render_skip_scattering.get() == 0);
@@ -344,7 +344,7 @@ int ObjectSky::restoreState(const Stream &stream) {
 	if(flag) {
 		create_clouds();
 		Clouds *clouds = getClouds();
-		if(clouds == 0 || clouds->restoreState(stream) == 0) {
+		if(clouds == nullptr || clouds->restoreState(stream) == 0) {
 			Log::error("ObjectSky::restoreState(): can't restore clouds state\n");
 			return 0;
 		}

@@ -22,7 +22,7 @@ class MeshDynamic;
 class VELMORA_API ObjectSky : public Object {
 	public:
 		ObjectSky();
-		virtual ~ObjectSky();
+		~ObjectSky() override;
 		
 		void setSize(const vec3 &size);
 		const vec3 &getSize() const { return size; }
@@ -49,30 +49,30 @@ class VELMORA_API ObjectSky : public Object {
 		// allocates the shared simulation on first need
 		static void create_clouds();
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
-		virtual void renderHandler();
+		void renderHandler() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectSky *copy(ObjectSky *dest) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual int getNumSurfaces() const { return 3; }
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int getOrder(const vec3 &camera,int surface) const;
-		virtual int getNumTriangles(int surface) const;
-		virtual const BoundBox &getBoundBox(int surface) const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere(int surface) const { return bound_sphere; }
-		virtual int isWorldRender() const { return 1; }
+		int getNumSurfaces() const override { return 3; }
+		const char *getSurfaceName(int surface) const override;
+		int getOrder(const vec3 &camera,int surface) const override;
+		int getNumTriangles(int surface) const override;
+		const BoundBox &getBoundBox(int surface) const override { return bound_box; }
+		const BoundSphere &getBoundSphere(int surface) const override { return bound_sphere; }
+		int isWorldRender() const override { return 1; }
 		
-		virtual int render(int pass,ObjectSurface *surface);
+		int render(int pass,ObjectSurface *surface) override;
 		
 		// the scattering inputs of the dome and cloud shaders
 		void set_scattering_parameters() const;

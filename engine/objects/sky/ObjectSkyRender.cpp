@@ -30,11 +30,11 @@ static const MeshDynamic::Attribute clouds_attribute[] = { { 0, MeshDynamic::TYP
  */
 static MeshDynamic *resolve(RenderManagedPtr<MeshDynamic> &handle,int mode,const char *name,const MeshDynamic::Attribute *attribute) {
 	MeshDynamic *mesh = handle.get();
-	if(mesh == 0) {
-		if(engine.render_manager == 0) return 0;
+	if(mesh == nullptr) {
+		if(engine.render_manager == nullptr) return nullptr;
 		handle = engine.render_manager->createMeshDynamic(mode,name);
 		mesh = handle.get();
-		if(mesh == 0) return 0;
+		if(mesh == nullptr) return nullptr;
 	}
 	if(mesh->getNumVertexAttributes() != 1) mesh->setVertexFormat(attribute,1);
 	return mesh;
@@ -68,10 +68,10 @@ static vec3 unproject(const mat4 &m,float x,float y,float z) {
 /*
  */
 void ObjectSky::set_scattering_parameters() const {
-	if(engine.render == 0) return;
+	if(engine.render == nullptr) return;
 	RenderState *state = engine.render->getState();
 	RenderRenderer *renderer = engine.render->getRenderer();
-	if(state == 0 || renderer == 0) return;
+	if(state == nullptr || renderer == nullptr) return;
 	SkyScattering sky;
 	sky.compute(SkyScattering::getSettings(*engine.render),renderer->getCameraPosition(),renderer->getZFar(),sun_direction);
 	sky.apply(state);
@@ -125,7 +125,7 @@ int ObjectSky::get_slice_factors(int b,float *factors) {
  */
 int ObjectSky::render(int pass,ObjectSurface *surface) {
 	(void)pass;
-	if(engine.render == 0 || surface == 0) return 1;
+	if(engine.render == nullptr || surface == nullptr) return 1;
 	if(surface->surface == SURFACE_SPHERE) render_sphere();
 	else if(surface->surface == SURFACE_CLOUDS) render_clouds();
 	else if(surface->surface == SURFACE_SHADOW) render_shadow();
@@ -168,9 +168,9 @@ void ObjectSky::create_sphere(MeshDynamic *mesh) {
 
 void ObjectSky::render_sphere() {
 	RenderState *state = engine.render->getState();
-	if(state == 0) return;
+	if(state == nullptr) return;
 	MeshDynamic *mesh = resolve(sphere_mesh,0,"object_sky_sphere",sphere_attribute);
-	if(mesh == 0) return;
+	if(mesh == nullptr) return;
 	if(mesh->getNumVertex() == 0) create_sphere(mesh);
 	const mat4 &transform = getWorldTransform();
 	set_vector(state,"s_sky_tangent",SLOT_0,transform.getColumn3(0));
@@ -198,9 +198,9 @@ void ObjectSky::render_sphere() {
 void ObjectSky::render_clouds() {
 	RenderState *state = engine.render->getState();
 	RenderRenderer *renderer = engine.render->getRenderer();
-	if(state == 0 || renderer == 0) return;
+	if(state == nullptr || renderer == nullptr) return;
 	MeshDynamic *mesh = resolve(clouds_mesh,1,"object_sky_clouds",clouds_attribute);
-	if(mesh == 0) return;
+	if(mesh == nullptr) return;
 	mesh->clearVertex();
 	mesh->clearIndices();
 	triangles[SURFACE_CLOUDS] = 0;
@@ -280,9 +280,9 @@ void ObjectSky::render_clouds() {
 void ObjectSky::render_shadow() {
 	RenderState *state = engine.render->getState();
 	RenderRenderer *renderer = engine.render->getRenderer();
-	if(state == 0 || renderer == 0) return;
+	if(state == nullptr || renderer == nullptr) return;
 	MeshDynamic *mesh = resolve(shadow_mesh,1,"object_sky_shadow",sphere_attribute);
-	if(mesh == 0) return;
+	if(mesh == nullptr) return;
 	mesh->clearVertex();
 	mesh->clearIndices();
 	int src = state->getBlendSrcFunc();

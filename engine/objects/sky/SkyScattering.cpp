@@ -63,7 +63,7 @@ SkyScattering::Settings SkyScattering::getSettings(const Render &render) {
 }
 
 const char *SkyScattering::getName(int parameter) {
-	return (parameter >= 0 && parameter < NUM_PARAMETERS) ? names[parameter] : 0;
+	return (parameter >= 0 && parameter < NUM_PARAMETERS) ? names[parameter] : nullptr;
 }
 
 int SkyScattering::getSize(int parameter) {

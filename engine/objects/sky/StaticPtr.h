@@ -13,20 +13,20 @@
  */
 template <class Type> class StaticPtr {
 	public:
-		StaticPtr() : ptr(0), count(0) { }
+		StaticPtr() : ptr(nullptr), count(0) { }
 		~StaticPtr() { destroy(); }
 		
 		Type *get() {
-			if(ptr == 0) ptr = new Type();
+			if(ptr == nullptr) ptr = new Type();
 			return ptr;
 		}
 		Type *operator->() { return get(); }
 		Type &operator*() { return *get(); }
 		
-		int isCreated() const { return (ptr != 0); }
+		int isCreated() const { return (ptr != nullptr); }
 		void destroy() {
 			delete ptr;
-			ptr = 0;
+			ptr = nullptr;
 		}
 		
 		// one more holder; the first one makes the instance

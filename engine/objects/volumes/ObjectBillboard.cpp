@@ -95,7 +95,7 @@ void ObjectBillboard::update_bounds() {
 }
 
 const char *ObjectBillboard::getSurfaceName(int surface) const {
-	return (surface == 0) ? "billboard" : 0;
+	return (surface == 0) ? "billboard" : nullptr;
 }
 
 void ObjectBillboard::renderHandler() {
@@ -127,20 +127,20 @@ ObjectBillboard *ObjectBillboard::copy(ObjectBillboard *dest) const {
  */
 int ObjectBillboard::loadWorld(const Xml *xml) {
 	float w = width, h = height;
-	const Xml *x = xml->isChild("width") ? xml->getChild("width") : 0;
+	const Xml *x = xml->isChild("width") ? xml->getChild("width") : nullptr;
 	if(x) w = x->getFloatData();
-	x = xml->isChild("height") ? xml->getChild("height") : 0;
+	x = xml->isChild("height") ? xml->getChild("height") : nullptr;
 	if(x) h = x->getFloatData();
 	setSize(w,h);
 	vec3 o = offset;
-	x = xml->isChild("offset") ? xml->getChild("offset") : 0;
+	x = xml->isChild("offset") ? xml->getChild("offset") : nullptr;
 	if(x) x->getFloatArrayData(&o.x,3);
 	setOffset(o);
-	x = xml->isChild("axis") ? xml->getChild("axis") : 0;
+	x = xml->isChild("axis") ? xml->getChild("axis") : nullptr;
 	if(x) setAxis(x->getBoolData());
-	x = xml->isChild("screen") ? xml->getChild("screen") : 0;
+	x = xml->isChild("screen") ? xml->getChild("screen") : nullptr;
 	if(x) setScreen(x->getBoolData());
-	x = xml->isChild("texcoord") ? xml->getChild("texcoord") : 0;
+	x = xml->isChild("texcoord") ? xml->getChild("texcoord") : nullptr;
 	if(x) {
 		vec4 t = texcoord;
 		x->getFloatArrayData(&t.x,4);
@@ -259,7 +259,7 @@ void ObjectBillboard::create_mesh(ObjectBillboard *drawer,MeshDynamic *m) {
 
 MeshDynamic *ObjectBillboard::get_mesh() {
 	MeshDynamic *m = mesh.get();
-	if(m == 0 && engine.render_manager) {
+	if(m == nullptr && engine.render_manager) {
 		mesh = engine.render_manager->createMeshDynamic(1,"object_billboard");
 		m = mesh.get();
 	}
@@ -270,10 +270,10 @@ MeshDynamic *ObjectBillboard::get_mesh() {
 int ObjectBillboard::render(int pass,ObjectSurface *surface) {
 	(void)pass;
 	MeshDynamic *m = get_mesh();
-	if(m == 0) return 1;
+	if(m == nullptr) return 1;
 	m->clearVertex();
 	m->clearIndices();
-	RenderState *state = engine.render ? engine.render->getState() : 0;
+	RenderState *state = engine.render ? engine.render->getState() : nullptr;
 	int cull = 0;
 	if(state) {
 		cull = state->getPolygonCull();
@@ -285,7 +285,7 @@ int ObjectBillboard::render(int pass,ObjectSurface *surface) {
 	create_mesh(this,m);
 	int count = 1;
 	// the run of chained billboards with the same material
-	for(ObjectSurface *s = surface ? surface->next : 0; s && s->type == surface->type && s->material == surface->material; s = s->next) {
+	for(ObjectSurface *s = surface ? surface->next : nullptr; s && s->type == surface->type && s->material == surface->material; s = s->next) {
 		static_cast<ObjectBillboard*>(s->object)->create_mesh(this,m);
 		count++;
 	}

@@ -22,7 +22,7 @@ class VELMORA_API ObjectBillboard : public Object {
 	public:
 		ObjectBillboard();
 		ObjectBillboard(float width,float height);
-		virtual ~ObjectBillboard();
+		~ObjectBillboard() override;
 		
 		// one corner of the shared mesh
 		struct Vertex {
@@ -46,29 +46,29 @@ class VELMORA_API ObjectBillboard : public Object {
 		void setTexCoord(const vec4 &texcoord) { this->texcoord = texcoord; }
 		const vec4 &getTexCoord() const { return texcoord; }
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
-		virtual void renderHandler();
+		void renderHandler() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectBillboard *copy(ObjectBillboard *dest) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual int getNumSurfaces() const { return 1; }
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int getResource(int surface) const { return 0; }
-		virtual int getNumTriangles(int surface) const { return (surface == 0) ? 2 : 0; }
-		virtual const BoundBox &getBoundBox(int surface) const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere(int surface) const { return bound_sphere; }
+		int getNumSurfaces() const override { return 1; }
+		const char *getSurfaceName(int surface) const override;
+		int getResource(int surface) const override { return 0; }
+		int getNumTriangles(int surface) const override { return (surface == 0) ? 2 : 0; }
+		const BoundBox &getBoundBox(int surface) const override { return bound_box; }
+		const BoundSphere &getBoundSphere(int surface) const override { return bound_sphere; }
 		
-		virtual int isWorldRender() const { return 1; }
+		int isWorldRender() const override { return 1; }
 		// draws this billboard and the chained ones after it; returns how many
-		virtual int render(int pass,ObjectSurface *surface);
+		int render(int pass,ObjectSurface *surface) override;
 		
 		// the four corners of this billboard as the mesh gets them
 		void getVertices(Vertex *vertices) const;

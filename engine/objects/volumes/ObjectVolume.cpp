@@ -28,7 +28,7 @@ void ObjectVolume::Fade::save(Xml *xml) const {
  */
 MeshDynamic *ObjectVolume::getMesh(RenderManagedPtr<MeshDynamic> &mesh,int mode,const char *name,const MeshDynamic::Attribute *attributes,int num_attributes) {
 	MeshDynamic *m = mesh.get();
-	if(m == 0 && engine.render_manager) {
+	if(m == nullptr && engine.render_manager) {
 		mesh = engine.render_manager->createMeshDynamic(mode,name);
 		m = mesh.get();
 	}
@@ -57,7 +57,7 @@ int ObjectVolume::renderRun(Object *first,ObjectSurface *surface,MeshDynamic *m,
 	add(first,first,m);
 	int count = 1;
 	// the walk stops at the first surface of another type or material
-	for(ObjectSurface *s = surface ? surface->next : 0; s && s->type == surface->type && s->material == surface->material; s = s->next) {
+	for(ObjectSurface *s = surface ? surface->next : nullptr; s && s->type == surface->type && s->material == surface->material; s = s->next) {
 		add(s->object,first,m);
 		count++;
 	}

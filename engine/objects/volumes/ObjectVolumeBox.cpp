@@ -462,7 +462,7 @@ void ObjectVolumeBox::create_outside(MeshDynamic *m,const vec3 *P,const vec3 &ca
 /*
  */
 static vec3 camera_position() {
-	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : 0;
+	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : nullptr;
 	return renderer ? renderer->getCameraPosition() : vec3(0.0f,0.0f,0.0f);
 }
 
@@ -493,7 +493,7 @@ MeshDynamic *ObjectVolumeBox::get_mesh() {
 int ObjectVolumeBox::render(int pass,ObjectSurface *surface) {
 	(void)surface;
 	MeshDynamic *m = get_mesh();
-	if(m == 0) return 1;
+	if(m == nullptr) return 1;
 	m->clearVertex();
 	m->clearIndices();
 	// a flat box draws nothing, like a faded one: its texture matrix would
@@ -502,9 +502,9 @@ int ObjectVolumeBox::render(int pass,ObjectSurface *surface) {
 	float fade = getFade();
 	if(fade < 1e-6f) return 1;
 	Render *render = engine.render;
-	RenderState *state = render ? render->getState() : 0;
-	RenderRenderer *renderer = render ? render->getRenderer() : 0;
-	if(renderer == 0) return 1;
+	RenderState *state = render ? render->getState() : nullptr;
+	RenderRenderer *renderer = render ? render->getRenderer() : nullptr;
+	if(renderer == nullptr) return 1;
 	int depth_func = state ? state->getDepthFunc() : 0;
 	int inside = create_mesh(m,renderer->getCameraPosition(),renderer->getModelview(),renderer->getZNear(),renderer->getZFar());
 	if(state) {

@@ -156,7 +156,7 @@ int ObjectVolumeOmni::restoreState(const Stream &stream) {
 /*
  */
 static vec3 camera_position() {
-	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : 0;
+	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : nullptr;
 	return renderer ? renderer->getCameraPosition() : vec3(0.0f,0.0f,0.0f);
 }
 
@@ -236,6 +236,6 @@ static void add_to_run(Object *object,Object *drawer,MeshDynamic *m) {
 int ObjectVolumeOmni::render(int pass,ObjectSurface *surface) {
 	(void)pass;
 	MeshDynamic *m = get_mesh();
-	if(m == 0) return 1;
+	if(m == nullptr) return 1;
 	return ObjectVolume::renderRun(this,surface,m,add_to_run);
 }

@@ -21,7 +21,7 @@ class VELMORA_API ObjectVolumeProj : public Object {
 	public:
 		ObjectVolumeProj();
 		ObjectVolumeProj(float size,float radius,float fov);
-		virtual ~ObjectVolumeProj();
+		~ObjectVolumeProj() override;
 		
 		struct Vertex {
 			float xyz[4];			// world position, fade
@@ -55,29 +55,29 @@ class VELMORA_API ObjectVolumeProj : public Object {
 		static float getGrowth(float step,float fov);
 		static int getNumSlices(float size,float radius,float fov,float step);
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
-		virtual void renderHandler();
+		void renderHandler() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectVolumeProj *copy(ObjectVolumeProj *dest) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual int getNumSurfaces() const { return 1; }
-		virtual const char *getSurfaceName(int surface) const { return (surface == 0) ? "volume" : 0; }
-		virtual int getResource(int surface) const { return 0; }
-		virtual int getNumTriangles(int surface) const { return (surface == 0) ? num_triangles : 0; }
-		virtual const BoundBox &getBoundBox(int surface) const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere(int surface) const { return bound_sphere; }
+		int getNumSurfaces() const override { return 1; }
+		const char *getSurfaceName(int surface) const override { return (surface == 0) ? "volume" : nullptr; }
+		int getResource(int surface) const override { return 0; }
+		int getNumTriangles(int surface) const override { return (surface == 0) ? num_triangles : 0; }
+		const BoundBox &getBoundBox(int surface) const override { return bound_box; }
+		const BoundSphere &getBoundSphere(int surface) const override { return bound_sphere; }
 		
-		virtual int isWorldRender() const { return 1; }
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasQuery() const { return 1; }
+		int isWorldRender() const override { return 1; }
+		int render(int pass,ObjectSurface *surface) override;
+		int hasQuery() const override { return 1; }
 		
 		float getFade() const;
 		void create_mesh(ObjectVolumeProj *drawer,MeshDynamic *mesh);
@@ -89,7 +89,7 @@ class VELMORA_API ObjectVolumeProj : public Object {
 		
 	protected:
 		// filed among the sectors by the centre of its bounds
-		virtual void update_position();
+		void update_position() override;
 		
 	private:
 		void init(float size,float radius,float fov);

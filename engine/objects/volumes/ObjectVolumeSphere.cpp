@@ -156,7 +156,7 @@ int ObjectVolumeSphere::restoreState(const Stream &stream) {
 /*
  */
 static vec3 camera_position() {
-	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : 0;
+	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : nullptr;
 	return renderer ? renderer->getCameraPosition() : vec3(0.0f,0.0f,0.0f);
 }
 
@@ -205,7 +205,7 @@ MeshDynamic *ObjectVolumeSphere::get_mesh() {
 int ObjectVolumeSphere::render(int pass,ObjectSurface *surface) {
 	(void)surface;
 	MeshDynamic *m = get_mesh();
-	if(m == 0) return 1;
+	if(m == nullptr) return 1;
 	if(m->getNumVertex() == 0) createSphere(m);
 	// a flat ellipsoid draws nothing, like a faded one: its inside test and
 	// equation would be infinite
@@ -213,7 +213,7 @@ int ObjectVolumeSphere::render(int pass,ObjectSurface *surface) {
 	float fade = getFade();
 	if(fade < 1e-6f) return 1;
 	Render *render = engine.render;
-	RenderState *state = render ? render->getState() : 0;
+	RenderState *state = render ? render->getState() : nullptr;
 	int depth_func = state ? state->getDepthFunc() : 0;
 	int polygon_front = state ? state->getPolygonFront() : 0;
 	vec3 c = inverse(getWorldTransform()) * camera_position();

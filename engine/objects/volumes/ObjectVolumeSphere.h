@@ -19,7 +19,7 @@ class VELMORA_API ObjectVolumeSphere : public Object {
 	public:
 		ObjectVolumeSphere();
 		explicit ObjectVolumeSphere(const vec3 &radius);
-		virtual ~ObjectVolumeSphere();
+		~ObjectVolumeSphere() override;
 		
 		// radii along the object's axes, never below 0
 		void setRadius(const vec3 &radius);
@@ -31,29 +31,29 @@ class VELMORA_API ObjectVolumeSphere : public Object {
 		void setFadeAttenuation(float attenuation) { fading.setFadeAttenuation(attenuation); }
 		float getFadeAttenuation() const { return fading.fade_attenuation; }
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
-		virtual void renderHandler();
+		void renderHandler() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectVolumeSphere *copy(ObjectVolumeSphere *dest) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual int getNumSurfaces() const { return 1; }
-		virtual const char *getSurfaceName(int surface) const { return (surface == 0) ? "volume" : 0; }
-		virtual int getResource(int surface) const { return 0; }
-		virtual int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface);
-		virtual int getNumTriangles(int surface) const { return (surface == 0) ? num_triangles : 0; }
-		virtual const BoundBox &getBoundBox(int surface) const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere(int surface) const { return bound_sphere; }
+		int getNumSurfaces() const override { return 1; }
+		const char *getSurfaceName(int surface) const override { return (surface == 0) ? "volume" : nullptr; }
+		int getResource(int surface) const override { return 0; }
+		int getRandomPoint(vec3 &point,vec3 &normal,vec3 &velocity,int surface) override;
+		int getNumTriangles(int surface) const override { return (surface == 0) ? num_triangles : 0; }
+		const BoundBox &getBoundBox(int surface) const override { return bound_box; }
+		const BoundSphere &getBoundSphere(int surface) const override { return bound_sphere; }
 		
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasQuery() const { return 1; }
+		int render(int pass,ObjectSurface *surface) override;
+		int hasQuery() const override { return 1; }
 		
 		float getFade() const;
 		// 1 when the camera, in object space, counts as inside

@@ -126,7 +126,7 @@ void ObjectWater::set_wave_parameters(RenderState *state,const vec4 *waves,int w
 const char *ObjectWater::getSurfaceName(int surface) const {
 	if(surface == 0) return "surface";
 	if(surface == 1) return "volume";
-	return 0;
+	return nullptr;
 }
 
 int ObjectWater::getNumTriangles(int surface) const {
@@ -226,8 +226,8 @@ int ObjectWater::restoreState(const Stream &stream) {
 /*
  */
 int ObjectWater::get_frame(Frame &f) const {
-	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : 0;
-	if(renderer == 0) return 0;
+	RenderRenderer *renderer = engine.render ? engine.render->getRenderer() : nullptr;
+	if(renderer == nullptr) return 0;
 	f.position = renderer->getIModelview().getColumn3(3);
 	f.direction = -renderer->getModelview().getRow3(2);
 	f.up = renderer->getModelview().getRow3(1);
@@ -355,7 +355,7 @@ int ObjectWater::getOrder(const vec3 &camera,int surface) const {
 	(void)camera;
 	Frame f;
 	if(get_frame(f) == 0) return 0;
-	int mask = create_points(f.iviewprojection,f.plane,0,0);
+	int mask = create_points(f.iviewprojection,f.plane,nullptr,nullptr);
 	Material *m = const_cast<ObjectWater*>(this)->getMaterialInherit(surface);
 	// under the water both surfaces come after every other one
 	if(f.d < 0.0f) {
@@ -384,14 +384,14 @@ static void set_matrix(RenderState *state,int id,const mat4 &m) {
 void ObjectWater::render_surface(int pass) {
 	RenderRenderer *renderer = engine.render->getRenderer();
 	RenderState *state = engine.render->getState();
-	if(renderer == 0 || state == 0 || engine.render_manager == 0) return;
+	if(renderer == nullptr || state == nullptr || engine.render_manager == nullptr) return;
 	int low = (pass == 1 || pass == 3);
 	RenderManagedPtr<MeshDynamic> &handle = low ? low_grid : high_grid;
 	MeshDynamic *grid = handle.get();
-	if(grid == 0) {
+	if(grid == nullptr) {
 		handle = engine.render_manager->createMeshDynamic(0,low ? "object_water_surface_low" : "object_water_surface_high");
 		grid = handle.get();
-		if(grid == 0) return;
+		if(grid == nullptr) return;
 		if(grid->getNumVertexAttributes() != 1) grid->setVertexFormat(grid_attribute,1);
 		if(grid->getNumVertex() == 0) create_grid(grid,low ? 32 : 128);
 	}
@@ -489,12 +489,12 @@ void ObjectWater::render_surface(int pass) {
 void ObjectWater::render_volume() {
 	RenderState *state = engine.render->getState();
 	RenderRenderer *renderer = engine.render->getRenderer();
-	if(state == 0 || renderer == 0 || engine.render_manager == 0) return;
+	if(state == nullptr || renderer == nullptr || engine.render_manager == nullptr) return;
 	MeshDynamic *mesh = volume_mesh.get();
-	if(mesh == 0) {
+	if(mesh == nullptr) {
 		volume_mesh = engine.render_manager->createMeshDynamic(1,"object_water_volume");
 		mesh = volume_mesh.get();
-		if(mesh == 0) return;
+		if(mesh == nullptr) return;
 	}
 	if(mesh->getNumVertexAttributes() != 1) mesh->setVertexFormat(volume_attribute,1);
 	mesh->clearVertex();
@@ -522,16 +522,16 @@ void ObjectWater::render_volume() {
 }
 
 int ObjectWater::render(int pass,ObjectSurface *surface) {
-	if(engine.render == 0 || surface == 0) return 1;
+	if(engine.render == nullptr || surface == nullptr) return 1;
 	if(surface->surface == 0) render_surface(pass);
 	else if(surface->surface == 1) render_volume();
 	return 1;
 }
 
 int ObjectWater::renderQuery() {
-	MeshDynamic *query = engine.render ? engine.render->getQueryMesh() : 0;
+	MeshDynamic *query = engine.render ? engine.render->getQueryMesh() : nullptr;
 	Frame f;
-	if(query == 0 || get_frame(f) == 0) return 1;
+	if(query == nullptr || get_frame(f) == 0) return 1;
 	query->clearVertex();
 	query->clearIndices();
 	create_volume(query,f.iviewprojection,f.plane);

@@ -21,7 +21,7 @@ class RenderState;
 class VELMORA_API ObjectWater : public Object {
 	public:
 		ObjectWater();
-		virtual ~ObjectWater();
+		~ObjectWater() override;
 		
 		void setWave0(const vec4 &wave) { setWave(0,wave); }
 		void setWave1(const vec4 &wave) { setWave(1,wave); }
@@ -37,31 +37,31 @@ class VELMORA_API ObjectWater : public Object {
 		// height of a world point above the waved surface, in object units
 		float getHeight(const vec3 &point) const;
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
-		virtual void renderHandler();
+		void renderHandler() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectWater *copy(ObjectWater *dest) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual int getNumSurfaces() const { return 2; }
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int getOrder(const vec3 &camera,int surface) const;
-		virtual int getNumTriangles(int surface) const;
-		virtual const BoundBox &getBoundBox(int surface) const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere(int surface) const { return bound_sphere; }
+		int getNumSurfaces() const override { return 2; }
+		const char *getSurfaceName(int surface) const override;
+		int getOrder(const vec3 &camera,int surface) const override;
+		int getNumTriangles(int surface) const override;
+		const BoundBox &getBoundBox(int surface) const override { return bound_box; }
+		const BoundSphere &getBoundSphere(int surface) const override { return bound_sphere; }
 		
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasQuery() const { return 1; }
-		virtual int renderQuery();
+		int render(int pass,ObjectSurface *surface) override;
+		int hasQuery() const override { return 1; }
+		int renderQuery() override;
 		
 		// the frustum corners of an inverse view-projection and the crossings
 		// of its 12 edges with a plane; the mask of the crossing edges

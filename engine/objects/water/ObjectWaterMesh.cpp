@@ -149,7 +149,7 @@ void ObjectWaterMesh::share(const ObjectWaterMesh *source) {
 const char *ObjectWaterMesh::getSurfaceName(int surface) const {
 	if(surface == 0) return "surface";
 	if(surface == 1) return "volume";
-	return 0;
+	return nullptr;
 }
 
 int ObjectWaterMesh::getNumTriangles(int surface) const {
@@ -234,7 +234,7 @@ int ObjectWaterMesh::save(const char *name) const {
 	}
 	Mesh m;
 	m.addTriangleSurface("water",expanded.get(),num,1);
-	if(name == 0 || m.save(name) == 0) {
+	if(name == nullptr || m.save(name) == 0) {
 		Log::error("ObjectWaterMesh::save(): can't save \"%s\" file\n",name ? name : "");
 		return 0;
 	}
@@ -285,9 +285,9 @@ int ObjectWaterMesh::set_geometry(const char *func,const Vector<Vertex> &v,const
 const ObjectWaterMesh *ObjectWaterMesh::find_reference(const char *func,int id) const {
 	Node *node = Node::getNode(id);
 	// another kind of node is refused like a missing one
-	if(node == 0 || node->getType() != OBJECT_WATER_MESH) {
+	if(node == nullptr || node->getType() != OBJECT_WATER_MESH) {
 		Log::error("%s: can't find %d node id\n",func,id);
-		return 0;
+		return nullptr;
 	}
 	return static_cast<const ObjectWaterMesh*>(node);
 }
@@ -299,7 +299,7 @@ int ObjectWaterMesh::loadWorld(const Xml *xml) {
 	if(xml->isChild("reference")) {
 		int id = xml->getChild("reference")->getIntData();
 		const ObjectWaterMesh *source = find_reference("ObjectWaterMesh::loadWorld()",id);
-		if(source == 0) return 0;
+		if(source == nullptr) return 0;
 		share(source);
 		return Object::loadWorld(xml);
 	}
@@ -435,7 +435,7 @@ int ObjectWaterMesh::restoreState(const Stream &stream) {
 			return 0;
 		}
 		const ObjectWaterMesh *source = find_reference(func,id);
-		if(source == 0) return 0;
+		if(source == nullptr) return 0;
 		share(source);
 		return Object::restoreState(stream);
 	}
@@ -487,9 +487,9 @@ int ObjectWaterMesh::restoreState(const Stream &stream) {
 int ObjectWaterMesh::render(int pass,ObjectSurface *surface) {
 	(void)pass;
 	Render *render = engine.render;
-	RenderState *state = render ? render->getState() : 0;
-	RenderRenderer *renderer = render ? render->getRenderer() : 0;
-	if(state == 0 || renderer == 0) return 1;
+	RenderState *state = render ? render->getState() : nullptr;
+	RenderRenderer *renderer = render ? render->getRenderer() : nullptr;
+	if(state == nullptr || renderer == nullptr) return 1;
 	int buffer_mask = state->getBufferMask();
 	int cull = state->getPolygonCull();
 	vec3 P = renderer->getIModelview().getColumn3(3);
@@ -524,9 +524,9 @@ int ObjectWaterMesh::render(int pass,ObjectSurface *surface) {
 
 int ObjectWaterMesh::renderQuery() {
 	Render *render = engine.render;
-	RenderRenderer *renderer = render ? render->getRenderer() : 0;
-	MeshDynamic *query = render ? render->getQueryMesh() : 0;
-	if(query == 0 || renderer == 0) return 1;
+	RenderRenderer *renderer = render ? render->getRenderer() : nullptr;
+	MeshDynamic *query = render ? render->getQueryMesh() : nullptr;
+	if(query == nullptr || renderer == nullptr) return 1;
 	query->clearVertex();
 	query->clearIndices();
 	mat4 M = renderer->getModelview() * getWorldTransform();

@@ -21,7 +21,7 @@ class VELMORA_API ObjectWaterMesh : public Object {
 	public:
 		ObjectWaterMesh();
 		explicit ObjectWaterMesh(const char *name);
-		virtual ~ObjectWaterMesh();
+		~ObjectWaterMesh() override;
 		
 		// the 64-byte vertex of the mesh
 		struct Vertex {
@@ -60,31 +60,31 @@ class VELMORA_API ObjectWaterMesh : public Object {
 		int load(const char *name);
 		int save(const char *name) const;
 		
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
-		virtual void renderHandler();
+		void renderHandler() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		ObjectWaterMesh *copy(ObjectWaterMesh *dest) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual int getNumSurfaces() const { return 2; }
-		virtual const char *getSurfaceName(int surface) const;
-		virtual int getOrder(const vec3 &camera,int surface) const;
-		virtual int getNumTriangles(int surface) const;
-		virtual const BoundBox &getBoundBox(int surface) const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere(int surface) const { return bound_sphere; }
+		int getNumSurfaces() const override { return 2; }
+		const char *getSurfaceName(int surface) const override;
+		int getOrder(const vec3 &camera,int surface) const override;
+		int getNumTriangles(int surface) const override;
+		const BoundBox &getBoundBox(int surface) const override { return bound_box; }
+		const BoundSphere &getBoundSphere(int surface) const override { return bound_sphere; }
 		
-		virtual int render(int pass,ObjectSurface *surface);
-		virtual int hasQuery() const { return 1; }
-		virtual int renderQuery();
+		int render(int pass,ObjectSurface *surface) override;
+		int hasQuery() const override { return 1; }
+		int renderQuery() override;
 		
 	private:
 		void set_format() const;

@@ -35,8 +35,8 @@ static FactoryCreator<Body,BodyRigid> body_rigid_creator(Body::BODY_RIGID);
 
 /*
  */
-Body::Body(int type) : Instance<Body>(this), object(0), type((signed char)type), enabled(1), frozen(0), physical_mask(-1), stamp(-1), island(-1), parent(0),
-	frozen_callback(0), position_callback(0), contact_callback(0) {
+Body::Body(int type) : Instance<Body>(this), object(nullptr), type((signed char)type), enabled(1), frozen(0), physical_mask(-1), stamp(-1), island(-1), parent(nullptr),
+	frozen_callback(nullptr), position_callback(nullptr), contact_callback(nullptr) {
 	transform.setIdentity();
 	bound_box.clear();
 	bound_sphere.clear();
@@ -54,14 +54,14 @@ Body::~Body() {
 		if(position_callback) engine.physics->remove_callback(position_callback);
 		if(contact_callback) engine.physics->remove_callback(contact_callback);
 	}
-	if(object && object->getBody() == this) object->setBody(0,1);
-	object = 0;
+	if(object && object->getBody() == this) object->setBody(nullptr,1);
+	object = nullptr;
 	// each shape and joint is let go first, so that its destructor does
 	// not come back here
 	while(shapes.size()) {
 		Shape *shape = shapes[shapes.size() - 1].shape;
 		shapes.remove(shapes.size() - 1,1);
-		shape->setBody(0);
+		shape->setBody(nullptr);
 		delete shape;
 	}
 	while(joints.size()) {
@@ -72,17 +72,17 @@ Body::~Body() {
 	delete frozen_callback;
 	delete position_callback;
 	delete contact_callback;
-	frozen_callback = 0;
-	position_callback = 0;
-	contact_callback = 0;
+	frozen_callback = nullptr;
+	position_callback = nullptr;
+	contact_callback = nullptr;
 }
 
 /*
  */
 Body *Body::createBody(int type) {
-	if(type < 0 || type >= NUM_BODIES || creators[type] == 0) {
+	if(type < 0 || type >= NUM_BODIES || creators[type] == nullptr) {
 		Log::error("Body::createBody(): unknown body type %d\n",type);
-		return 0;
+		return nullptr;
 	}
 	return creators[type]->create();
 }
@@ -92,7 +92,7 @@ Body *Body::createBody(const char *name) {
 		if(strcmp(name,body_type_names[i]) == 0) return createBody(i);
 	}
 	Log::error("Body::createBody(): unknown body type name \"%s\"\n",name ? name : "");
-	return 0;
+	return nullptr;
 }
 
 const char *Body::getTypeName(int type) {
@@ -110,7 +110,7 @@ int Body::isBody(const Body *body) {
 
 Body *Body::getBody(int id) {
 	Body *body = get_instance(id);
-	if(body == 0) Log::error("Body::getBody(): can't find %d body id\n",id);
+	if(body == nullptr) Log::error("Body::getBody(): can't find %d body id\n",id);
 	return body;
 }
 
@@ -129,7 +129,7 @@ int Body::savePointer(const Stream &stream,const Body *body) {
 }
 
 Body *Body::restorePointer(const Stream &stream) {
-	if(stream.readUChar() == 0) return 0;
+	if(stream.readUChar() == 0) return nullptr;
 	return getBody(stream.readInt());
 }
 
@@ -150,7 +150,7 @@ void Body::setObject(Object *o,int link) {
 	if(object == o) return;
 	Object *previous = object;
 	object = o;
-	if(previous && previous->getBody() == this) previous->setBody(0,1);
+	if(previous && previous->getBody() == this) previous->setBody(nullptr,1);
 	if(o) o->setBody(this,1);
 	update_object();
 	if(object) {
@@ -220,7 +220,7 @@ void Body::setWorldBounds(const BoundBox &box,const BoundSphere &sphere) {
  * come back as a placement of the body.
  */
 void Body::write_object_transform(const mat4 &m) {
-	if(object == 0) return;
+	if(object == nullptr) return;
 	if(engine.physics) {
 		int flag = engine.physics->isFlush();
 		engine.physics->setFlush(1);
@@ -260,7 +260,7 @@ void Body::updateEnabled() {
 
 int Body::isEnabled() const {
 	if(enabled == 0) return 0;
-	return (object == 0 || object->isEnabled());
+	return (object == nullptr || object->isEnabled());
 }
 
 /******************************************************************************\
@@ -277,7 +277,7 @@ int Body::find_shape(const Shape *shape) const {
 }
 
 int Body::findShape(const char *n) const {
-	if(n == 0) return -1;
+	if(n == nullptr) return -1;
 	for(int i = 0; i < shapes.size(); i++) {
 		if(strcmp(shapes[i].shape->getName(),n) == 0) return i;
 	}
@@ -285,7 +285,7 @@ int Body::findShape(const char *n) const {
 }
 
 Shape *Body::getShape(int num) const {
-	if(num < 0 || num >= shapes.size()) return 0;
+	if(num < 0 || num >= shapes.size()) return nullptr;
 	return shapes[num].shape;
 }
 
@@ -310,7 +310,7 @@ void Body::addShape(Shape *shape) {
  * here with the entry already listed.
  */
 void Body::addShape(Shape *shape,const mat4 &t) {
-	if(shape == 0 || find_shape(shape) != -1) return;
+	if(shape == nullptr || find_shape(shape) != -1) return;
 	BShape s;
 	s.shape = shape;
 	s.transform = t;
@@ -325,7 +325,7 @@ void Body::removeShape(Shape *shape) {
 	int num = find_shape(shape);
 	if(num == -1) return;
 	shapes.remove(num,1);
-	if(shape->getBody() == this) shape->setBody(0);
+	if(shape->getBody() == this) shape->setBody(nullptr);
 	update_shapes();
 	update_bounds();
 }
@@ -349,12 +349,12 @@ int Body::find_joint(const Joint *joint) const {
 }
 
 Joint *Body::getJoint(int num) const {
-	if(num < 0 || num >= joints.size()) return 0;
+	if(num < 0 || num >= joints.size()) return nullptr;
 	return joints[num].joint;
 }
 
 int Body::findJoint(const char *n) const {
-	if(n == 0) return -1;
+	if(n == nullptr) return -1;
 	for(int i = 0; i < joints.size(); i++) {
 		if(strcmp(joints[i].joint->getName(),n) == 0) return i;
 	}
@@ -362,7 +362,7 @@ int Body::findJoint(const char *n) const {
 }
 
 void Body::addJoint(Joint *joint) {
-	if(joint == 0 || find_joint(joint) != -1) return;
+	if(joint == nullptr || find_joint(joint) != -1) return;
 	BJoint j;
 	j.joint = joint;
 	joints.append(j);
@@ -375,8 +375,8 @@ void Body::removeJoint(Joint *joint) {
 	int num = find_joint(joint);
 	if(num == -1) return;
 	joints.remove(num,1);
-	if(joint->getBody0() == this) joint->setBody0(0);
-	else if(joint->getBody1() == this) joint->setBody1(0);
+	if(joint->getBody0() == this) joint->setBody0(nullptr);
+	else if(joint->getBody1() == this) joint->setBody1(nullptr);
 	update_joints();
 }
 
@@ -422,7 +422,7 @@ void Body::runContactCallback(int contact) {
 }
 
 void Body::runContactCallback(Body *body,int contact) {
-	if(engine.physics == 0) return;
+	if(engine.physics == nullptr) return;
 	for(Body *b = this; b; b = b->parent) {
 		if(b->contact_callback) engine.physics->add_body_contact_callback(b->contact_callback,body,contact);
 		// a parent chain that loops back ends at its start
@@ -442,13 +442,13 @@ Shape *Body::getIntersection(const vec3 &p0,const vec3 &p1,int mask) {
 		if(shape->isEnabled() == 0 || (shape->getIntersectionMask() & mask) == 0) continue;
 		if(shape->getIntersection(p0,p1)) return shape;
 	}
-	return 0;
+	return nullptr;
 }
 
 Shape *Body::getIntersection(const vec3 &p0,const vec3 &p1,int mask,vec3 &point,vec3 &normal) {
 	point = p1;
 	normal = vec3_zero;
-	Shape *ret = 0;
+	Shape *ret = nullptr;
 	for(int i = 0; i < shapes.size(); i++) {
 		Shape *shape = shapes[i].shape;
 		if(shape->isEnabled() == 0 || (shape->getIntersectionMask() & mask) == 0) continue;
@@ -486,7 +486,7 @@ void Body::renderJoints() {
 }
 
 void Body::renderContacts() {
-	if(frozen || engine.visualizer == 0) return;
+	if(frozen || engine.visualizer == nullptr) return;
 	const vec4 color(1.0f,1.0f,0.0f,1.0f);
 	for(int i = 0; i < getNumContacts(); i++) {
 		vec3 p = getContactPoint(i);
@@ -520,8 +520,8 @@ Body *Body::copy(Body *body) const {
 		Joint *joint = joints[i].joint;
 		if(editor->isPointer(joint)) {
 			Body *other = editor->getBodyInstance(joint->getID());
-			Joint *j = (other && other != body) ? joint->clone() : 0;
-			if(j == 0) continue;
+			Joint *j = (other && other != body) ? joint->clone() : nullptr;
+			if(j == nullptr) continue;
 			if(joint->getBody1() == this) {
 				j->setBody0(other);
 				j->setBody1(body);

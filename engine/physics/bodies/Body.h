@@ -189,7 +189,7 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		virtual int isChild(const Body *body) const { return 0; }
 		virtual int getNumChilds() const { return 0; }
 		virtual int findChild(const char *name) const { return -1; }
-		virtual Body *getChild(int num) const { return 0; }
+		virtual Body *getChild(int num) const { return nullptr; }
 		
 		// the step's bounds pass
 		virtual void updateBounds(float ifps) { }
@@ -210,11 +210,11 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		virtual float getContactDepth(int num) const { return 0.0f; }
 		virtual float getContactFriction(int num) const { return 0.0f; }
 		virtual float getContactRestitution(int num) const { return 0.0f; }
-		virtual Body *getContactBody0(int num) const { return 0; }
-		virtual Body *getContactBody1(int num) const { return 0; }
-		virtual Shape *getContactShape0(int num) const { return 0; }
-		virtual Shape *getContactShape1(int num) const { return 0; }
-		virtual Object *getContactObject(int num) const { return 0; }
+		virtual Body *getContactBody0(int num) const { return nullptr; }
+		virtual Body *getContactBody1(int num) const { return nullptr; }
+		virtual Shape *getContactShape0(int num) const { return nullptr; }
+		virtual Shape *getContactShape1(int num) const { return nullptr; }
+		virtual Object *getContactObject(int num) const { return nullptr; }
 		virtual int getContactSurface(int num) const { return 0; }
 		
 		// the step: new contacts from the narrow phase, the solver records
@@ -238,7 +238,7 @@ class VELMORA_API Body : public Instance<Body>, public Factory<Body> {
 		virtual void renderVisualizer();
 		
 		// a copy of the same kind, bound to the object by pointer only
-		virtual Body *clone(Object *object) const { return 0; }
+		virtual Body *clone(Object *object) const { return nullptr; }
 		Body *copy(Body *body) const;
 		
 		virtual int loadWorld(const Xml *xml);
@@ -312,9 +312,9 @@ class VELMORA_API BodyDummy : public Body, public Allocator<BodyDummy,64> {
 		
 		BodyDummy();
 		explicit BodyDummy(Object *object);
-		virtual ~BodyDummy();
+		~BodyDummy() override;
 		
-		virtual Body *clone(Object *object) const;
+		Body *clone(Object *object) const override;
 		BodyDummy *copy(BodyDummy *body) const;
 };
 

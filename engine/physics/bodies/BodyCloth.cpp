@@ -265,9 +265,9 @@ CONTACT_GETTER(vec3,getContactVelocity,velocity,vec3_zero)
 CONTACT_GETTER(float,getContactDepth,depth,0.0f)
 CONTACT_GETTER(float,getContactFriction,friction,0.0f)
 CONTACT_GETTER(float,getContactRestitution,restitution,0.0f)
-CONTACT_GETTER(Body*,getContactBody1,body,0)
-CONTACT_GETTER(Shape*,getContactShape1,shape,0)
-CONTACT_GETTER(Object*,getContactObject,object,0)
+CONTACT_GETTER(Body*,getContactBody1,body,nullptr)
+CONTACT_GETTER(Shape*,getContactShape1,shape,nullptr)
+CONTACT_GETTER(Object*,getContactObject,object,nullptr)
 CONTACT_GETTER(int,getContactSurface,surface,0)
 CONTACT_GETTER(int,getContactParticle,particle,-1)
 
@@ -281,14 +281,14 @@ CONTACT_GETTER(int,getContactParticle,particle,-1)
 
 void BodyCloth::update_object() {
 	Object *object = getObject();
-	if(object == 0) return;
+	if(object == nullptr) return;
 	if(object->getType() == Node::OBJECT_MESH_DYNAMIC) {
 		create_mesh(static_cast<ObjectMeshDynamic*>(object)->getMeshUnique(1));
 		return;
 	}
 	Log::error("BodyCloth::update_object(): can't set %s to %s\n",getTypeName(),object->getTypeName());
-	setObject(0,0);
-	object->setBody(0,1);
+	setObject(nullptr,0);
+	object->setBody(nullptr,1);
 }
 
 void BodyCloth::update_shapes() {
@@ -345,7 +345,7 @@ int opposite(const BodyCloth::Triangle &t,int a,int b) {
 void BodyCloth::create_mesh(MeshDynamic *mesh) {
 	Random random(0);
 	clear_cloth();
-	if(mesh == 0 || mesh->getVertexSize() != (int)sizeof(Vertex)) return;
+	if(mesh == nullptr || mesh->getVertexSize() != (int)sizeof(Vertex)) return;
 	
 	int num_vertex = mesh->getNumVertex();
 	int num_triangles = mesh->getNumIndices() / 3;

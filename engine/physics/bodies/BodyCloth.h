@@ -86,7 +86,7 @@ class VELMORA_API BodyCloth : public Body, public Allocator<BodyCloth,64> {
 		
 		BodyCloth();
 		explicit BodyCloth(Object *object);
-		virtual ~BodyCloth();
+		~BodyCloth() override;
 		
 		// settings; every setter stores the clamped value
 		void setCollision(int c) { collision = c; }
@@ -170,44 +170,44 @@ class VELMORA_API BodyCloth : public Body, public Allocator<BodyCloth,64> {
 		void tear_joint(int particle,int other);
 		
 		// contacts of the last step; outside the list zeros and nulls
-		virtual int getNumContacts() const { return contacts.size(); }
-		virtual int getContactID(int num) const { return 0; }
-		virtual vec3 getContactPoint(int num) const;
-		virtual vec3 getContactNormal(int num) const;
-		virtual vec3 getContactVelocity(int num) const;
-		virtual float getContactImpulse(int num) const { return 0.0f; }
-		virtual float getContactTime(int num) const { return 0.0f; }
-		virtual float getContactDepth(int num) const;
-		virtual float getContactFriction(int num) const;
-		virtual float getContactRestitution(int num) const;
-		virtual Body *getContactBody0(int num) const { return 0; }
-		virtual Body *getContactBody1(int num) const;
-		virtual Shape *getContactShape0(int num) const { return 0; }
-		virtual Shape *getContactShape1(int num) const;
-		virtual Object *getContactObject(int num) const;
-		virtual int getContactSurface(int num) const;
+		int getNumContacts() const override { return contacts.size(); }
+		int getContactID(int num) const override { return 0; }
+		vec3 getContactPoint(int num) const override;
+		vec3 getContactNormal(int num) const override;
+		vec3 getContactVelocity(int num) const override;
+		float getContactImpulse(int num) const override { return 0.0f; }
+		float getContactTime(int num) const override { return 0.0f; }
+		float getContactDepth(int num) const override;
+		float getContactFriction(int num) const override;
+		float getContactRestitution(int num) const override;
+		Body *getContactBody0(int num) const override { return nullptr; }
+		Body *getContactBody1(int num) const override;
+		Shape *getContactShape0(int num) const override { return nullptr; }
+		Shape *getContactShape1(int num) const override;
+		Object *getContactObject(int num) const override;
+		int getContactSurface(int num) const override;
 		int getContactParticle(int num) const;
 		
-		virtual void clear() { contacts.clear(); }
-		virtual void update(float ifps);
-		virtual void response(float ifps);
-		virtual void integrate(float ifps);
+		void clear() override { contacts.clear(); }
+		void update(float ifps) override;
+		void response(float ifps) override;
+		void integrate(float ifps) override;
 		
-		virtual Body *clone(Object *object) const;
+		Body *clone(Object *object) const override;
 		BodyCloth *copy(BodyCloth *body) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveScene(const Stream &stream) const override;
+		int restoreScene(const Stream &stream) override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
-		virtual void update_object();
-		virtual void update_transform(int mode);
-		virtual void update_shapes();
-		virtual void update_bounds();
+		void update_object() override;
+		void update_transform(int mode) override;
+		void update_shapes() override;
+		void update_bounds() override;
 		
 	private:
 		

@@ -39,7 +39,7 @@ static float clamp_range(float v,float lo,float hi) {
 
 int BodyCloth::need_update() const {
 	Object *object = getObject();
-	if(object == 0) return 0;
+	if(object == nullptr) return 0;
 	vec3 camera;
 	if(engine.getCameraPosition(camera) == 0) return 0;
 	return (object->getWorldBoundSphere().distanceValid(camera) < distance);
@@ -52,7 +52,7 @@ int BodyCloth::need_update() const {
 \******************************************************************************/
 
 void BodyCloth::update(float ifps) {
-	if(getObject() == 0 || need_update() == 0) return;
+	if(getObject() == nullptr || need_update() == 0) return;
 	int num = positions.size();
 	
 	vec3 gravity = engine.physics ? engine.physics->getGravity() : vec3(0.0f,0.0f,-9.81f);
@@ -141,7 +141,7 @@ void BodyCloth::collide(float ifps) {
 		sphere->getCollision(found,0.0f);
 		for(int j = 0; j < found.size(); j++) {
 			const Shape::Contact &s = found[j];
-			Body *other = s.shape1 ? s.shape1->getBody() : 0;
+			Body *other = s.shape1 ? s.shape1->getBody() : nullptr;
 			int skip = 0;
 			for(int k = 0; other && k < excluded.size(); k++) {
 				if(excluded[k] == other) skip = 1;
@@ -153,7 +153,7 @@ void BodyCloth::collide(float ifps) {
 			c.normal = s.normal;
 			c.velocity = velocities[i];
 			c.depth = s.depth;
-			c.body = 0;
+			c.body = nullptr;
 			c.shape = s.shape1;
 			c.object = s.object;
 			c.surface = s.surface;
@@ -168,7 +168,7 @@ void BodyCloth::collide(float ifps) {
 			} else {
 				c.friction = friction;
 				c.restitution = restitution;
-				Property *property = s.object ? s.object->getProperty(s.surface) : 0;
+				Property *property = s.object ? s.object->getProperty(s.surface) : nullptr;
 				if(property) {
 					int f = property->findParameter("friction",0);
 					if(f != -1) c.friction = friction * property->getParameterFloat(f);
@@ -189,7 +189,7 @@ void BodyCloth::collide(float ifps) {
 \******************************************************************************/
 
 void BodyCloth::response(float ifps) {
-	if(getObject() == 0 || need_update() == 0) return;
+	if(getObject() == nullptr || need_update() == 0) return;
 	for(int n = 0; n < num_iterations; n++) {
 		if(linear_restitution > 1e-6f) solve_linear();
 		if(angular_restitution > 1e-6f) solve_angular();
@@ -383,7 +383,7 @@ int BodyCloth::create_vertex(int vertex,Map<int,int> &map) {
 \******************************************************************************/
 
 void BodyCloth::integrate(float ifps) {
-	if(getObject() == 0 || need_update() == 0) return;
+	if(getObject() == nullptr || need_update() == 0) return;
 	int num = positions.size();
 	float iifps = (ifps > 0.0f) ? 1.0f / ifps : 0.0f;
 	for(int i = 0; i < num; i++) {
@@ -462,7 +462,7 @@ void BodyCloth::update_bounds() {
 void BodyCloth::update_transform(int mode) {
 	if(engine.world && engine.world->isLoaded() == 0) return;
 	Body::update_transform(mode);
-	if(getObject() == 0) return;
+	if(getObject() == nullptr) return;
 	int num = positions.size();
 	if(num) {
 		mat4 D = transform * itransform;
@@ -481,7 +481,7 @@ void BodyCloth::update_transform(int mode) {
 
 void BodyCloth::updateMesh() {
 	Object *object = getObject();
-	if(object == 0 || isEnabled() == 0 || need_update() == 0) return;
+	if(object == nullptr || isEnabled() == 0 || need_update() == 0) return;
 	for(int i = 0; i < getNumJoints(); i++) {
 		Joint *joint = getJoint(i);
 		if(joint->getType() == Joint::JOINT_PIN && joint->isEnabled()) static_cast<JointPin*>(joint)->updateMesh();
@@ -505,7 +505,7 @@ struct VertexTriangle {
 
 void BodyCloth::update_mesh(MeshDynamic *mesh) {
 	Object *object = getObject();
-	if(mesh == 0 || object == 0) return;
+	if(mesh == nullptr || object == nullptr) return;
 	int num = positions.size();
 	if(num) {
 		float t = engine.physics ? engine.physics->getTime() : 0.0f;

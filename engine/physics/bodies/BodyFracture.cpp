@@ -13,7 +13,7 @@ static FactoryCreator<Body,BodyFracture> body_fracture_creator(Body::BODY_FRACTU
 
 /*
  */
-BodyFracture::BodyFracture() : Body(TYPE), broken(0), error(0.01f), threshold(1.0f), dummy(0), rigid(0), shape(0) {
+BodyFracture::BodyFracture() : Body(TYPE), broken(0), error(0.01f), threshold(1.0f), dummy(nullptr), rigid(nullptr), shape(nullptr) {
 	dummy = new ObjectDummy();
 	rigid = new BodyRigid(dummy);
 	shape = new ShapeConvex(rigid,dummy,-1);
@@ -61,7 +61,7 @@ void BodyFracture::setBroken(int b) {
 
 void BodyFracture::show_object() {
 	Object *object = getObject();
-	if(object == 0) return;
+	if(object == nullptr) return;
 	for(int i = 0; i < object->getNumSurfaces(); i++) object->setEnabled(!broken,i);
 }
 
@@ -86,7 +86,7 @@ float BodyFracture::getDensity() const {
 \******************************************************************************/
 
 int BodyFracture::isChild(const Body *body) const {
-	if(body == 0) return 0;
+	if(body == nullptr) return 0;
 	for(int i = 0; i < pieces.size(); i++) {
 		if(pieces[i]->getBody() == body) return 1;
 	}
@@ -94,7 +94,7 @@ int BodyFracture::isChild(const Body *body) const {
 }
 
 int BodyFracture::findChild(const char *name) const {
-	if(name == 0) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < pieces.size(); i++) {
 		const Body *body = pieces[i]->getBody();
 		if(body && strcmp(body->getName(),name) == 0) return i;
@@ -103,7 +103,7 @@ int BodyFracture::findChild(const char *name) const {
 }
 
 Body *BodyFracture::getChild(int num) const {
-	return (num >= 0 && num < pieces.size()) ? pieces[num]->getBody() : 0;
+	return (num >= 0 && num < pieces.size()) ? pieces[num]->getBody() : nullptr;
 }
 
 /******************************************************************************\
@@ -114,7 +114,7 @@ Body *BodyFracture::getChild(int num) const {
 
 void BodyFracture::update_object() {
 	Object *object = getObject();
-	if(object == 0) return;
+	if(object == nullptr) return;
 	if(object->getType() == Node::OBJECT_MESH_DYNAMIC) {
 		// the hull over the triangles of the enabled surfaces
 		const ObjectMeshDynamic *mesh = static_cast<const ObjectMeshDynamic*>(object);
@@ -138,8 +138,8 @@ void BodyFracture::update_object() {
 		return;
 	}
 	Log::error("BodyFracture::update_object(): can't set %s to %s\n",getTypeName(),object->getTypeName());
-	setObject(0,0);
-	object->setBody(0,1);
+	setObject(nullptr,0);
+	object->setBody(nullptr,1);
 }
 
 void BodyFracture::update_enabled() {
@@ -170,7 +170,7 @@ void BodyFracture::integrate(float ifps) {
 }
 
 void BodyFracture::flush(float time) {
-	if(getObject() == 0) return;
+	if(getObject() == nullptr) return;
 	if(time <= 1e-6f) {
 		write_object_transform(rigid->getTransform());
 		return;

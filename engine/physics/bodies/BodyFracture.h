@@ -37,7 +37,7 @@ class VELMORA_API BodyFracture : public Body, public Allocator<BodyFracture,64> 
 		
 		BodyFracture();
 		explicit BodyFracture(Object *object);
-		virtual ~BodyFracture();
+		~BodyFracture() override;
 		
 		// broken hides the object and stops the inner body; whole again
 		// deletes the pieces
@@ -75,7 +75,7 @@ class VELMORA_API BodyFracture : public Body, public Allocator<BodyFracture,64> 
 		// 0 for a hull without volume
 		float getDensity() const;
 		int getNumPieces() const { return pieces.size(); }
-		Object *getPiece(int num) const { return (num >= 0 && num < pieces.size()) ? pieces[num] : 0; }
+		Object *getPiece(int num) const { return (num >= 0 && num < pieces.size()) ? pieces[num] : nullptr; }
 		
 		// the hull's parameters
 		float getMass() const { return shape->getMass(); }
@@ -114,28 +114,28 @@ class VELMORA_API BodyFracture : public Body, public Allocator<BodyFracture,64> 
 		vec3 getVelocity(const vec3 &point) const { return rigid->getVelocity(point); }
 		vec3 getWorldVelocity(const vec3 &point) const { return rigid->getWorldVelocity(point); }
 		
-		virtual int isChild(const Body *body) const;
-		virtual int getNumChilds() const { return pieces.size(); }
-		virtual int findChild(const char *name) const;
-		virtual Body *getChild(int num) const;
+		int isChild(const Body *body) const override;
+		int getNumChilds() const override { return pieces.size(); }
+		int findChild(const char *name) const override;
+		Body *getChild(int num) const override;
 		
-		virtual void clear() { }
-		virtual void integrate(float ifps);
-		virtual void flush(float time);
+		void clear() override { }
+		void integrate(float ifps) override;
+		void flush(float time) override;
 		
-		virtual Body *clone(Object *object) const;
+		Body *clone(Object *object) const override;
 		BodyFracture *copy(BodyFracture *body) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
-		virtual void update_object();
-		virtual void update_enabled();
-		virtual void update_transform(int mode);
-		virtual void update_shapes();
+		void update_object() override;
+		void update_enabled() override;
+		void update_transform(int mode) override;
+		void update_shapes() override;
 		
 	private:
 		// takes a carrier whose body is a rigid body with a convex first shape

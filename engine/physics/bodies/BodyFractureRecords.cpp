@@ -32,7 +32,7 @@ int BodyFracture::loadWorld(const Xml *xml) {
 	if(xml->isChild("threshold")) setThreshold(xml->getChild("threshold")->getFloatData());
 	if(xml->isChild("material")) setMaterial(xml->getChild("material")->getData().get());
 	if(xml->isChild("property")) setProperty(xml->getChild("property")->getData().get());
-	const Xml *x = xml->isChild("body") ? xml->getChild("body") : 0;
+	const Xml *x = xml->isChild("body") ? xml->getChild("body") : nullptr;
 	if(x) {
 		if(x->isArg("type") == 0) {
 			// the message has no line break of its own
@@ -40,8 +40,8 @@ int BodyFracture::loadWorld(const Xml *xml) {
 			return 0;
 		}
 		const char *type = x->getArg("type").get();
-		Body *body = is_body_name(type) ? Body::createBody(type) : 0;
-		if(body == 0) {
+		Body *body = is_body_name(type) ? Body::createBody(type) : nullptr;
+		if(body == nullptr) {
 			Log::error("BodyFracture::loadWorld(): unknown body type \"%s\"\n",type);
 			return 0;
 		}
@@ -79,7 +79,7 @@ int BodyFracture::loadWorld(const Xml *xml) {
 		const char *type = child->getArg("type").get();
 		if(strcmp(type,Node::getTypeName(Node::OBJECT_MESH_DYNAMIC)) != 0) {
 			Node *probe = Node::createNode(type);
-			if(probe == 0) {
+			if(probe == nullptr) {
 				Log::error("BodyFracture::loadWorld(): unknown node type \"%s\"\n",type);
 				return 0;
 			}
@@ -93,7 +93,7 @@ int BodyFracture::loadWorld(const Xml *xml) {
 			delete piece;
 			return 0;
 		}
-		if(piece->getBody() == 0) {
+		if(piece->getBody() == nullptr) {
 			Log::error("BodyFracture::loadWorld(): bad node body\n");
 			delete piece;
 			return 0;
@@ -177,7 +177,7 @@ int BodyFracture::restoreState(const Stream &stream) {
 		return 0;
 	}
 	Body *body = object->getBody();
-	if(body == 0 || body->getType() != BODY_RIGID || body->getNumShapes() == 0 || body->getShape(0)->getType() != Shape::SHAPE_CONVEX) {
+	if(body == nullptr || body->getType() != BODY_RIGID || body->getNumShapes() == 0 || body->getShape(0)->getType() != Shape::SHAPE_CONVEX) {
 		Log::error("BodyFracture::restoreState(): bad object body\n");
 		delete object;
 		return 0;
@@ -195,7 +195,7 @@ int BodyFracture::restoreState(const Stream &stream) {
 			delete piece;
 			return 0;
 		}
-		if(piece->getBody() == 0) {
+		if(piece->getBody() == nullptr) {
 			Log::error("BodyFracture::restoreState(): bad object body\n");
 			delete piece;
 			return 0;

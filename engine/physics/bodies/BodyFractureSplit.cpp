@@ -212,7 +212,7 @@ int BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *positi
 	int ret = 1;
 	Convex *outputs[2] = { positive, negative };
 	for(int k = 0; k < 2; k++) {
-		if(outputs[k] == 0) continue;
+		if(outputs[k] == nullptr) continue;
 		if(outputs[k]->create(points[k].get(),points[k].size(),error) == 0 && has_three_points(points[k].get(),points[k].size())) ret = 0;
 	}
 	return ret;
@@ -227,7 +227,7 @@ int BodyFracture::clip_convex(const Convex &src,const vec4 &plane,Convex *positi
 int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,ObjectMeshDynamic *positive,ObjectMeshDynamic *negative) const {
 	ObjectMeshDynamic *outputs[2] = { positive, negative };
 	for(int k = 0; k < 2; k++) {
-		if(outputs[k] == 0) continue;
+		if(outputs[k] == nullptr) continue;
 		outputs[k]->clearSurfaces();
 		outputs[k]->clearVertex();
 		outputs[k]->clearIndices();
@@ -290,7 +290,7 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 			}
 			for(int k = 0; k < 2; k++) {
 				ObjectMeshDynamic *o = outputs[k];
-				if(o == 0 || counts[k] == 0) continue;
+				if(o == nullptr || counts[k] == 0) continue;
 				if(o->getNumVertex() + counts[k] > ObjectMeshDynamic::MAX_VERTEX) {
 					ret = 0;
 					continue;
@@ -344,7 +344,7 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 		}
 		for(int k = 0; k < 2; k++) {
 			ObjectMeshDynamic *o = outputs[k];
-			if(o == 0) continue;
+			if(o == nullptr) continue;
 			int base = o->getNumVertex();
 			if(base + num_points > ObjectMeshDynamic::MAX_VERTEX) {
 				ret = 0;
@@ -382,7 +382,7 @@ int BodyFracture::clip_object(const ObjectMeshDynamic *src,const vec4 &plane,Obj
 	
 	for(int k = 0; k < 2; k++) {
 		ObjectMeshDynamic *o = outputs[k];
-		if(o == 0) continue;
+		if(o == nullptr) continue;
 		for(int s = 0; s < num_surfaces; s++) {
 			o->setMaterial(src->getMaterialName(s),s);
 			o->setProperty(src->getPropertyName(s),s);
@@ -456,9 +456,9 @@ int BodyFracture::create_pieces(Vector<Convex,int> &convexes,Vector<ObjectMeshDy
 
 ObjectMeshDynamic *BodyFracture::get_split_object() const {
 	Object *object = getObject();
-	if(object == 0 || object->getType() != Node::OBJECT_MESH_DYNAMIC || broken) return 0;
+	if(object == nullptr || object->getType() != Node::OBJECT_MESH_DYNAMIC || broken) return nullptr;
 	float volume = shape->getVolume();
-	if(!(volume > 0.0f) || volume < threshold) return 0;
+	if(!(volume > 0.0f) || volume < threshold) return nullptr;
 	return static_cast<ObjectMeshDynamic*>(object);
 }
 
@@ -485,7 +485,7 @@ mat4 BodyFracture::get_local_transform() const {
 
 int BodyFracture::createShatterPieces(int num) {
 	ObjectMeshDynamic *object = get_split_object();
-	if(object == 0 || num < 2 || num > MAX_PIECES || engine.game == 0) return 0;
+	if(object == nullptr || num < 2 || num > MAX_PIECES || engine.game == nullptr) return 0;
 	Game *game = engine.game;
 	Convex hull;
 	BoundBox box;
@@ -521,7 +521,7 @@ int BodyFracture::createShatterPieces(int num) {
 	
 	Vector<Convex,int> convexes;
 	Vector<ObjectMeshDynamic*,int> objects;
-	ObjectMeshDynamic *spare = 0;
+	ObjectMeshDynamic *spare = nullptr;
 	Vector<unsigned char> visited;
 	visited.resize(count);
 	Vector<vec4> planes;
@@ -556,7 +556,7 @@ int BodyFracture::createShatterPieces(int num) {
 			}
 			if(crossed == 0) continue;
 			// a cell whose hull was refused would go missing from the pieces
-			if(clip_convex(cell,plane,&clipped,0) == 0) {
+			if(clip_convex(cell,plane,&clipped,nullptr) == 0) {
 				Log::error("BodyFracture::createShatterPieces(): can't create convex hull of a cell\n");
 				ok = 0;
 				break;
@@ -571,10 +571,10 @@ int BodyFracture::createShatterPieces(int num) {
 		if(ok == 0) break;
 		if(dropped || planes.size() == 0 || !(cell.getVolume() > threshold)) continue;
 		ObjectMeshDynamic *result = new ObjectMeshDynamic();
-		ok = clip_object(object,planes[0],result,0);
+		ok = clip_object(object,planes[0],result,nullptr);
 		for(int k = 1; k < planes.size() && ok; k++) {
-			if(spare == 0) spare = new ObjectMeshDynamic();
-			ok = clip_object(result,planes[k],spare,0);
+			if(spare == nullptr) spare = new ObjectMeshDynamic();
+			ok = clip_object(result,planes[k],spare,nullptr);
 			ObjectMeshDynamic *swap = result;
 			result = spare;
 			spare = swap;
@@ -598,7 +598,7 @@ int BodyFracture::createShatterPieces(int num) {
 
 int BodyFracture::createSlicePieces(const vec3 &point,const vec3 &normal) {
 	ObjectMeshDynamic *object = get_split_object();
-	if(object == 0) return 0;
+	if(object == nullptr) return 0;
 	mat4 local = get_local_transform();
 	vec3 p = local * point;
 	vec3 n = mat3(local) * normal;
@@ -635,7 +635,7 @@ int BodyFracture::createSlicePieces(const vec3 &point,const vec3 &normal) {
  */
 int BodyFracture::createCrackPieces(const vec3 &point,const vec3 &normal,int num_cuts,int num_rings,float step) {
 	ObjectMeshDynamic *object = get_split_object();
-	if(object == 0 || num_cuts <= 2 || engine.game == 0) return 0;
+	if(object == nullptr || num_cuts <= 2 || engine.game == nullptr) return 0;
 	if(num_rings < 0) num_rings = 0;
 	if((long long)num_cuts * (num_rings + 1) > MAX_PIECES) return 0;
 	Game *game = engine.game;
@@ -664,9 +664,9 @@ int BodyFracture::createCrackPieces(const vec3 &point,const vec3 &normal,int num
 	sectors.resize(num_cuts);
 	Convex behind;
 	for(int k = 0; k < num_cuts; k++) {
-		clip_convex(hull,radials[k],0,&behind);
+		clip_convex(hull,radials[k],nullptr,&behind);
 		if(behind.getVolume() < threshold || !(behind.getVolume() > 0.0)) return 0;
-		clip_convex(behind,radials[(k + 1) % num_cuts],&sectors[k],0);
+		clip_convex(behind,radials[(k + 1) % num_cuts],&sectors[k],nullptr);
 		if(sectors[k].getVolume() < threshold || !(sectors[k].getVolume() > 0.0)) return 0;
 	}
 	
@@ -676,8 +676,8 @@ int BodyFracture::createCrackPieces(const vec3 &point,const vec3 &normal,int num
 	for(int k = 0; k < num_cuts; k++) {
 		ObjectMeshDynamic *sector = new ObjectMeshDynamic();
 		sector_objects.append(sector);
-		if(ok) ok = clip_object(object,radials[k],0,temporary);
-		if(ok) ok = clip_object(temporary,radials[(k + 1) % num_cuts],sector,0);
+		if(ok) ok = clip_object(object,radials[k],nullptr,temporary);
+		if(ok) ok = clip_object(temporary,radials[(k + 1) % num_cuts],sector,nullptr);
 	}
 	delete temporary;
 	
@@ -727,7 +727,7 @@ int BodyFracture::createCrackPieces(const vec3 &point,const vec3 &normal,int num
 		// the centre piece of the sector
 		convexes.append(sectors[k]);
 		objects.append(sector_objects[k]);
-		sector_objects[k] = 0;
+		sector_objects[k] = nullptr;
 	}
 	delete_objects(sector_objects);
 	if(ok == 0) {

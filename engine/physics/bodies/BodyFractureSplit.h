@@ -14,6 +14,6 @@
 
 #include "objects/ObjectMeshDynamic.h"
 
-int BodyFractureWeldCutPoints(ObjectMeshDynamic::RenderVertex *points,int num,int *remap,const vec3 &normal,long long *comparisons = 0);
+int BodyFractureWeldCutPoints(ObjectMeshDynamic::RenderVertex *points,int num,int *remap,const vec3 &normal,long long *comparisons = nullptr);
 
 #endif /* __VELMORA_BODY_FRACTURE_SPLIT_H__ */

@@ -30,7 +30,7 @@ static FactoryCreator<Body,BodyRagDoll> body_ragdoll_creator(Body::BODY_RAGDOLL)
 *
 \******************************************************************************/
 
-BodyRagDoll::BBone::BBone() : object(0), body(0), bone(-1), num_childs(0), frame_based(1),
+BodyRagDoll::BBone::BBone() : object(nullptr), body(nullptr), bone(-1), num_childs(0), frame_based(1),
 	transform(mat4_identity), itransform(mat4_identity), animation_transform(mat4_identity),
 	linear_velocity(vec3_zero), angular_velocity(vec3_zero) {
 	
@@ -52,8 +52,8 @@ void BodyRagDoll::delete_bone(int num) {
 	BBone &b = bones[num];
 	if(b.object) delete b.object;
 	else delete b.body;
-	b.object = 0;
-	b.body = 0;
+	b.object = nullptr;
+	b.body = nullptr;
 }
 
 void BodyRagDoll::clear_bones() {
@@ -64,19 +64,19 @@ void BodyRagDoll::clear_bones() {
 // the carrier takes the body's pose so that both start in one place
 void BodyRagDoll::attach_bone(BBone &b,ObjectDummy *object) {
 	b.object = object;
-	b.body = object ? object->getBody() : 0;
+	b.body = object ? object->getBody() : nullptr;
 	if(b.body) b.body->setParent(this);
 }
 
 ObjectMeshSkinned *BodyRagDoll::get_skinned() const {
 	Object *object = getObject();
-	if(object == 0 || object->getType() != Node::OBJECT_MESH_SKINNED) return 0;
+	if(object == nullptr || object->getType() != Node::OBJECT_MESH_SKINNED) return nullptr;
 	return static_cast<ObjectMeshSkinned*>(object);
 }
 
 int BodyRagDoll::mesh_bone(const ObjectMeshSkinned *skinned,int num) const {
 	int bone = bones[num].bone;
-	if(skinned == 0 || bone < 0 || bone >= skinned->getNumBones()) return -1;
+	if(skinned == nullptr || bone < 0 || bone >= skinned->getNumBones()) return -1;
 	return bone;
 }
 
@@ -92,11 +92,11 @@ void BodyRagDoll::setRigidity(float r) {
 
 const char *BodyRagDoll::getBoneName(int bone) const {
 	Body *body = getBoneBody(bone);
-	return body ? body->getName() : 0;
+	return body ? body->getName() : nullptr;
 }
 
 int BodyRagDoll::findBone(const char *name) const {
-	if(name == 0) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < bones.size(); i++) {
 		if(bones[i].body && strcmp(bones[i].body->getName(),name) == 0) return i;
 	}
@@ -117,11 +117,11 @@ int BodyRagDoll::isBoneFrameBased(int bone) const {
 }
 
 Body *BodyRagDoll::getBoneBody(int bone) const {
-	return (bone >= 0 && bone < bones.size()) ? bones[bone].body : 0;
+	return (bone >= 0 && bone < bones.size()) ? bones[bone].body : nullptr;
 }
 
 ObjectDummy *BodyRagDoll::getBoneObject(int bone) const {
-	return (bone >= 0 && bone < bones.size()) ? bones[bone].object : 0;
+	return (bone >= 0 && bone < bones.size()) ? bones[bone].object : nullptr;
 }
 
 int BodyRagDoll::getBoneIndex(int bone) const {
@@ -129,7 +129,7 @@ int BodyRagDoll::getBoneIndex(int bone) const {
 }
 
 int BodyRagDoll::isChild(const Body *body) const {
-	if(body == 0) return 0;
+	if(body == nullptr) return 0;
 	for(int i = 0; i < bones.size(); i++) {
 		if(bones[i].body == body) return 1;
 	}
@@ -213,10 +213,10 @@ struct SkinnedPose {
 
 void BodyRagDoll::bind_bones() {
 	Object *object = getObject();
-	if(object == 0) return;
+	if(object == nullptr) return;
 	ObjectMeshSkinned *skinned = get_skinned();
 	int num_mesh_bones = skinned ? skinned->getNumBones() : 0;
-	SkinnedPose *pose = 0;
+	SkinnedPose *pose = nullptr;
 	VectorStack<mat4,128> reference;
 	if(skinned) {
 		pose = new SkinnedPose(skinned);
@@ -234,7 +234,7 @@ void BodyRagDoll::bind_bones() {
 		b.animation_transform = mat4_identity;
 		b.linear_velocity = vec3_zero;
 		b.angular_velocity = vec3_zero;
-		if(b.body == 0) continue;
+		if(b.body == nullptr) continue;
 		int bone = skinned ? skinned->findBone(b.body->getName()) : -1;
 		if(bone < 0 || bone >= num_mesh_bones) {
 			Log::message("BodyRagDoll::bind_bones(): can't find \"%s\" bone\n",b.body->getName());
@@ -265,7 +265,7 @@ void BodyRagDoll::bind_bones() {
 int BodyRagDoll::createBones(float error,float threshold,int capsules) {
 	clear_bones();
 	ObjectMeshSkinned *skinned = get_skinned();
-	MeshSkinned *mesh = skinned ? skinned->getMesh() : 0;
+	MeshSkinned *mesh = skinned ? skinned->getMesh() : nullptr;
 	if(mesh) {
 		mesh->setInstance(skinned->getInstance());
 		SkinnedPose pose(skinned);
@@ -328,7 +328,7 @@ int BodyRagDoll::createBones(float error,float threshold,int capsules) {
 		}
 		for(int j = 0; j < num; j++) {
 			Body *body = bones[j].body;
-			if(body == 0) continue;
+			if(body == nullptr) continue;
 			ShapeConvex *convex = new ShapeConvex();
 			if(convex->setVertex(points[j].get(),points[j].size(),error) == 0) {
 				delete convex;
@@ -392,13 +392,13 @@ int BodyRagDoll::createBones(float error,float threshold,int capsules) {
 		// bodies take the motion from the reference pose to the current one
 		pose.restore();
 		for(int j = 0; j < num; j++) {
-			if(bones[j].body == 0) continue;
+			if(bones[j].body == nullptr) continue;
 			bones[j].body->setTransform(pose.transforms[j] * ireference[j]);
 		}
 		for(int m = 0; m < num; m++) {
-			if(bones[m].body == 0) continue;
+			if(bones[m].body == nullptr) continue;
 			int parent = skinned->getBoneParent(m);
-			while(parent >= 0 && parent < num && bones[parent].body == 0) parent = skinned->getBoneParent(parent);
+			while(parent >= 0 && parent < num && bones[parent].body == nullptr) parent = skinned->getBoneParent(parent);
 			if(parent < 0 || parent >= num) continue;
 			JointBall *joint = new JointBall(bones[parent].body,bones[m].body,pose.transforms[m].getColumn3(3));
 			joint->setNumIterations(2);
@@ -411,7 +411,7 @@ int BodyRagDoll::createBones(float error,float threshold,int capsules) {
 			if(bones[j].body) bones[j].body->setTransform(mat4_identity);
 		}
 		for(int j = bones.size() - 1; j >= 0; j--) {
-			if(bones[j].object == 0) bones.remove(j,1);
+			if(bones[j].object == nullptr) bones.remove(j,1);
 		}
 	}
 	bind_bones();
@@ -423,7 +423,7 @@ int BodyRagDoll::createBones(float error,float threshold,int capsules) {
  * shared by two of them joins the two clones.
  */
 void BodyRagDoll::setBones(Node *root) {
-	if(getObject() == 0) return;
+	if(getObject() == nullptr) return;
 	if(engine.editor) engine.editor->clearBuffers();
 	clear_bones();
 	if(root) {
@@ -435,11 +435,11 @@ void BodyRagDoll::setBones(Node *root) {
 			for(int i = node->getNumChilds() - 1; i >= 0; i--) stack.append(node->getChild(i));
 			if(node->isObject() == 0) continue;
 			Body *source = static_cast<Object*>(node)->getBody();
-			if(source == 0) continue;
+			if(source == nullptr) continue;
 			ObjectDummy *dummy = new ObjectDummy();
 			dummy->setWorldTransform(node->getWorldTransform());
 			Body *body = source->clone(dummy);
-			if(body == 0) {
+			if(body == nullptr) {
 				delete dummy;
 				continue;
 			}
@@ -456,17 +456,17 @@ void BodyRagDoll::setBones(Node *root) {
 }
 
 Node *BodyRagDoll::getBones() const {
-	if(bones.size() == 0) return 0;
+	if(bones.size() == 0) return nullptr;
 	if(engine.editor) engine.editor->clearBuffers();
 	NodeDummy *root = new NodeDummy();
 	ObjectMeshSkinned *skinned = get_skinned();
-	if(skinned == 0) return root;
+	if(skinned == nullptr) return root;
 	SkinnedPose pose(skinned);
 	skinned->setFrame(0.0f,-1,-1);
 	for(int i = 0; i < bones.size(); i++) {
 		const BBone &b = bones[i];
 		int bone = mesh_bone(skinned,i);
-		if(b.body == 0) continue;
+		if(b.body == nullptr) continue;
 		ObjectDummy *dummy = new ObjectDummy();
 		dummy->setName(b.body->getName());
 		mat4 reference = (bone >= 0) ? skinned->getBoneTransform(bone) : mat4_identity;
@@ -490,7 +490,7 @@ Node *BodyRagDoll::getBones() const {
 
 void BodyRagDoll::write_back(ObjectMeshSkinned *skinned,const mat4 &iworld,int num) {
 	const BBone &b = bones[num];
-	if(b.object == 0) return;
+	if(b.object == nullptr) return;
 	mat4 m = iworld * b.object->getWorldTransform() * b.transform;
 	if(b.num_childs) skinned->setBoneChildsTransform(b.bone,m);
 	else skinned->setBoneTransform(b.bone,m);
@@ -501,7 +501,7 @@ void BodyRagDoll::write_back(ObjectMeshSkinned *skinned,const mat4 &iworld,int n
  */
 void BodyRagDoll::updateBones() {
 	ObjectMeshSkinned *skinned = get_skinned();
-	if(skinned == 0 || isEnabled() == 0) return;
+	if(skinned == nullptr || isEnabled() == 0) return;
 	const mat4 &world = skinned->getWorldTransform();
 	mat4 iworld = inverse(world);
 	if(frame_based) {
@@ -554,7 +554,7 @@ void BodyRagDoll::updateBones() {
 }
 
 void BodyRagDoll::accumulate(float ifps) {
-	if(getObject() == 0) return;
+	if(getObject() == nullptr) return;
 	for(int i = 0; i < bones.size(); i++) {
 		Body *body = bones[i].body;
 		for(int j = 0; body && j < body->getNumJoints(); j++) body->getJoint(j)->setFrozen(0);
@@ -563,7 +563,7 @@ void BodyRagDoll::accumulate(float ifps) {
 		// a joint counts its animated ends: two freeze it
 		for(int i = 0; i < bones.size(); i++) {
 			Body *body = bones[i].body;
-			if(bones[i].frame_based == 0 || body == 0) continue;
+			if(bones[i].frame_based == 0 || body == nullptr) continue;
 			for(int j = 0; j < body->getNumJoints(); j++) {
 				Joint *joint = body->getJoint(j);
 				joint->setFrozen(joint->isFrozen() + 1);
@@ -587,7 +587,7 @@ void BodyRagDoll::accumulate(float ifps) {
 		ObjectMeshSkinned *skinned = get_skinned();
 		for(int i = 0; i < bones.size() && skinned; i++) {
 			BBone &b = bones[i];
-			if(b.frame_based == 0 || b.body == 0 || mesh_bone(skinned,i) < 0) continue;
+			if(b.frame_based == 0 || b.body == nullptr || mesh_bone(skinned,i) < 0) continue;
 			b.body->setVelocityTransform(b.animation_transform);
 			if(b.body->getType() == BODY_RIGID) {
 				BodyRigid *rigid = static_cast<BodyRigid*>(b.body);
@@ -603,7 +603,7 @@ void BodyRagDoll::accumulate(float ifps) {
 	vec3 velocity = vec3_zero;
 	for(int i = 0; i < bones.size(); i++) {
 		Body *body = bones[i].body;
-		if(body == 0 || body->getType() != BODY_RIGID) continue;
+		if(body == nullptr || body->getType() != BODY_RIGID) continue;
 		BodyRigid *rigid = static_cast<BodyRigid*>(body);
 		mass += rigid->getMass();
 		center += rigid->getWorldCenterOfMass() * rigid->getMass();
@@ -616,7 +616,7 @@ void BodyRagDoll::accumulate(float ifps) {
 	mat3 inertia = mat3_zero;
 	for(int i = 0; i < bones.size(); i++) {
 		Body *body = bones[i].body;
-		if(body == 0 || body->getType() != BODY_RIGID) continue;
+		if(body == nullptr || body->getType() != BODY_RIGID) continue;
 		BodyRigid *rigid = static_cast<BodyRigid*>(body);
 		float m = rigid->getMass();
 		vec3 r = rigid->getWorldCenterOfMass() - center;
@@ -632,7 +632,7 @@ void BodyRagDoll::accumulate(float ifps) {
 	if(fabsf(determinant(inertia)) > 1e-12f) omega = inverse(inertia) * momentum;
 	for(int i = 0; i < bones.size(); i++) {
 		Body *body = bones[i].body;
-		if(body == 0 || body->getType() != BODY_RIGID) continue;
+		if(body == nullptr || body->getType() != BODY_RIGID) continue;
 		BodyRigid *rigid = static_cast<BodyRigid*>(body);
 		vec3 r = rigid->getWorldCenterOfMass() - center;
 		vec3 v = velocity + cross(omega,r);
@@ -649,14 +649,14 @@ void BodyRagDoll::accumulate(float ifps) {
 
 void BodyRagDoll::update_object() {
 	Object *object = getObject();
-	if(object == 0) return;
+	if(object == nullptr) return;
 	if(object->getType() == Node::OBJECT_MESH_SKINNED) {
 		bind_bones();
 		return;
 	}
 	Log::error("BodyRagDoll::update_object(): can't set %s to %s\n",getTypeName(),object->getTypeName());
-	setObject(0,0);
-	object->setBody(0,1);
+	setObject(nullptr,0);
+	object->setBody(nullptr,1);
 }
 
 void BodyRagDoll::update_enabled() {
@@ -670,12 +670,12 @@ void BodyRagDoll::update_transform(int mode) {
 	if(engine.world && engine.world->isLoaded() == 0) return;
 	Body::update_transform(mode);
 	ObjectMeshSkinned *skinned = get_skinned();
-	if(frame_based == 0 || skinned == 0 || mode == 2) return;
+	if(frame_based == 0 || skinned == nullptr || mode == 2) return;
 	const mat4 &world = skinned->getWorldTransform();
 	for(int i = 0; i < bones.size(); i++) {
 		BBone &b = bones[i];
 		int bone = mesh_bone(skinned,i);
-		if(b.frame_based == 0 || b.body == 0 || bone < 0) continue;
+		if(b.frame_based == 0 || b.body == nullptr || bone < 0) continue;
 		mat4 A = world * skinned->getBoneTransform(bone) * b.itransform;
 		if(mode == 1) b.body->setPreserveTransform(A);
 		else b.body->setTransform(A);

@@ -35,7 +35,7 @@ class VELMORA_API BodyRagDoll : public Body, public Allocator<BodyRagDoll,64> {
 		
 		BodyRagDoll();
 		explicit BodyRagDoll(Object *object);
-		virtual ~BodyRagDoll();
+		~BodyRagDoll() override;
 		
 		void setFrameBased(int based) { frame_based = (based != 0); }
 		int isFrameBased() const { return frame_based; }
@@ -69,27 +69,27 @@ class VELMORA_API BodyRagDoll : public Body, public Allocator<BodyRagDoll,64> {
 		// the per-frame exchange with the skinned mesh
 		void updateBones();
 		
-		virtual int isChild(const Body *body) const;
-		virtual int getNumChilds() const { return bones.size(); }
-		virtual int findChild(const char *name) const { return findBone(name); }
-		virtual Body *getChild(int num) const { return getBoneBody(num); }
+		int isChild(const Body *body) const override;
+		int getNumChilds() const override { return bones.size(); }
+		int findChild(const char *name) const override { return findBone(name); }
+		Body *getChild(int num) const override { return getBoneBody(num); }
 		
-		virtual void accumulate(float ifps);
+		void accumulate(float ifps) override;
 		
-		virtual Body *clone(Object *object) const;
+		Body *clone(Object *object) const override;
 		BodyRagDoll *copy(BodyRagDoll *body) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
-		virtual void update_object();
-		virtual void update_enabled();
-		virtual void update_transform(int mode);
-		virtual void update_shapes();
-		virtual void update_bounds();
+		void update_object() override;
+		void update_enabled() override;
+		void update_transform(int mode) override;
+		void update_shapes() override;
+		void update_bounds() override;
 		
 	private:
 		struct BBone {

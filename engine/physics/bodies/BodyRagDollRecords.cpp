@@ -22,8 +22,8 @@ int BodyRagDoll::loadWorld(const Xml *xml) {
 	for(int i = 0; i < xml->getNumChilds(); i++) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() != "bone") continue;
-		const Xml *body_xml = x->isChild("body") ? x->getChild("body") : 0;
-		if(body_xml == 0) {
+		const Xml *body_xml = x->isChild("body") ? x->getChild("body") : nullptr;
+		if(body_xml == nullptr) {
 			Log::error("BodyRagDoll::loadWorld(): can't find bone body\n");
 			return 0;
 		}
@@ -36,8 +36,8 @@ int BodyRagDoll::loadWorld(const Xml *xml) {
 		for(int k = 0; k < NUM_BODIES; k++) {
 			if(strcmp(type,Body::getTypeName(k)) == 0) known = 1;
 		}
-		Body *body = known ? Body::createBody(type) : 0;
-		if(body == 0) {
+		Body *body = known ? Body::createBody(type) : nullptr;
+		if(body == nullptr) {
 			Log::error("BodyRagDoll::loadWorld(): unknown body type \"%s\"\n",type);
 			return 0;
 		}
@@ -95,7 +95,7 @@ int BodyRagDoll::saveState(const Stream &stream) const {
 	stream.writeInt(bones.size());
 	for(int i = 0; i < bones.size(); i++) {
 		const BBone &b = bones[i];
-		if(b.object == 0 || b.object->saveState(stream) == 0) {
+		if(b.object == nullptr || b.object->saveState(stream) == 0) {
 			Log::error("BodyRagDoll::saveState(): can't save \"%s\" object\n",Node::getTypeName(Node::OBJECT_DUMMY));
 			return 0;
 		}
@@ -127,7 +127,7 @@ int BodyRagDoll::restoreState(const Stream &stream) {
 			delete dummy;
 			return 0;
 		}
-		if(dummy->getBody() == 0) {
+		if(dummy->getBody() == nullptr) {
 			Log::error("BodyRagDoll::restoreState(): bad object body\n");
 			delete dummy;
 			return 0;
@@ -169,10 +169,10 @@ BodyRagDoll *BodyRagDoll::copy(BodyRagDoll *body) const {
 	body->setRigidity(rigidity);
 	for(int i = 0; i < bones.size(); i++) {
 		const BBone &b = bones[i];
-		ObjectDummy *dummy = b.object ? static_cast<ObjectDummy*>(b.object->clone()) : 0;
+		ObjectDummy *dummy = b.object ? static_cast<ObjectDummy*>(b.object->clone()) : nullptr;
 		BBone c = b;
 		c.object = dummy;
-		c.body = dummy ? dummy->getBody() : 0;
+		c.body = dummy ? dummy->getBody() : nullptr;
 		if(c.body) c.body->setParent(body);
 		body->bones.append(c);
 	}

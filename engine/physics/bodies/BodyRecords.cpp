@@ -27,9 +27,9 @@ int Body::loadWorld(const Xml *xml) {
 	if(xml->isArg("enabled")) setEnabled(xml->getBoolArg("enabled"));
 	if(xml->isArg("frozen")) setFrozen(xml->getBoolArg("frozen"));
 	if(xml->isArg("name")) setName(xml->getArg("name").get());
-	const Xml *x = xml->isChild("physical_mask") ? xml->getChild("physical_mask") : 0;
+	const Xml *x = xml->isChild("physical_mask") ? xml->getChild("physical_mask") : nullptr;
 	if(x) setPhysicalMask(x->getIntData());
-	x = xml->isChild("transform") ? xml->getChild("transform") : 0;
+	x = xml->isChild("transform") ? xml->getChild("transform") : nullptr;
 	if(x) {
 		mat4 m = transform;
 		x->getFloatArrayData(m.mat,16);
@@ -55,7 +55,7 @@ void Body::load_shape(const Xml *xml) {
 	}
 	const char *type_name = xml->getArg("type").get();
 	Shape *shape = Shape::createShape(type_name);
-	if(shape == 0) {
+	if(shape == nullptr) {
 		Log::error("Body::loadWorld(): unknown shape type \"%s\"\n",type_name);
 		return;
 	}
@@ -76,7 +76,7 @@ void Body::load_joint(const Xml *xml) {
 	}
 	const char *type_name = xml->getArg("type").get();
 	Joint *joint = Joint::createJoint(type_name);
-	if(joint == 0) {
+	if(joint == nullptr) {
 		Log::error("Body::loadWorld(): unknown joint type \"%s\"\n",type_name);
 		return;
 	}
@@ -90,7 +90,7 @@ void Body::load_joint(const Xml *xml) {
 		if(xml->isChild(ends[i]) == 0) continue;
 		int id = xml->getChild(ends[i])->getIntData();
 		Body *body = get_instance(id);
-		if(body == 0) {
+		if(body == nullptr) {
 			Log::error("Body::loadWorld(): can't find %d body id\n",id);
 			delete joint;
 			return;
@@ -107,7 +107,7 @@ int Body::saveWorld(Xml *xml) const {
 	if(frozen) xml->setBoolArg("frozen",1);
 	if(name.size()) xml->setArg("name",name.get());
 	if(physical_mask != -1) xml->addChild("physical_mask")->setIntData(physical_mask);
-	if(object == 0) xml->addChild("transform")->setFloatArrayData(transform.mat,16);
+	if(object == nullptr) xml->addChild("transform")->setFloatArrayData(transform.mat,16);
 	for(int i = 0; i < shapes.size(); i++) {
 		const BShape &s = shapes[i];
 		Xml *child = xml->addChild("shape");
@@ -118,13 +118,13 @@ int Body::saveWorld(Xml *xml) const {
 		if(!(s.transform == mat4_identity)) child->setFloatArrayArg("transform",s.transform.mat,16);
 	}
 	Editor *editor = engine.editor;
-	if(joints.size() == 0 || editor == 0) return 1;
+	if(joints.size() == 0 || editor == nullptr) return 1;
 	editor->addPointer(this);
 	for(int i = 0; i < joints.size(); i++) {
 		const Joint *joint = joints[i].joint;
 		Body *b0 = joint->getBody0();
 		Body *b1 = joint->getBody1();
-		if(b0 == 0 || b1 == 0 || editor->isPointer(b0) == 0 || editor->isPointer(b1) == 0) continue;
+		if(b0 == nullptr || b1 == nullptr || editor->isPointer(b0) == 0 || editor->isPointer(b1) == 0) continue;
 		Xml *child = xml->addChild("joint");
 		child->addChild("body_0")->setIntData(b0->getID());
 		child->addChild("body_1")->setIntData(b1->getID());
@@ -193,7 +193,7 @@ int Body::saveState(const Stream &stream) const {
 		const Joint *joint = joints[i].joint;
 		Body *b0 = joint->getBody0();
 		Body *b1 = joint->getBody1();
-		if(editor == 0 || b0 == 0 || b1 == 0 || editor->isPointer(b0) == 0 || editor->isPointer(b1) == 0) {
+		if(editor == nullptr || b0 == nullptr || b1 == nullptr || editor->isPointer(b0) == 0 || editor->isPointer(b1) == 0) {
 			stream.writeUChar(0);
 			continue;
 		}
@@ -254,8 +254,8 @@ int Body::restoreState(const Stream &stream) {
 		for(int i = 0; i < num_shapes; i++) {
 			int shape_type = 0;
 			if(stream.readIntArray(&shape_type,1) == 0) throw "can't read body\n";
-			Shape *shape = (shape_type >= 0 && shape_type < Shape::NUM_SHAPES) ? Shape::createShape(shape_type) : 0;
-			if(shape == 0) {
+			Shape *shape = (shape_type >= 0 && shape_type < Shape::NUM_SHAPES) ? Shape::createShape(shape_type) : nullptr;
+			if(shape == nullptr) {
 				Log::error("Body::restoreState(): unknown shape type %d\n",shape_type);
 				return 0;
 			}
@@ -278,8 +278,8 @@ int Body::restoreState(const Stream &stream) {
 			if(present == 0) continue;
 			int joint_type = 0;
 			if(stream.readIntArray(&joint_type,1) == 0) throw "can't read body\n";
-			Joint *joint = ((unsigned int)joint_type < Joint::NUM_JOINTS) ? Joint::createJoint(joint_type) : 0;
-			if(joint == 0) {
+			Joint *joint = ((unsigned int)joint_type < Joint::NUM_JOINTS) ? Joint::createJoint(joint_type) : nullptr;
+			if(joint == nullptr) {
 				Log::error("Body::restoreState(): unknown joint type %d\n",joint_type);
 				return 0;
 			}
@@ -297,7 +297,7 @@ int Body::restoreState(const Stream &stream) {
 				if(stream.readIntArray(&e.end_id[j],1) == 0) throw "can't read body\n";
 				e.has_end[j] = 1;
 				// the record's own id names this body, whose id is set below
-				if(e.end_id[j] != id && get_instance(e.end_id[j]) == 0) {
+				if(e.end_id[j] != id && get_instance(e.end_id[j]) == nullptr) {
 					Log::error("Body::restoreState(): can't find %d body id\n",e.end_id[j]);
 					return 0;
 				}
@@ -318,7 +318,7 @@ int Body::restoreState(const Stream &stream) {
 			if(e.has_end[0]) e.joint->setBody0(get_instance(e.end_id[0]));
 			if(e.has_end[1]) e.joint->setBody1(get_instance(e.end_id[1]));
 			// a joint bound to no body would belong to nobody
-			if(e.joint->getBody0() == 0 && e.joint->getBody1() == 0) delete e.joint;
+			if(e.joint->getBody0() == nullptr && e.joint->getBody1() == nullptr) delete e.joint;
 		}
 		restored.joints.clear();
 	} catch(const char *message) {

@@ -270,7 +270,7 @@ int BodyRigid::is_contact_alive(int num) const {
 int BodyRigid::is_contact_bound(int num) const {
 	const ContactIndex &k = contacts_index[num];
 	if(k.shape0->getBody() != this) return 0;
-	return (k.shape1 == 0 || k.shape1->getBody() == contacts_data[num].body1);
+	return (k.shape1 == nullptr || k.shape1->getBody() == contacts_data[num].body1);
 }
 
 unsigned long long BodyRigid::get_num_removed() {
@@ -303,11 +303,11 @@ CONTACT_GETTER(float,getContactFriction,contacts_data[num].friction,0.0f)
 CONTACT_GETTER(float,getContactRestitution,contacts_data[num].restitution,0.0f)
 CONTACT_GETTER(int,getContactSurface,contacts_index[num].surface,0)
 // parties that have gone read as null
-CONTACT_GETTER(Body*,getContactBody0,(is_contact_alive(num) ? contacts_data[num].body0 : 0),0)
-CONTACT_GETTER(Body*,getContactBody1,(is_contact_alive(num) ? contacts_data[num].body1 : 0),0)
-CONTACT_GETTER(Shape*,getContactShape0,(is_contact_alive(num) ? contacts_index[num].shape0 : 0),0)
-CONTACT_GETTER(Shape*,getContactShape1,(is_contact_alive(num) ? contacts_index[num].shape1 : 0),0)
-CONTACT_GETTER(Object*,getContactObject,(is_contact_alive(num) ? contacts_index[num].object : 0),0)
+CONTACT_GETTER(Body*,getContactBody0,(is_contact_alive(num) ? contacts_data[num].body0 : nullptr),nullptr)
+CONTACT_GETTER(Body*,getContactBody1,(is_contact_alive(num) ? contacts_data[num].body1 : nullptr),nullptr)
+CONTACT_GETTER(Shape*,getContactShape0,(is_contact_alive(num) ? contacts_index[num].shape0 : nullptr),nullptr)
+CONTACT_GETTER(Shape*,getContactShape1,(is_contact_alive(num) ? contacts_index[num].shape1 : nullptr),nullptr)
+CONTACT_GETTER(Object*,getContactObject,(is_contact_alive(num) ? contacts_index[num].object : nullptr),nullptr)
 #undef CONTACT_GETTER
 
 void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
@@ -320,14 +320,14 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
 			if(k.id != c.id || k.shape0 != c.shape0) continue;
 			if(c.shape1) {
 				if(k.shape1 == c.shape1) { found = j; break; }
-			} else if(k.shape1 == 0 && k.object == c.object && k.surface == c.surface) {
+			} else if(k.shape1 == nullptr && k.object == c.object && k.surface == c.surface) {
 				found = j;
 				break;
 			}
 		}
 		// the new contact's shapes are live: the stored one with the same
 		// shapes is live too unless the other shape now has another body
-		if(found != -1 && contacts_data[found].body1 != ((c.shape1) ? c.shape1->getBody() : 0)) {
+		if(found != -1 && contacts_data[found].body1 != ((c.shape1) ? c.shape1->getBody() : nullptr)) {
 			remove_contact(found);
 			found = -1;
 		}
@@ -369,8 +369,8 @@ void BodyRigid::addContacts(Vector<Shape::Contact> &contacts) {
 		} else {
 			d.friction = c.shape0->getFriction();
 			d.restitution = c.shape0->getRestitution();
-			d.body1 = 0;
-			const Property *property = (c.object && c.surface >= 0 && c.surface < c.object->getNumSurfaces()) ? c.object->getProperty(c.surface) : 0;
+			d.body1 = nullptr;
+			const Property *property = (c.object && c.surface >= 0 && c.surface < c.object->getNumSurfaces()) ? c.object->getProperty(c.surface) : nullptr;
 			if(property) {
 				// the engine-wide lookup slots: no name comparisons per contact
 				int p = property->findParameter("friction",0);
@@ -438,7 +438,7 @@ void BodyRigid::restoreContacts(Vector<PhysicsContact> &contacts) {
 		c.impulse_tangent2 = d.impulse_tangent2;
 		c.impulse_bias = d.impulse_bias;
 		c.max_impulse = d.max_impulse;
-		c.response = 0;
+		c.response = nullptr;
 	}
 }
 
@@ -590,7 +590,7 @@ void BodyRigid::update_transform(int mode) {
 }
 
 void BodyRigid::flush(float time) {
-	if(getObject() == 0) return;
+	if(getObject() == nullptr) return;
 	if(time <= 1e-6f) {
 		write_object_transform(transform);
 		return;

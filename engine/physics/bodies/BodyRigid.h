@@ -27,7 +27,7 @@ class VELMORA_API BodyRigid : public Body, public Allocator<BodyRigid,64> {
 		
 		BodyRigid();
 		explicit BodyRigid(Object *object);
-		virtual ~BodyRigid();
+		~BodyRigid() override;
 		
 		// settings
 		void setFrozenable(int frozenable);
@@ -95,48 +95,48 @@ class VELMORA_API BodyRigid : public Body, public Allocator<BodyRigid,64> {
 		// 1 when the body has shapes afterwards
 		int createShapes(int depth,float error,float threshold);
 		
-		virtual void updateBounds(float ifps);
+		void updateBounds(float ifps) override;
 		
-		virtual int getNumContacts() const { return contacts_index.size(); }
-		virtual int getContactID(int num) const;
-		virtual vec3 getContactPoint(int num) const;
-		virtual vec3 getContactNormal(int num) const;
-		virtual vec3 getContactVelocity(int num) const;
-		virtual float getContactImpulse(int num) const;
-		virtual float getContactTime(int num) const;
-		virtual float getContactDepth(int num) const;
-		virtual float getContactFriction(int num) const;
-		virtual float getContactRestitution(int num) const;
-		virtual Body *getContactBody0(int num) const;
-		virtual Body *getContactBody1(int num) const;
-		virtual Shape *getContactShape0(int num) const;
-		virtual Shape *getContactShape1(int num) const;
-		virtual Object *getContactObject(int num) const;
-		virtual int getContactSurface(int num) const;
+		int getNumContacts() const override { return contacts_index.size(); }
+		int getContactID(int num) const override;
+		vec3 getContactPoint(int num) const override;
+		vec3 getContactNormal(int num) const override;
+		vec3 getContactVelocity(int num) const override;
+		float getContactImpulse(int num) const override;
+		float getContactTime(int num) const override;
+		float getContactDepth(int num) const override;
+		float getContactFriction(int num) const override;
+		float getContactRestitution(int num) const override;
+		Body *getContactBody0(int num) const override;
+		Body *getContactBody1(int num) const override;
+		Shape *getContactShape0(int num) const override;
+		Shape *getContactShape1(int num) const override;
+		Object *getContactObject(int num) const override;
+		int getContactSurface(int num) const override;
 		
-		virtual void addContacts(Vector<Shape::Contact> &contacts);
-		virtual void restoreContacts(Vector<PhysicsContact> &contacts);
-		virtual void saveContacts(Vector<PhysicsContact> &contacts);
-		virtual void clear();
-		virtual void update(float ifps);
-		virtual void integrate(float ifps);
-		virtual void flush(float time);
+		void addContacts(Vector<Shape::Contact> &contacts) override;
+		void restoreContacts(Vector<PhysicsContact> &contacts) override;
+		void saveContacts(Vector<PhysicsContact> &contacts) override;
+		void clear() override;
+		void update(float ifps) override;
+		void integrate(float ifps) override;
+		void flush(float time) override;
 		
-		virtual Body *clone(Object *object) const;
+		Body *clone(Object *object) const override;
 		BodyRigid *copy(BodyRigid *body) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int saveHierarchy(const Stream &stream) const;
-		virtual int restoreHierarchy(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveScene(const Stream &stream) const override;
+		int restoreScene(const Stream &stream) override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int saveHierarchy(const Stream &stream) const override;
+		int restoreHierarchy(const Stream &stream) override;
 		
 	protected:
-		virtual void update_transform(int mode);
-		virtual void update_shapes();
+		void update_transform(int mode) override;
+		void update_shapes() override;
 		
 	private:
 		static float at_least0(float v) { return (v > 0.0f) ? v : 0.0f; }

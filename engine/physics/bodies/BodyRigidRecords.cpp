@@ -20,7 +20,7 @@
 namespace {
 
 const Xml *find_child(const Xml *xml,const char *name) {
-	return xml->isChild(name) ? xml->getChild(name) : 0;
+	return xml->isChild(name) ? xml->getChild(name) : nullptr;
 }
 
 int nonzero(const vec3 &a,const vec3 &b) {
@@ -39,7 +39,7 @@ int nonzero(const vec3 &a,const vec3 &b) {
 \******************************************************************************/
 
 int BodyRigid::loadWorld(const Xml *xml) {
-	const Xml *x = 0;
+	const Xml *x = nullptr;
 	if((x = find_child(xml,"frozenable"))) setFrozenable(x->getBoolData());
 	if((x = find_child(xml,"shape_based"))) setShapeBased(x->getBoolData());
 	if(shape_based == 0) {
@@ -292,13 +292,13 @@ int BodyRigid::restore_contacts(const Stream &stream) {
 		int object_id = (shape_shape) ? ids[2] : ids[1];
 		k.surface = (shape_shape) ? -1 : ids[2];
 		k.shape0 = Shape::get_instance(ids[0]);
-		k.shape1 = (shape_shape) ? Shape::get_instance(ids[1]) : 0;
-		Node *node = (object_id != -1) ? Node::get_instance(object_id) : 0;
-		k.object = (node && node->isObject()) ? static_cast<Object*>(node) : 0;
+		k.shape1 = (shape_shape) ? Shape::get_instance(ids[1]) : nullptr;
+		Node *node = (object_id != -1) ? Node::get_instance(object_id) : nullptr;
+		k.object = (node && node->isObject()) ? static_cast<Object*>(node) : nullptr;
 		// a record naming what no longer exists, or another body's shape, is dropped
-		if(k.shape0 == 0 || k.shape0->getBody() != this) continue;
-		if(object_id != -1 && k.object == 0) continue;
-		if(shape_shape ? (k.shape1 == 0) : (k.surface == -1 || k.object == 0)) continue;
+		if(k.shape0 == nullptr || k.shape0->getBody() != this) continue;
+		if(object_id != -1 && k.object == nullptr) continue;
+		if(shape_shape ? (k.shape1 == nullptr) : (k.surface == -1 || k.object == nullptr)) continue;
 		d.solver_index = -1;
 		d.time = values[0];
 		d.depth = values[1];
@@ -310,7 +310,7 @@ int BodyRigid::restore_contacts(const Stream &stream) {
 		d.impulse_bias = impulses[3];
 		d.max_impulse = impulses[4];
 		d.body0 = this;
-		d.body1 = (k.shape1) ? k.shape1->getBody() : 0;
+		d.body1 = (k.shape1) ? k.shape1->getBody() : nullptr;
 		index.append(k);
 		data.append(d);
 	}
@@ -331,7 +331,7 @@ int BodyRigid::restore_contacts(const Stream &stream) {
 int BodyRigid::createShapes(int depth,float error,float threshold) {
 	while(getNumShapes()) delete getShape(getNumShapes() - 1);
 	Object *object = getObject();
-	if(object == 0) return 0;
+	if(object == nullptr) return 0;
 	Vector<vec3> points;
 	if(object->getType() == Node::OBJECT_MESH) {
 		const Mesh *mesh = static_cast<ObjectMesh*>(object)->getMesh();

@@ -115,7 +115,7 @@ vec3 BodyWater::getContactVelocity(int num) const {
 }
 
 Body *BodyWater::getContactBody1(int num) const {
-	return (num >= 0 && num < contacts.size()) ? contacts[num].body : 0;
+	return (num >= 0 && num < contacts.size()) ? contacts[num].body : nullptr;
 }
 
 int BodyWater::getContactSurface(int num) const {
@@ -176,7 +176,7 @@ void BodyWater::place_vertices() {
 
 int BodyWater::create_mesh(MeshDynamic *mesh) {
 	clear_grid();
-	if(mesh == 0) return 0;
+	if(mesh == nullptr) return 0;
 	
 	// positions; a record other than ours is not read
 	int num_vertex = (mesh->getVertexSize() == (int)sizeof(WaterVertex)) ? mesh->getNumVertex() : 0;
@@ -318,7 +318,7 @@ int BodyWater::create_mesh(MeshDynamic *mesh) {
 
 void BodyWater::update_parameters() {
 	Object *object = getObject();
-	if(object == 0) return;
+	if(object == nullptr) return;
 	int n = size_x * size_y;
 	for(int p = 0; p < n; p++) grounds[p] = -depth;
 	
@@ -381,7 +381,7 @@ void BodyWater::update_parameters() {
 
 int BodyWater::get_position(const vec3 &point,int &x,int &y,float &fx,float &fy) const {
 	Object *object = getObject();
-	if(object == 0 || size_x < 2 || size_y < 2) return 0;
+	if(object == nullptr || size_x < 2 || size_y < 2) return 0;
 	vec3 l = object->getIWorldTransform() * point;
 	float gx = (l.x - offset_x) / step_x;
 	float gy = (l.y - offset_y) / step_y;
@@ -402,7 +402,7 @@ int BodyWater::get_camera(vec3 &camera) const {
 int BodyWater::need_update() const {
 	Object *object = getObject();
 	vec3 camera;
-	if(object == 0 || get_camera(camera) == 0) return 0;
+	if(object == nullptr || get_camera(camera) == 0) return 0;
 	return (object->getWorldBoundSphere().distanceValid(camera) < distance);
 }
 
@@ -414,7 +414,7 @@ int BodyWater::need_update() const {
 
 void BodyWater::updateMesh() {
 	Object *object = getObject();
-	if(object == 0 || isEnabled() == 0 || need_update() == 0) return;
+	if(object == nullptr || isEnabled() == 0 || need_update() == 0) return;
 	if(object->getType() == Node::OBJECT_MESH_DYNAMIC) {
 		ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic*>(object);
 		update_mesh(mesh->getMeshUnique(1));
@@ -432,7 +432,7 @@ void BodyWater::updateMesh() {
 void BodyWater::update_mesh(MeshDynamic *mesh) {
 	Object *object = getObject();
 	vec3 camera;
-	if(mesh == 0 || object == 0 || get_camera(camera) == 0) return;
+	if(mesh == nullptr || object == nullptr || get_camera(camera) == 0) return;
 	if(size_x < 2 || size_y < 2 || mesh->getVertexSize() != (int)sizeof(WaterVertex)) return;
 	int w = size_x;
 	int h = size_y;
@@ -487,7 +487,7 @@ void BodyWater::update_mesh(MeshDynamic *mesh) {
 void BodyWater::update_bounds() {
 	Body::update_bounds();
 	Object *object = getObject();
-	if(object == 0 || vertices.size() == 0) return;
+	if(object == nullptr || vertices.size() == 0) return;
 	vec3 s = gravity_direction() * depth;
 	vec3 min,max;
 	Simd::minMaxVec3(min,max,object->getWorldTransform(),vertices.get(),sizeof(vec3),vertices.size());
@@ -503,7 +503,7 @@ void BodyWater::update_bounds() {
 
 void BodyWater::update_object() {
 	Object *object = getObject();
-	if(object == 0) return;
+	if(object == nullptr) return;
 	if(object->getType() == Node::OBJECT_MESH_DYNAMIC) {
 		ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic*>(object);
 		create_mesh(mesh->getMeshUnique(1));
@@ -520,8 +520,8 @@ void BodyWater::update_object() {
 		return;
 	}
 	Log::error("BodyWater::update_object(): can't set %s to %s\n",getTypeName(),object->getTypeName());
-	setObject(0,0);
-	object->setBody(0,1);
+	setObject(nullptr,0);
+	object->setBody(nullptr,1);
 }
 
 void BodyWater::update_transform(int mode) {

@@ -48,7 +48,7 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		
 		BodyWater();
 		explicit BodyWater(Object *object);
-		virtual ~BodyWater();
+		~BodyWater() override;
 		
 		// parameters; the float ones keep at or above 0
 		void setAbsorption(int absorption) { this->absorption = absorption; }
@@ -101,35 +101,35 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		void addParticleVelocity(const vec3 &point,const vec3 &velocity);
 		
 		// the contact records; an index outside the list answers as Body's
-		virtual int getNumContacts() const { return contacts.size(); }
-		virtual int getContactID(int num) const { return 0; }
-		virtual vec3 getContactPoint(int num) const;
-		virtual vec3 getContactNormal(int num) const { return vec3_zero; }
-		virtual vec3 getContactVelocity(int num) const;
-		virtual float getContactTime(int num) const { return 0.0f; }
-		virtual float getContactDepth(int num) const { return 0.0f; }
-		virtual float getContactFriction(int num) const { return 0.0f; }
-		virtual float getContactRestitution(int num) const { return 0.0f; }
-		virtual Body *getContactBody0(int num) const { return 0; }
-		virtual Body *getContactBody1(int num) const;
-		virtual Shape *getContactShape0(int num) const { return 0; }
-		virtual Shape *getContactShape1(int num) const { return 0; }
-		virtual Object *getContactObject(int num) const { return 0; }
-		virtual int getContactSurface(int num) const;
+		int getNumContacts() const override { return contacts.size(); }
+		int getContactID(int num) const override { return 0; }
+		vec3 getContactPoint(int num) const override;
+		vec3 getContactNormal(int num) const override { return vec3_zero; }
+		vec3 getContactVelocity(int num) const override;
+		float getContactTime(int num) const override { return 0.0f; }
+		float getContactDepth(int num) const override { return 0.0f; }
+		float getContactFriction(int num) const override { return 0.0f; }
+		float getContactRestitution(int num) const override { return 0.0f; }
+		Body *getContactBody0(int num) const override { return nullptr; }
+		Body *getContactBody1(int num) const override;
+		Shape *getContactShape0(int num) const override { return nullptr; }
+		Shape *getContactShape1(int num) const override { return nullptr; }
+		Object *getContactObject(int num) const override { return nullptr; }
+		int getContactSurface(int num) const override;
 		
-		virtual void clear() { contacts.clear(); }
-		virtual void accumulate(float ifps);
-		virtual void response(float ifps);
+		void clear() override { contacts.clear(); }
+		void accumulate(float ifps) override;
+		void response(float ifps) override;
 		
-		virtual Body *clone(Object *object) const;
+		Body *clone(Object *object) const override;
 		BodyWater *copy(BodyWater *body) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveScene(const Stream &stream) const;
-		virtual int restoreScene(const Stream &stream);
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveScene(const Stream &stream) const override;
+		int restoreScene(const Stream &stream) override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		// the activity test: the camera nearer to the object's bounds than distance
 		int need_update() const;
@@ -144,10 +144,10 @@ class VELMORA_API BodyWater : public Body, public Allocator<BodyWater,64> {
 		void update_mesh(MeshDynamic *mesh);
 		
 	protected:
-		virtual void update_object();
-		virtual void update_transform(int mode);
-		virtual void update_shapes();
-		virtual void update_bounds();
+		void update_object() override;
+		void update_transform(int mode) override;
+		void update_shapes() override;
+		void update_bounds() override;
 		
 	private:
 		// the most a wave may cross of a cell in one step of the explicit

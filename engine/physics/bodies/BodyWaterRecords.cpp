@@ -30,8 +30,8 @@ int BodyWater::loadWorld(const Xml *xml) {
 	
 	// the grid is read aside first: a bad step is refused before anything
 	// changes, as the step divides by it; a bad size clears the grid below
-	const Xml *x = xml->isChild("mesh") ? xml->getChild("mesh") : 0;
-	if(x && (x->isChild("heights") == 0 || x->isChild("grounds") == 0 || x->isChild("usage") == 0)) x = 0;
+	const Xml *x = xml->isChild("mesh") ? xml->getChild("mesh") : nullptr;
+	if(x && (x->isChild("heights") == 0 || x->isChild("grounds") == 0 || x->isChild("usage") == 0)) x = nullptr;
 	int w = 0,h = 0,good_size = 0;
 	Vector<float> new_heights,new_grounds;
 	Vector<int> use;

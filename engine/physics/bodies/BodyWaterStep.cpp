@@ -114,7 +114,7 @@ const float BodyWater::MAX_COURANT = 0.5f;
 
 void BodyWater::response(float ifps) {
 	Object *object = getObject();
-	if(object == 0 || need_update() == 0) return;
+	if(object == nullptr || need_update() == 0) return;
 	int w = size_x;
 	int h = size_y;
 	if(w < 2 || h < 2) return;
@@ -272,13 +272,13 @@ void BodyWater::step(float ifps,float g) {
 
 void BodyWater::accumulate(float ifps) {
 	Object *object = getObject();
-	if(object == 0) return;
+	if(object == nullptr) return;
 	int active = need_update();
 	int w = size_x;
 	int h = size_y;
 	
 	VectorStack<Object*,1024> objects;
-	if(engine.world == 0 || engine.world->getCollision(getWorldBoundBox(),objects) == 0 || objects.size() == 0) return;
+	if(engine.world == nullptr || engine.world->getCollision(getWorldBoundBox(),objects) == 0 || objects.size() == 0) return;
 	contacts.clear();
 	if(w < 2 || h < 2) return;
 	// the world's order follows addresses: by id, bodies stir the water in
@@ -292,7 +292,7 @@ void BodyWater::accumulate(float ifps) {
 	
 	for(int n = 0; n < objects.size(); n++) {
 		Body *body = objects[n]->getBody();
-		if(body == 0 || body->getType() != BODY_RIGID || body->isEnabled() == 0) continue;
+		if(body == nullptr || body->getType() != BODY_RIGID || body->isEnabled() == 0) continue;
 		BodyRigid *rigid = static_cast<BodyRigid*>(body);
 		vec3 c = rigid->getWorldCenterOfMass();
 		vec3 velocity = rigid->getLinearVelocity();
@@ -314,7 +314,7 @@ void BodyWater::accumulate(float ifps) {
 		vec3 torque = vec3_zero;
 		for(int s = 0; s < rigid->getNumShapes(); s++) {
 			const Shape *shape = rigid->getShape(s);
-			if(shape == 0 || shape->isEnabled() == 0) continue;
+			if(shape == nullptr || shape->isEnabled() == 0) continue;
 			BoundBox bounds = shape->getBoundBox();
 			bounds.setTransform(im);
 			int x0 = cell_bound((bounds.getMin().x - offset_x) / step_x,-1,w);

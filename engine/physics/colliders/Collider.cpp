@@ -126,7 +126,7 @@ struct ColliderSpace {
 };
 
 static void triangle_call(ShapeTriangleColliderFunc func,const ColliderSpace *space,Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
-	if(space == 0) {
+	if(space == nullptr) {
 		func(shape,vertices,flags,plane,key,first,contacts,ifps);
 		return;
 	}
@@ -157,7 +157,7 @@ static inline vec4 triangle_plane(const vec3 &a,const vec3 &b,const vec3 &c);
 
 static void triangles_walk(Shape *shape,const unsigned char *vertex,size_t stride,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
 	ShapeTriangleColliderFunc func = Collider::shape_triangle[shape->getType()];
-	if(func == 0 || vertex == 0 || indices == 0) return;
+	if(func == nullptr || vertex == nullptr || indices == nullptr) return;
 	int first = contacts.size();
 	static const char flags[3] = { 1, 1, 1 };
 	int num_triangles = num_indices / 3;
@@ -184,10 +184,10 @@ int Collider::isObjectSpace(const Object *object) {
 }
 
 void Collider::shapeObject(Shape *shape,Object *object,int surface,Vector<Shape::Contact> &contacts,float ifps) {
-	if(shape_triangle[shape->getType()] == 0 || object == 0) return;
+	if(shape_triangle[shape->getType()] == nullptr || object == nullptr) return;
 	int first = contacts.size();
 	ColliderSpace world;
-	const ColliderSpace *space = 0;
+	const ColliderSpace *space = nullptr;
 	if(object->isWorldBounds() == 0 && isObjectSpace(object) == 0) {
 		world.transform = object->getWorldTransform();
 		world.itransform = inverse(mat3(world.transform));
@@ -203,14 +203,14 @@ void Collider::shapeObject(Shape *shape,Object *object,int surface,Vector<Shape:
 		case Node::OBJECT_MESH_DYNAMIC: {
 			// the whole index list, whatever the surface
 			const MeshDynamic *mesh = static_cast<ObjectMeshDynamic*>(object)->getMesh();
-			if(mesh == 0) return;
+			if(mesh == nullptr) return;
 			triangles_walk(shape,mesh->getVertex(),sizeof(ObjectMeshDynamic::RenderVertex),mesh->getNumVertex(),mesh->getIndices(),mesh->getNumIndices(),contacts,ifps,space);
 			break;
 		}
 		case Node::OBJECT_MESH_SKINNED: {
 			ObjectMeshSkinned *skinned = static_cast<ObjectMeshSkinned*>(object);
 			MeshSkinned *mesh = skinned->getMesh();
-			if(mesh == 0) return;
+			if(mesh == nullptr) return;
 			shapeMeshSkinned(shape,mesh,skinned->getInstance(),surface,contacts,ifps,space);
 			break;
 		}
@@ -224,7 +224,7 @@ void Collider::shapeObject(Shape *shape,Object *object,int surface,Vector<Shape:
 	for(int i = first; i < contacts.size(); i++) {
 		Shape::Contact &c = contacts[i];
 		c.shape0 = shape;
-		c.shape1 = 0;
+		c.shape1 = nullptr;
 		c.object = object;
 		c.surface = surface;
 		if(space) continue;
@@ -252,7 +252,7 @@ static inline vec4 triangle_plane(const vec3 &a,const vec3 &b,const vec3 &c) {
  */
 void Collider::shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
 	ShapeTriangleColliderFunc func = shape_triangle[shape->getType()];
-	if(func == 0 || mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return;
+	if(func == nullptr || mesh == nullptr || surface < 0 || surface >= mesh->getNumSurfaces()) return;
 	int first = contacts.size();
 	VectorStack<Mesh::Triangle*,128> triangles;
 	if(mesh->getCollision(space_box(shape,space),triangles,surface) == 0) return;
@@ -270,14 +270,14 @@ void Collider::shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape:
  */
 void Collider::shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
 	ShapeTriangleColliderFunc func = shape_triangle[shape->getType()];
-	if(func == 0 || mesh == 0 || surface < 0 || surface >= mesh->getNumSurfaces()) return;
+	if(func == nullptr || mesh == nullptr || surface < 0 || surface >= mesh->getNumSurfaces()) return;
 	int first = contacts.size();
 	int num_triangles = mesh->getNumTriangles(surface);
 	if(num_triangles == 0) return;
 	const vec3 *positions = (instance >= 0) ? mesh->getCoordinateVertexPositions(instance,surface) : mesh->getCoordinateVertexPositions(surface);
 	const vec4 *planes = (instance >= 0) ? mesh->getTrianglePlanes(instance,surface) : mesh->getTrianglePlanes(surface);
 	const MeshSkinned::Triangle *triangles = mesh->getTriangles(surface);
-	if(positions == 0 || planes == 0 || triangles == 0) return;
+	if(positions == nullptr || planes == nullptr || triangles == nullptr) return;
 	static const char flags[3] = { 1, 1, 1 };
 	for(int i = 0; i < num_triangles; i++) {
 		const MeshSkinned::Triangle &t = triangles[i];
@@ -295,14 +295,14 @@ void Collider::shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int 
  */
 void Collider::shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space) {
 	ShapeTriangleColliderFunc func = shape_triangle[shape->getType()];
-	if(func == 0 || terrain == 0) return;
+	if(func == nullptr || terrain == nullptr) return;
 	Terrain::Window window;
 	if(terrain->getCollision(space_box(shape,space),window) == 0) return;
 	int first = contacts.size();
 	float step = terrain->getStep();
 	int columns = window.x1 - window.x0;
 	const float *h = window.heights.get();
-	const char *holes = (window.holes.size()) ? window.holes.get() : 0;
+	const char *holes = (window.holes.size()) ? window.holes.get() : nullptr;
 	static const char flags[3] = { 1, 1, 1 };
 	for(int y = window.y0; y < window.y1 - 1; y++) {
 		for(int x = window.x0; x < window.x1 - 1; x++) {
@@ -344,9 +344,9 @@ void addShapeContact(int id,const vec3 &point,const vec3 &normal,float time,floa
 	c.normal = normal;
 	c.time = time;
 	c.depth = depth;
-	c.shape0 = 0;
-	c.shape1 = 0;
-	c.object = 0;
+	c.shape0 = nullptr;
+	c.shape1 = nullptr;
+	c.object = nullptr;
 	c.surface = -1;
 	contacts.append(c);
 }

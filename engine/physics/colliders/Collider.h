@@ -67,10 +67,10 @@ class VELMORA_API Collider {
 		
 		// the triangle walks behind shapeObject, in the mesh's space; the
 		// contacts stay in that space, or in world space for a space given
-		static void shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = 0);
-		static void shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = 0);
-		static void shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = 0);
-		static void shapeTriangles(Shape *shape,const vec3 *vertex,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = 0);
+		static void shapeMesh(Shape *shape,const Mesh *mesh,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = nullptr);
+		static void shapeMeshSkinned(Shape *shape,MeshSkinned *mesh,int instance,int surface,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = nullptr);
+		static void shapeTerrain(Shape *shape,const Terrain *terrain,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = nullptr);
+		static void shapeTriangles(Shape *shape,const vec3 *vertex,int num_vertex,const unsigned short *indices,int num_indices,Vector<Shape::Contact> &contacts,float ifps,const ColliderSpace *space = nullptr);
 		
 		// 1 when the point lies inside the loop vertices[indices[i]], counter-clockwise
 		// seen from the tip of the normal; points within the tolerance outside count as inside

@@ -46,7 +46,7 @@ static inline int normal_between(const vec3 &nB,const vec3 &nA,vec3 &ret) {
 }
 
 static inline int convex_empty(const ShapeConvex *convex) {
-	return (convex->getNumFaces() == 0 || convex->getNumVertex() == 0 || convex->getWorldVertex() == 0);
+	return (convex->getNumFaces() == 0 || convex->getNumVertex() == 0 || convex->getWorldVertex() == nullptr);
 }
 
 /******************************************************************************\
@@ -469,12 +469,12 @@ static void convex_solid_collider(const ShapeConvex *A,const ConvexSolid &B,Vect
 }
 
 void convex_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
-	ConvexSolid solid = { static_cast<ShapeBox*>(shape1), 0 };
+	ConvexSolid solid = { static_cast<ShapeBox*>(shape1), nullptr };
 	convex_solid_collider(static_cast<ShapeConvex*>(shape0),solid,contacts);
 }
 
 void convex_convex_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
-	ConvexSolid solid = { 0, static_cast<ShapeConvex*>(shape1) };
+	ConvexSolid solid = { nullptr, static_cast<ShapeConvex*>(shape1) };
 	convex_solid_collider(static_cast<ShapeConvex*>(shape0),solid,contacts);
 }
 

@@ -418,9 +418,9 @@ struct FlatShape {
  */
 static void flat_supports(const ShapeCylinder *cylinder,const FlatShape &flat,vec3 *triangle,Support &A,Support &B) {
 	A.cylinder = cylinder;
-	A.points = 0;
+	A.points = nullptr;
 	A.num_points = 0;
-	B.cylinder = 0;
+	B.cylinder = nullptr;
 	B.num_points = flat.getNumCorners();
 	if(flat.box) B.points = flat.box->corners;
 	else if(flat.convex) B.points = flat.convex->getWorldVertex();
@@ -440,12 +440,12 @@ static void flat_overlap_contact(const ShapeCylinder *cylinder,const FlatShape &
 	vec3 starts[3] = { -n, N, cylinder->center - flat.getCorner(0) };
 	vec3 point,normal;
 	float depth;
-	if(overlap_contact(A,B,starts,3,(flat.triangle) ? &N : 0,point,normal,depth) == 0) return;
+	if(overlap_contact(A,B,starts,3,(flat.triangle) ? &N : nullptr,point,normal,depth) == 0) return;
 	out.add(247,point,normal,depth);
 }
 
 static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape &flat,int key,int first,Vector<Shape::Contact> &contacts) {
-	if(flat.convex && (flat.convex->getNumFaces() == 0 || flat.convex->getNumVertex() == 0 || flat.convex->getWorldVertex() == 0)) return;
+	if(flat.convex && (flat.convex->getNumFaces() == 0 || flat.convex->getNumVertex() == 0 || flat.convex->getWorldVertex() == nullptr)) return;
 	const vec3 &a = cylinder->axis;
 	const vec3 &c = cylinder->center;
 	float r = cylinder->world_radius;
@@ -524,7 +524,7 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 	int has_m = (flat.triangle) ? 1 : normal_between(N,n,m);
 	vec3 R[8];
 	rim_points(cylinder,N,R);
-	CylinderContacts out = { &contacts, flat.triangle != 0, key, best_index, first };
+	CylinderContacts out = { &contacts, flat.triangle != nullptr, key, best_index, first };
 	// a triangle facing the way of the cylinder's best plane is met from the
 	// side; the best plane may come from a missing rim-edge axis, so the
 	// overlap search judges the push-out against the triangle's normal
@@ -583,7 +583,7 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 	for(int k = 0; k < count && has_m; k++) {
 		const vec3 &P = flat.getCorner(flat.getFaceCorner(face,k));
 		const vec3 &Q = flat.getCorner(flat.getFaceCorner(face,(k + 1 == count) ? 0 : k + 1));
-		cylinder_edge_contacts(cylinder,best,P,Q,m,N,flat.triangle == 0,k,out);
+		cylinder_edge_contacts(cylinder,best,P,Q,m,N,flat.triangle == nullptr,k,out);
 	}
 	
 	// no plane separated them, yet the features of the two best planes met
@@ -601,17 +601,17 @@ static void cylinder_flat_collider(const ShapeCylinder *cylinder,const FlatShape
 }
 
 void cylinder_box_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
-	FlatShape flat = { static_cast<ShapeBox*>(shape1), 0, 0, vec4() };
+	FlatShape flat = { static_cast<ShapeBox*>(shape1), nullptr, nullptr, vec4() };
 	cylinder_flat_collider(static_cast<ShapeCylinder*>(shape0),flat,0,0,contacts);
 }
 
 void cylinder_convex_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::Contact> &contacts,float ifps) {
-	FlatShape flat = { 0, static_cast<ShapeConvex*>(shape1), 0, vec4() };
+	FlatShape flat = { nullptr, static_cast<ShapeConvex*>(shape1), nullptr, vec4() };
 	cylinder_flat_collider(static_cast<ShapeCylinder*>(shape0),flat,0,0,contacts);
 }
 
 void cylinder_triangle_collider_func(Shape *shape,const vec3 **vertices,const char *flags,const vec4 &plane,int key,int first,Vector<Shape::Contact> &contacts,float ifps) {
-	FlatShape flat = { 0, 0, vertices, plane };
+	FlatShape flat = { nullptr, nullptr, vertices, plane };
 	VectorStack<Shape::Contact,32> local;
 	cylinder_flat_collider(static_cast<ShapeCylinder*>(shape),flat,key,0,local);
 	for(int i = 0; i < local.size(); i++) {
@@ -717,13 +717,13 @@ void cylinder_cylinder_collider_func(Shape *shape0,Shape *shape1,Vector<Shape::C
 	// nothing from the features of the best planes (crossing or thin
 	// cylinders): the overlap search decides; contacts of shapes apart along
 	// an axis the planes leave out are dropped
-	Support SA = { A, 0, 0 };
-	Support SB = { B, 0, 0 };
+	Support SA = { A, nullptr, 0 };
+	Support SB = { B, nullptr, 0 };
 	if(contacts.size() > num && shapes_overlap(SA,SB,-nA) == 0) contacts.resize(num);
 	else if(contacts.size() == num) {
 		vec3 starts[3] = { -nA, nB, A->center - B->center };
 		vec3 point,normal;
 		float depth;
-		if(overlap_contact(SA,SB,starts,3,0,point,normal,depth)) addShapeContact(238,point,normal,0.0f,depth,contacts);
+		if(overlap_contact(SA,SB,starts,3,nullptr,point,normal,depth)) addShapeContact(238,point,normal,0.0f,depth,contacts);
 	}
 }

@@ -29,7 +29,7 @@ Physical::~Physical() {
 }
 
 void Physical::updateBody(Body *body,float ifps) {
-	if(engine.world == 0) return;
+	if(engine.world == nullptr) return;
 	VectorStack<Physical*,128> physicals;
 	engine.world->getIntersection(body->getWorldBoundSphere(),physicals);
 	for(int i = 0; i < physicals.size(); i++) physicals[i]->update(body,ifps);
@@ -42,7 +42,7 @@ int Physical::acts_on(const Body *body) const {
 /*
  */
 Node *Physical::clone() const {
-	return 0;
+	return nullptr;
 }
 
 Physical *Physical::copy(Physical *physical) const {

@@ -27,7 +27,7 @@ class VELMORA_API Physical : public Node {
 	public:
 		
 		explicit Physical(int type);
-		virtual ~Physical();
+		~Physical() override;
 		
 		void setPhysicalMask(int mask) { physical_mask = mask; }
 		int getPhysicalMask() const { return physical_mask; }
@@ -38,13 +38,13 @@ class VELMORA_API Physical : public Node {
 		static void updateBody(Body *body,float ifps);
 		using Node::update;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		Physical *copy(Physical *physical) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
 		
@@ -61,7 +61,7 @@ class VELMORA_API Physical : public Node {
 		};
 		static void shape_drag(const BodyRigid *body,const Shape *shape,const vec3 &flow,float linear,float angular,Drag &drag);
 		// the force before its limit is returned through raw_change2: |F ifps / m|^2
-		static void apply_drag(BodyRigid *body,const vec3 &flow,Drag &drag,float ifps,float *raw_change2 = 0);
+		static void apply_drag(BodyRigid *body,const vec3 &flow,Drag &drag,float ifps,float *raw_change2 = nullptr);
 		// one cloth triangle dragged by the normal part of the flow, weighted by k
 		static void cloth_drag(BodyCloth *cloth,int triangle,const vec3 &flow,float linear,float k,float ifps);
 		

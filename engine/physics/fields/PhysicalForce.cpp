@@ -91,13 +91,13 @@ void PhysicalForce::update(Body *body,float ifps) {
 /*
  */
 void PhysicalForce::renderHandler() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	vec4 color = (attractor > 0.0f) ? vec4(0.0f,0.0f,1.0f,1.0f) : vec4(1.0f,0.0f,0.0f,1.0f);
 	engine.visualizer->renderSphereHandler(this,1.0f / 3.0f,color);
 }
 
 void PhysicalForce::renderVisualizer() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	const mat4 &transform = getWorldTransform();
 	vec3 center = transform.getColumn3(3);
 	vec4 color = (attractor > 0.0f) ? vec4(0.0f,0.0f,1.0f,1.0f) : vec4(1.0f,0.0f,0.0f,1.0f);

@@ -16,7 +16,7 @@ class VELMORA_API PhysicalForce : public Physical {
 		
 		PhysicalForce();
 		explicit PhysicalForce(float radius);
-		virtual ~PhysicalForce();
+		~PhysicalForce() override;
 		
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
@@ -30,27 +30,27 @@ class VELMORA_API PhysicalForce : public Physical {
 		// the push at a world point; 0 at the centre and beyond the radius
 		vec3 getForce(const vec3 &point) const;
 		
-		virtual void update(Body *body,float ifps);
+		void update(Body *body,float ifps) override;
 		using Physical::update;
 		
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		PhysicalForce *copy(PhysicalForce *force) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

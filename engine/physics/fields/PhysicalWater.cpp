@@ -85,7 +85,7 @@ void PhysicalWater::update_transform() {
  */
 const PhysicalWater::Contact *PhysicalWater::get_contact(int num) const {
 	const Vector<Contact> &c = contacts[readable];
-	if(num < 0 || num >= c.size()) return 0;
+	if(num < 0 || num >= c.size()) return nullptr;
 	return &c[num];
 }
 
@@ -111,7 +111,7 @@ float PhysicalWater::getContactDepth(int num) const {
 
 Body *PhysicalWater::getContactBody(int num) const {
 	const Contact *c = get_contact(num);
-	if(c == 0 || Body::isBody(c->body) == 0) return 0;
+	if(c == nullptr || Body::isBody(c->body) == 0) return nullptr;
 	return c->body;
 }
 
@@ -207,7 +207,7 @@ void PhysicalWater::update(Body *body,float ifps) {
 	Drag drag = { vec3(0.0f), vec3(0.0f) };
 	for(int i = 0; i < rigid->getNumShapes(); i++) {
 		const Shape *shape = rigid->getShape(i);
-		if(shape == 0 || shape->isEnabled() == 0) continue;
+		if(shape == nullptr || shape->isEnabled() == 0) continue;
 		vec3 center_b;
 		float submerged = shape->getBuoyancy(plane,center_b);
 		float volume = shape->getVolume();
@@ -241,12 +241,12 @@ void PhysicalWater::update(Body *body,float ifps) {
 /*
  */
 void PhysicalWater::renderHandler() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	engine.visualizer->renderBoxHandler(this,vec3(1.0f / 3.0f),vec4(0.0f,0.0f,1.0f,1.0f));
 }
 
 void PhysicalWater::renderVisualizer() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	engine.visualizer->renderSolidBox(getWorldTransform(),box.size,vec4(0.0f,0.0f,1.0f,0.25f));
 }
 

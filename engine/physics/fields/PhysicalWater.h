@@ -30,7 +30,7 @@ class VELMORA_API PhysicalWater : public Physical {
 		
 		PhysicalWater();
 		explicit PhysicalWater(const vec3 &size);
-		virtual ~PhysicalWater();
+		~PhysicalWater() override;
 		
 		void setSize(const vec3 &size);
 		const vec3 &getSize() const { return box.size; }
@@ -62,30 +62,30 @@ class VELMORA_API PhysicalWater : public Physical {
 		int inside(const vec3 &a,const vec3 &b,const vec3 &c) const;
 		
 		// the per-frame update: the surface from gravity, the buffer swap
-		virtual void update(float ifps);
+		void update(float ifps) override;
 		// the sparks of the swapped contacts on the spark children: main
 		// thread, after the particle objects' jobs of the frame
-		virtual void flush(float ifps);
-		virtual void update(Body *body,float ifps);
+		void flush(float ifps) override;
+		void update(Body *body,float ifps) override;
 		
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const { return box.bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return box.bound_sphere; }
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override { return box.bound_box; }
+		const BoundSphere &getBoundSphere() const override { return box.bound_sphere; }
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		PhysicalWater *copy(PhysicalWater *water) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

@@ -110,7 +110,7 @@ void PhysicalWind::update(Body *body,float ifps) {
 	Drag drag = { vec3(0.0f), vec3(0.0f) };
 	for(int i = 0; i < rigid->getNumShapes(); i++) {
 		const Shape *shape = rigid->getShape(i);
-		if(shape == 0 || shape->isEnabled() == 0) continue;
+		if(shape == nullptr || shape->isEnabled() == 0) continue;
 		vec3 center;
 		mul(center,shape->getTransform(),shape->getCenterOfMass());
 		float k = inside(center);
@@ -123,12 +123,12 @@ void PhysicalWind::update(Body *body,float ifps) {
 /*
  */
 void PhysicalWind::renderHandler() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	engine.visualizer->renderBoxHandler(this,vec3(1.0f / 3.0f),vec4(0.0f,0.0f,1.0f,1.0f));
 }
 
 void PhysicalWind::renderVisualizer() {
-	if(engine.visualizer == 0) return;
+	if(engine.visualizer == nullptr) return;
 	engine.visualizer->renderSolidBox(getWorldTransform(),box.size,vec4(0.0f,0.0f,1.0f,0.25f));
 }
 

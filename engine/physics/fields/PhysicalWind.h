@@ -15,7 +15,7 @@ class VELMORA_API PhysicalWind : public Physical {
 		
 		PhysicalWind();
 		explicit PhysicalWind(const vec3 &size);
-		virtual ~PhysicalWind();
+		~PhysicalWind() override;
 		
 		void setSize(const vec3 &size);
 		const vec3 &getSize() const { return box.size; }
@@ -32,27 +32,27 @@ class VELMORA_API PhysicalWind : public Physical {
 		float inside(const vec3 &point) const;
 		const vec4 &getPlane(int num) const { return box.planes[num]; }
 		
-		virtual void update(Body *body,float ifps);
+		void update(Body *body,float ifps) override;
 		using Physical::update;
 		
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const { return box.bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return box.bound_sphere; }
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override { return box.bound_box; }
+		const BoundSphere &getBoundSphere() const override { return box.bound_sphere; }
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		PhysicalWind *copy(PhysicalWind *wind) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

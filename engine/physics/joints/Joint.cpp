@@ -31,9 +31,9 @@ static const char *joint_type_names[Joint::NUM_JOINTS] = {
 /*
  */
 Joint::Joint(int type) : Instance<Joint>(this), error(0.0f), type((signed char)type), enabled(1), collision(0), broken(0), frozen(0),
-	force_breakable(0), torque_breakable(0), name(0), body_0(0), body_1(0), body_rigid_0(0), body_rigid_1(0), stamp(-1),
+	force_breakable(0), torque_breakable(0), name(nullptr), body_0(nullptr), body_1(nullptr), body_rigid_0(nullptr), body_rigid_1(nullptr), stamp(-1),
 	num_iterations(1), max_force(1e8f), max_torque(1e8f), linear_restitution(0.2f), angular_restitution(0.2f),
-	linear_softness(0.0f), angular_softness(0.0f), broken_callback(0) {
+	linear_softness(0.0f), angular_softness(0.0f), broken_callback(nullptr) {
 	world_anchor_0 = vec3_zero;
 	world_anchor_1 = vec3_zero;
 	anchor_offset_0 = vec3_zero;
@@ -48,29 +48,29 @@ Joint::~Joint() {
 	Interpreter::removeExternObject(this);
 	if(engine.physics) engine.physics->remove_joint(this);
 	delete name;
-	name = 0;
+	name = nullptr;
 	// each end is cleared first, so the body finds nothing to clear back
 	Body *b0 = body_0;
 	Body *b1 = body_1;
-	body_0 = 0;
-	body_1 = 0;
-	body_rigid_0 = 0;
-	body_rigid_1 = 0;
+	body_0 = nullptr;
+	body_1 = nullptr;
+	body_rigid_0 = nullptr;
+	body_rigid_1 = nullptr;
 	if(b0) b0->removeJoint(this);
 	if(b1) b1->removeJoint(this);
 	if(broken_callback) {
 		if(engine.physics) engine.physics->remove_callback(broken_callback);
 		delete broken_callback;
-		broken_callback = 0;
+		broken_callback = nullptr;
 	}
 }
 
 /*
  */
 Joint *Joint::createJoint(int type) {
-	if((unsigned int)type >= NUM_JOINTS || creators[type] == 0) {
+	if((unsigned int)type >= NUM_JOINTS || creators[type] == nullptr) {
 		Log::error("Joint::createJoint(): unknown joint type %d\n",type);
-		return 0;
+		return nullptr;
 	}
 	return creators[type]->create();
 }
@@ -80,7 +80,7 @@ Joint *Joint::createJoint(const char *n) {
 		if(strcmp(n,joint_type_names[i]) == 0 && creators[i]) return creators[i]->create();
 	}
 	Log::error("Joint::createJoint(): unknown joint type name \"%s\"\n",n ? n : "");
-	return 0;
+	return nullptr;
 }
 
 int Joint::isJoint(const Joint *joint) {
@@ -89,7 +89,7 @@ int Joint::isJoint(const Joint *joint) {
 
 Joint *Joint::getJoint(int id) {
 	Joint *joint = get_instance(id);
-	if(joint == 0) Log::error("Joint::getJoint(): can't find %d joint id\n",id);
+	if(joint == nullptr) Log::error("Joint::getJoint(): can't find %d joint id\n",id);
 	return joint;
 }
 
@@ -117,7 +117,7 @@ int Joint::savePointer(const Stream &stream,const Joint *joint) {
 }
 
 Joint *Joint::restorePointer(const Stream &stream) {
-	if(stream.readUChar() == 0) return 0;
+	if(stream.readUChar() == 0) return nullptr;
 	return getJoint(stream.readInt());
 }
 
@@ -131,7 +131,7 @@ BodyRigid *Joint::get_body_rigid(Body *body) {
 	if(body && body->getType() == Body::BODY_RIGID) return static_cast<BodyRigid*>(body);
 	// a breakable body moves through its inner rigid body
 	if(body && body->getType() == Body::BODY_FRACTURE) return static_cast<BodyFracture*>(body)->getBodyRigid();
-	return 0;
+	return nullptr;
 }
 
 /* The old end lets go after the joint stopped naming it, so its removeJoint
@@ -177,7 +177,7 @@ void Joint::set_bodies(Body *b0,Body *b1,vec3 &anchor,vec3 &axis) {
 }
 
 int Joint::isEnabled() const {
-	if(enabled == 0 || body_0 == 0 || body_1 == 0) return 0;
+	if(enabled == 0 || body_0 == nullptr || body_1 == nullptr) return 0;
 	if(body_0->isEnabled() == 0 || body_1->isEnabled() == 0) return 0;
 	if(body_rigid_0 && body_rigid_0->isEnabled() == 0) return 0;
 	if(body_rigid_1 && body_rigid_1->isEnabled() == 0) return 0;
@@ -196,12 +196,12 @@ void Joint::setBroken(int b) {
 }
 
 void Joint::setName(const char *n) {
-	if(n == 0 || n[0] == '\0') {
+	if(n == nullptr || n[0] == '\0') {
 		delete name;
-		name = 0;
+		name = nullptr;
 		return;
 	}
-	if(name == 0) name = new String();
+	if(name == nullptr) name = new String();
 	*name = n;
 }
 
@@ -309,7 +309,7 @@ Joint *Joint::copy(Joint *joint) const {
 namespace {
 
 const Xml *find_child(const Xml *xml,const char *name) {
-	return xml->isChild(name) ? xml->getChild(name) : 0;
+	return xml->isChild(name) ? xml->getChild(name) : nullptr;
 }
 
 }
@@ -321,7 +321,7 @@ int Joint::loadWorld(const Xml *xml) {
 	if(xml->isArg("broken")) setBroken(xml->getBoolArg("broken"));
 	if(xml->isArg("frozen")) setFrozen(xml->getBoolArg("frozen"));
 	if(xml->isArg("name")) setName(xml->getArg("name").get());
-	const Xml *x = 0;
+	const Xml *x = nullptr;
 	if((x = find_child(xml,"num_iterations"))) setNumIterations(x->getIntData());
 	if((x = find_child(xml,"max_force"))) setMaxForce(x->getFloatData());
 	if((x = find_child(xml,"max_torque"))) setMaxTorque(x->getFloatData());

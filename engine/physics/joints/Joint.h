@@ -135,7 +135,7 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		virtual void renderVisualizer(const vec4 &color) { }
 		
 		// a joint of the same kind and settings without bodies
-		virtual Joint *clone() const { return 0; }
+		virtual Joint *clone() const { return nullptr; }
 		Joint *copy(Joint *joint) const;
 		
 		virtual int loadWorld(const Xml *xml);

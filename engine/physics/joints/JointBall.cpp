@@ -206,7 +206,7 @@ void JointBall::response(float ifps) {
 
 void JointBall::renderVisualizer(const vec4 &color) {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0 || isEnabled() == 0) return;
+	if(visualizer == nullptr || isEnabled() == 0) return;
 	const mat4 &t0 = get_transform_0();
 	const mat4 &t1 = get_transform_1();
 	vec3 p0 = t0 * getAnchor0();
@@ -257,7 +257,7 @@ JointBall *JointBall::copy(JointBall *joint) const {
 }
 
 int JointBall::loadWorld(const Xml *xml) {
-	const Xml *x = 0;
+	const Xml *x = nullptr;
 	vec3 a;
 	if((x = find_child(xml,"axis_0"))) {
 		a = axis_0;

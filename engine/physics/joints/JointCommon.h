@@ -51,13 +51,13 @@ namespace joint_common {
 	}
 	
 	inline const Xml *find_child(const Xml *xml,const char *name) {
-		return xml->isChild(name) ? xml->getChild(name) : 0;
+		return xml->isChild(name) ? xml->getChild(name) : nullptr;
 	}
 	
 	// a child's three floats, or the current value when absent
 	inline int read_vec3(const Xml *xml,const char *name,vec3 &v) {
 		const Xml *x = find_child(xml,name);
-		if(x == 0) return 0;
+		if(x == nullptr) return 0;
 		x->getFloatArrayData(v.v,3);
 		return 1;
 	}
@@ -72,7 +72,7 @@ namespace joint_common {
 	// (read as 0); the current value where absent
 	inline void read_mat3(const Xml *xml,const char *name,mat3 &m) {
 		const Xml *x = find_child(xml,name);
-		if(x == 0) return;
+		if(x == nullptr) return;
 		float f[12];
 		for(int i = 0; i < 12; i++) f[i] = m[i];
 		x->getFloatArrayData(f,12);

@@ -97,7 +97,7 @@ void JointFixed::response(float ifps) {
 
 void JointFixed::renderVisualizer(const vec4 &color) {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0 || isEnabled() == 0) return;
+	if(visualizer == nullptr || isEnabled() == 0) return;
 	vec3 p0 = get_transform_0() * getAnchor0();
 	vec3 p1 = get_transform_1() * getAnchor1();
 	float s = visualizer->getScale(p0) * 0.025f;

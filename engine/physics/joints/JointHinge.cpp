@@ -142,7 +142,7 @@ void JointHinge::response(float ifps) {
 
 void JointHinge::renderVisualizer(const vec4 &color) {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0 || isEnabled() == 0) return;
+	if(visualizer == nullptr || isEnabled() == 0) return;
 	const mat4 &t0 = get_transform_0();
 	const mat4 &t1 = get_transform_1();
 	vec3 p0 = t0 * getAnchor0();

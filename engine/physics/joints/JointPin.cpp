@@ -74,21 +74,21 @@ void JointPin::setThreshold(float t) {
 }
 
 BodyCloth *JointPin::get_body_cloth() const {
-	if(getBody0() == 0 || getBody1() == 0 || getBody1()->getType() != Body::BODY_CLOTH) return 0;
+	if(getBody0() == nullptr || getBody1() == nullptr || getBody1()->getType() != Body::BODY_CLOTH) return nullptr;
 	return static_cast<BodyCloth*>(getBody1());
 }
 
 BodyRagDoll *JointPin::get_body_ragdoll() const {
-	if(getBody0() == 0 || getBody1() == 0 || getBody0()->getType() != Body::BODY_RAGDOLL) return 0;
+	if(getBody0() == nullptr || getBody1() == nullptr || getBody0()->getType() != Body::BODY_RAGDOLL) return nullptr;
 	return static_cast<BodyRagDoll*>(getBody0());
 }
 
 ObjectMeshSkinned *JointPin::get_skinned() const {
 	BodyRagDoll *ragdoll = get_body_ragdoll();
-	Object *object = ragdoll ? ragdoll->getObject() : 0;
-	if(object == 0 || object->getType() != Node::OBJECT_MESH_SKINNED) return 0;
+	Object *object = ragdoll ? ragdoll->getObject() : nullptr;
+	if(object == nullptr || object->getType() != Node::OBJECT_MESH_SKINNED) return nullptr;
 	ObjectMeshSkinned *skinned = static_cast<ObjectMeshSkinned*>(object);
-	return skinned->getMesh() ? skinned : 0;
+	return skinned->getMesh() ? skinned : nullptr;
 }
 
 /* A binding read from a file, or kept over a replaced mesh, may name a
@@ -106,7 +106,7 @@ int JointPin::get_skinned_position(ObjectMeshSkinned *skinned,const Particle &p,
 
 void JointPin::update_particles() {
 	BodyCloth *cloth = get_body_cloth();
-	if(cloth == 0) return;
+	if(cloth == nullptr) return;
 	const mat4 &T0 = get_transform_0();
 	int num = cloth->getNumParticles();
 	for(int i = 0; i < particles.size(); i++) {
@@ -135,7 +135,7 @@ void JointPin::update_particles() {
 	}
 	
 	ObjectMeshSkinned *skinned = get_skinned();
-	if(skinned == 0) return;
+	if(skinned == nullptr) return;
 	MeshSkinned *mesh = skinned->getMesh();
 	int instance = skinned->getInstance();
 	for(int i = 0; i < particles.size(); i++) {
@@ -171,11 +171,11 @@ void JointPin::update_particles() {
 
 void JointPin::accumulate(float ifps) {
 	BodyCloth *cloth = get_body_cloth();
-	if(cloth == 0) return;
+	if(cloth == nullptr) return;
 	int num = cloth->getNumParticles();
 	if(get_body_ragdoll()) {
 		ObjectMeshSkinned *skinned = get_skinned();
-		if(skinned == 0) return;
+		if(skinned == nullptr) return;
 		for(int i = 0; i < particles.size(); i++) {
 			Particle &p = particles[i];
 			if(p.index < 0 || p.index >= num) continue;
@@ -190,7 +190,7 @@ void JointPin::accumulate(float ifps) {
 		return;
 	}
 	BodyRigid *rigid = getBodyRigid0();
-	int fixed = (rigid == 0 || rigid->getMass() == 0.0f);
+	int fixed = (rigid == nullptr || rigid->getMass() == 0.0f);
 	const mat4 &T0 = get_transform_0();
 	for(int i = 0; i < particles.size(); i++) {
 		Particle &p = particles[i];
@@ -207,14 +207,14 @@ void JointPin::accumulate(float ifps) {
  */
 void JointPin::integrate(float ifps) {
 	BodyCloth *cloth = get_body_cloth();
-	if(cloth == 0) return;
+	if(cloth == nullptr) return;
 	int num = cloth->getNumParticles();
 	for(int i = 0; i < particles.size(); i++) {
 		const Particle &p = particles[i];
 		if(p.index >= 0 && p.index < num) cloth->setParticleMass(p.index,p.mass);
 	}
 	BodyRigid *rigid = getBodyRigid0();
-	if(rigid == 0 || ifps <= 0.0f) return;
+	if(rigid == nullptr || ifps <= 0.0f) return;
 	float k = cloth->getMass() / ifps;
 	for(int i = 0; i < particles.size(); i++) {
 		const Particle &p = particles[i];
@@ -226,8 +226,8 @@ void JointPin::integrate(float ifps) {
 
 void JointPin::updateMesh() {
 	BodyCloth *cloth = get_body_cloth();
-	ObjectMeshSkinned *skinned = cloth ? get_skinned() : 0;
-	if(skinned == 0) return;
+	ObjectMeshSkinned *skinned = cloth ? get_skinned() : nullptr;
+	if(skinned == nullptr) return;
 	int num = cloth->getNumParticles();
 	for(int i = 0; i < particles.size(); i++) {
 		Particle &p = particles[i];
@@ -249,7 +249,7 @@ void JointPin::updateMesh() {
 void JointPin::renderVisualizer(const vec4 &color) {
 	Visualizer *visualizer = engine.visualizer;
 	BodyCloth *cloth = get_body_cloth();
-	if(visualizer == 0 || isEnabled() == 0 || cloth == 0) return;
+	if(visualizer == nullptr || isEnabled() == 0 || cloth == nullptr) return;
 	const mat4 &T0 = get_transform_0();
 	visualizer->renderBox(T0 * translate(getAnchor0()),size,color);
 	float s = 0.025f * visualizer->getScale(T0 * getAnchor0());
@@ -274,7 +274,7 @@ JointPin *JointPin::copy(JointPin *joint) const {
 }
 
 int JointPin::loadWorld(const Xml *xml) {
-	const Xml *x = 0;
+	const Xml *x = nullptr;
 	read_vec3(xml,"size",size);
 	if((x = find_child(xml,"threshold"))) threshold = x->getFloatData();
 	if((x = find_child(xml,"particles")) && x->isChild("indices") && x->isChild("positions") && x->isChild("masses")) {

@@ -124,7 +124,7 @@ void JointPrismatic::response(float ifps) {
 
 void JointPrismatic::renderVisualizer(const vec4 &color) {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0 || isEnabled() == 0) return;
+	if(visualizer == nullptr || isEnabled() == 0) return;
 	const mat4 &t0 = get_transform_0();
 	vec3 p0 = t0 * getAnchor0();
 	vec3 p1 = get_transform_1() * getAnchor1();

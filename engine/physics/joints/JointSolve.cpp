@@ -127,28 +127,28 @@ const vec3 &Joint::get_angular_velocity_1() const {
 }
 
 float Joint::get_distance_along(const vec3 &axis) const {
-	if(body_0 == 0 || body_1 == 0) return 0.0f;
+	if(body_0 == nullptr || body_1 == nullptr) return 0.0f;
 	return dot(body_0->getTransform() * anchor_0 - body_1->getTransform() * anchor_1,axis);
 }
 
 float Joint::get_turn_about(const vec3 &axis) const {
-	if(body_0 == 0 || body_1 == 0) return 0.0f;
+	if(body_0 == nullptr || body_1 == nullptr) return 0.0f;
 	quat q = normalize_quat(quat(body_0->getTransform()) * inverse(quat(body_1->getTransform())));
 	return q.getAngle(axis);
 }
 
 float Joint::get_turn_velocity_about(const vec3 &axis) const {
-	if(body_rigid_0 == 0 || body_rigid_1 == 0) return 0.0f;
+	if(body_rigid_0 == nullptr || body_rigid_1 == nullptr) return 0.0f;
 	return dot(body_rigid_0->getAngularVelocity() - body_rigid_1->getAngularVelocity(),axis);
 }
 
 float Joint::get_turn_from(const vec3 &axis,float offset) const {
-	if(body_0 == 0 || body_1 == 0) return 0.0f;
+	if(body_0 == nullptr || body_1 == nullptr) return 0.0f;
 	return normalizeAngle(get_turn_about(axis) - offset);
 }
 
 float Joint::get_velocity_along(const vec3 &axis) const {
-	if(body_rigid_0 == 0 || body_rigid_1 == 0) return 0.0f;
+	if(body_rigid_0 == nullptr || body_rigid_1 == nullptr) return 0.0f;
 	return dot(body_rigid_0->getLinearVelocity() - body_rigid_1->getLinearVelocity(),axis);
 }
 
@@ -170,7 +170,7 @@ namespace {
 	
 	// m^-1 E - [r]x I^-1 [r]x
 	void position_mass(mat3 &ret,const BodyRigid *body,const vec3 &r) {
-		if(body == 0) {
+		if(body == nullptr) {
 			ret = mat3(0.0f);
 			return;
 		}
@@ -180,17 +180,17 @@ namespace {
 	}
 	
 	void rotation_mass(mat3 &ret,const BodyRigid *body) {
-		if(body == 0) ret = mat3(0.0f);
+		if(body == nullptr) ret = mat3(0.0f);
 		else ret = body->getIWorldInertia();
 	}
 	
 	void position_rotation_mass(mat3 &ret,const BodyRigid *body,const vec3 &r) {
-		if(body == 0) ret = mat3(0.0f);
+		if(body == nullptr) ret = mat3(0.0f);
 		else ret = skew(r) * body->getIWorldInertia();
 	}
 	
 	void rotation_position_mass(mat3 &ret,const BodyRigid *body,const vec3 &r) {
-		if(body == 0) ret = mat3(0.0f);
+		if(body == nullptr) ret = mat3(0.0f);
 		else ret = body->getIWorldInertia() * skew(r);
 	}
 	
@@ -263,7 +263,7 @@ namespace {
 	
 	// the anchor's predicted place, with the lever arm from fresh world anchors
 	vec3 predicted_anchor(const BodyRigid *body,const vec3 &anchor,float ifps,vec3 &r) {
-		if(body == 0) {
+		if(body == nullptr) {
 			r = vec3_zero;
 			return anchor;
 		}

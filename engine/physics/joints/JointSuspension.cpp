@@ -84,7 +84,7 @@ float JointSuspension::getCurrentLinearDistance() const {
 }
 
 float JointSuspension::getCurrentAngularVelocity() const {
-	if(getBody0() == 0 || getBody1() == 0) return 0.0f;
+	if(getBody0() == nullptr || getBody1() == nullptr) return 0.0f;
 	return dot(get_angular_velocity_0() - get_angular_velocity_1(),getWorldAxis1());
 }
 
@@ -145,7 +145,7 @@ void JointSuspension::response(float ifps) {
 
 void JointSuspension::renderVisualizer(const vec4 &color) {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0 || isEnabled() == 0) return;
+	if(visualizer == nullptr || isEnabled() == 0) return;
 	const mat4 &t0 = get_transform_0();
 	const mat4 &t1 = get_transform_1();
 	vec3 p0 = t0 * getAnchor0();

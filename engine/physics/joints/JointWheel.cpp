@@ -67,9 +67,9 @@ void JointWheel::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
 	current_slip_ratio = 0.0f;
 	current_slip_angle = 0.0f;
 	contact_friction = 0.0f;
-	contact_body = 0;
-	contact_shape = 0;
-	contact_object = 0;
+	contact_body = nullptr;
+	contact_shape = nullptr;
+	contact_object = nullptr;
 	contact_surface = -1;
 }
 
@@ -117,7 +117,7 @@ void JointWheel::update(float ifps) {
 	update_anchors();
 	BodyRigid *b0 = getBodyRigid0();
 	BodyRigid *b1 = getBodyRigid1();
-	if(b0 == 0 || b1 == 0) return;
+	if(b0 == nullptr || b1 == nullptr) return;
 	mat3 r0 = mat3(b0->getTransform());
 	world_axis_0 = unit(r0 * axis_00);
 	world_axis_1 = unit(r0 * axis_10);
@@ -131,14 +131,14 @@ void JointWheel::update(float ifps) {
 	if(b1->getObject()) exclude.append(b1->getObject());
 	vec3 point,normal;
 	int surface = -1;
-	Shape *shape = 0;
-	Object *object = (engine.physics) ? engine.physics->getIntersection(p0,p1,intersection_mask,exclude,point,normal,surface,shape) : 0;
-	if(object == 0 && shape == 0) {
+	Shape *shape = nullptr;
+	Object *object = (engine.physics) ? engine.physics->getIntersection(p0,p1,intersection_mask,exclude,point,normal,surface,shape) : nullptr;
+	if(object == nullptr && shape == nullptr) {
 		contact_point = p1;
 		contact_normal = n;
-		contact_body = 0;
-		contact_shape = 0;
-		contact_object = 0;
+		contact_body = nullptr;
+		contact_shape = nullptr;
+		contact_object = nullptr;
 		contact_surface = -1;
 		return;
 	}
@@ -151,7 +151,7 @@ void JointWheel::update(float ifps) {
 		contact_friction = shape->getFriction();
 		contact_surface = -1;
 	} else {
-		contact_body = 0;
+		contact_body = nullptr;
 		contact_surface = surface;
 		// the surface's "friction" parameter, 1 without one or without a property
 		contact_friction = 1.0f;
@@ -161,7 +161,7 @@ void JointWheel::update(float ifps) {
 			if(num != -1) contact_friction = property->getParameterFloat(num);
 		}
 	}
-	if(contact_object == 0 && contact_body) contact_object = contact_body->getObject();
+	if(contact_object == nullptr && contact_body) contact_object = contact_body->getObject();
 }
 
 /*
@@ -176,7 +176,7 @@ float JointWheel::get_slip_ratio(float rim,float speed) {
 void JointWheel::response(float ifps) {
 	BodyRigid *b0 = getBodyRigid0();
 	BodyRigid *b1 = getBodyRigid1();
-	if(b0 == 0 || b1 == 0) return;
+	if(b0 == nullptr || b1 == nullptr) return;
 	const vec3 &n = world_axis_0;
 	float r = wheel_radius;
 	float d = linear_drive.target;
@@ -230,7 +230,7 @@ void JointWheel::response(float ifps) {
 void JointWheel::integrate(float ifps) {
 	BodyRigid *b0 = getBodyRigid0();
 	BodyRigid *b1 = getBodyRigid1();
-	if(b0 == 0 || b1 == 0) return;
+	if(b0 == nullptr || b1 == nullptr) return;
 	// within one turn, so that a frame's step still adds after hours of driving
 	wheel_angle = fmodf(wheel_angle + ifps * current_angular_velocity * 57.2957764f,360.0f);
 	const mat4 &t0 = b0->getTransform();
@@ -259,7 +259,7 @@ void JointWheel::integrate(float ifps) {
 
 void JointWheel::renderVisualizer(const vec4 &color) {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0 || isEnabled() == 0) return;
+	if(visualizer == nullptr || isEnabled() == 0) return;
 	const mat4 &t0 = get_transform_0();
 	vec3 p0 = t0 * getAnchor0();
 	vec3 a00 = mat3(t0) * axis_00;
@@ -347,7 +347,7 @@ void JointWheel::set_wheel_settings(const float *values) {
 }
 
 int JointWheel::loadWorld(const Xml *xml) {
-	const Xml *x = 0;
+	const Xml *x = nullptr;
 	if((x = find_child(xml,"intersection_mask"))) setIntersectionMask(x->getIntData());
 	vec3 a = axis_00;
 	if(read_vec3(xml,"axis_00",a)) setAxis00(a);

@@ -19,7 +19,7 @@ namespace {
 
 // compared as B*: a callback's bases sit at different addresses
 template <class T,class B> int find_in(const Vector<T*> &list,const B *item) {
-	if(item == NULL) return -1;
+	if(item == nullptr) return -1;
 	for(int i = 0; i < list.size(); i++) {
 		if(static_cast<const B*>(list[i]) == item) return i;
 	}
@@ -83,7 +83,7 @@ PhysicsInterpreter::~PhysicsInterpreter() {
 
 Interpreter *PhysicsInterpreter::getInterpreter() const {
 	EngineInterpreter *host = getEngineInterpreter();
-	return (host) ? host->getInterpreter() : NULL;
+	return (host) ? host->getInterpreter() : nullptr;
 }
 
 /*
@@ -129,7 +129,7 @@ void PhysicsInterpreter::removeCallback(PhysicsScriptCallback *callback) {
  * native: it is looked up by address only, never cast.
  */
 void PhysicsInterpreter::setBodyFrozenCallback(Body *body,const char *name,const Variable &value0,const Variable &value1) {
-	if(body == NULL) return;
+	if(body == nullptr) return;
 	int index = find_in(frozen_callbacks,body->getFrozenCallback());
 	if(name) {
 		PhysicsBodyFrozenCallback *callback = new PhysicsBodyFrozenCallback(this,&frozen_queue,body,name,value0,value1);
@@ -138,12 +138,12 @@ void PhysicsInterpreter::setBodyFrozenCallback(Body *body,const char *name,const
 		body->setFrozenCallback(callback);
 	} else if(index != -1) {
 		frozen_callbacks.remove(index,1);
-		body->setFrozenCallback(NULL);
+		body->setFrozenCallback(nullptr);
 	}
 }
 
 void PhysicsInterpreter::setBodyPositionCallback(Body *body,const char *name,float distance,const Variable &value0,const Variable &value1) {
-	if(body == NULL) return;
+	if(body == nullptr) return;
 	int index = find_in(position_callbacks,body->getPositionCallback());
 	if(name) {
 		PhysicsBodyPositionCallback *callback = new PhysicsBodyPositionCallback(this,&position_queue,body,name,distance,value0,value1);
@@ -152,12 +152,12 @@ void PhysicsInterpreter::setBodyPositionCallback(Body *body,const char *name,flo
 		body->setPositionCallback(callback);
 	} else if(index != -1) {
 		position_callbacks.remove(index,1);
-		body->setPositionCallback(NULL);
+		body->setPositionCallback(nullptr);
 	}
 }
 
 void PhysicsInterpreter::setBodyContactCallback(Body *body,const char *name,const Variable &value0,const Variable &value1) {
-	if(body == NULL) return;
+	if(body == nullptr) return;
 	int index = find_in(contact_callbacks,body->getContactCallback());
 	if(name) {
 		PhysicsBodyContactCallback *callback = new PhysicsBodyContactCallback(this,&contact_queue,body,name,value0,value1);
@@ -166,12 +166,12 @@ void PhysicsInterpreter::setBodyContactCallback(Body *body,const char *name,cons
 		body->setContactCallback(callback);
 	} else if(index != -1) {
 		contact_callbacks.remove(index,1);
-		body->setContactCallback(NULL);
+		body->setContactCallback(nullptr);
 	}
 }
 
 void PhysicsInterpreter::setJointBrokenCallback(Joint *joint,const char *name,const Variable &value0,const Variable &value1) {
-	if(joint == NULL) return;
+	if(joint == nullptr) return;
 	int index = find_in(broken_callbacks,joint->getBrokenCallback());
 	if(name) {
 		PhysicsJointBrokenCallback *callback = new PhysicsJointBrokenCallback(this,&broken_queue,joint,name,value0,value1);
@@ -180,7 +180,7 @@ void PhysicsInterpreter::setJointBrokenCallback(Joint *joint,const char *name,co
 		joint->setBrokenCallback(callback);
 	} else if(index != -1) {
 		broken_callbacks.remove(index,1);
-		joint->setBrokenCallback(NULL);
+		joint->setBrokenCallback(nullptr);
 	}
 }
 
@@ -257,10 +257,10 @@ int PhysicsInterpreter::restore_callbacks(const Stream &stream,int kind) {
 		else broken_callbacks.clear();
 		for(int i = 0; i < num; i++) {
 			int id = read_int(stream);
-			PhysicsScriptCallback *callback = NULL;
+			PhysicsScriptCallback *callback = nullptr;
 			if(kind == 3) {
 				Joint *joint = Joint::getJoint(id);
-				if(joint == NULL) throw "no joint";
+				if(joint == nullptr) throw "no joint";
 				PhysicsJointBrokenCallback *c = new PhysicsJointBrokenCallback(this,&broken_queue,joint,"",zero,zero);
 				remove_from(broken_callbacks,joint->getBrokenCallback());
 				joint->setBrokenCallback(c);
@@ -268,7 +268,7 @@ int PhysicsInterpreter::restore_callbacks(const Stream &stream,int kind) {
 				callback = c;
 			} else {
 				Body *body = Body::getBody(id);
-				if(body == NULL) throw "no body";
+				if(body == nullptr) throw "no body";
 				if(kind == 0) {
 					PhysicsBodyFrozenCallback *c = new PhysicsBodyFrozenCallback(this,&frozen_queue,body,"",zero,zero);
 					remove_from(frozen_callbacks,body->getFrozenCallback());

@@ -31,17 +31,17 @@ class Variable;
 class VELMORA_API PhysicsInterpreter : public EngineInterpreterInstance<PhysicsInterpreter> {
 	public:
 		explicit PhysicsInterpreter(EngineInterpreter *host);
-		virtual ~PhysicsInterpreter();
+		~PhysicsInterpreter() override;
 		
 		// "engine.physics" and its classes
 		static void init(Interpreter *interpreter);
 		
 		// the lists are emptied; the callbacks stay on their bodies and joints
-		virtual void clear();
+		void clear() override;
 		// frozen, position, contact, broken
-		virtual int run();
-		virtual int saveState(const Stream &stream);
-		virtual int restoreState(const Stream &stream);
+		int run() override;
+		int saveState(const Stream &stream) override;
+		int restoreState(const Stream &stream) override;
 		
 		// a null name removes the callback this host made
 		void setBodyFrozenCallback(Body *body,const char *name,const Variable &value0,const Variable &value1);

@@ -58,7 +58,7 @@ namespace {
  * script error instead of a stale object.
  */
 Physics *get_physics() {
-	if(engine.physics == 0) Interpreter::error("engine.physics: physics is not initialized\n");
+	if(engine.physics == nullptr) Interpreter::error("engine.physics: physics is not initialized\n");
 	return engine.physics;
 }
 
@@ -135,9 +135,9 @@ Variable physics_get_intersection(const vec3 &p0,const vec3 &p1,int mask,const V
 	vec3 point(0.0f,0.0f,0.0f);
 	vec3 normal(0.0f,0.0f,0.0f);
 	int surface = 0;
-	Shape *shape = NULL;
+	Shape *shape = nullptr;
 	Object *object = get_physics()->getIntersection(p0,p1,mask,point,normal,surface,shape);
-	if(object == NULL) return Variable(0);
+	if(object == nullptr) return Variable(0);
 	result.append(vec3_value(point));
 	result.append(vec3_value(normal));
 	result.append(Variable(surface));
@@ -150,7 +150,7 @@ Variable physics_get_intersection(const vec3 &p0,const vec3 &p1,int mask,const V
  */
 PhysicsInterpreter *get_host(const char *func) {
 	PhysicsInterpreter *host = PhysicsInterpreter::get();
-	if(host == NULL) Interpreter::error("%s(): no physics script host is running\n",func);
+	if(host == nullptr) Interpreter::error("%s(): no physics script host is running\n",func);
 	return host;
 }
 
@@ -162,7 +162,7 @@ Shape *body_get_intersection_ret(Body *body,const vec3 &p0,const vec3 &p1,int ma
 	vec3 point(0.0f,0.0f,0.0f);
 	vec3 normal(0.0f,0.0f,0.0f);
 	Shape *shape = body->getIntersection(p0,p1,mask,point,normal);
-	if(shape == NULL) return NULL;
+	if(shape == nullptr) return nullptr;
 	result.append(vec3_value(point));
 	result.append(vec3_value(normal));
 	return shape;
@@ -298,7 +298,7 @@ template <class T> ExternClass<T> *add_class(Interpreter *interpreter,const char
 	if(interpreter->is_extern_class(name)) {
 		Log::error("PhysicsInterpreter::init(): \"%s\" class is already defined\n",name);
 		delete binding;
-		return NULL;
+		return nullptr;
 	}
 	interpreter->addExternClass(name,binding);
 	return binding;
@@ -308,7 +308,7 @@ template <class T> ExternClass<T> *add_class(Interpreter *interpreter,const char
 ExternClassBase *get_node_class(Interpreter *interpreter) {
 	if(interpreter->is_extern_class("Node") == 0) {
 		Log::error("PhysicsInterpreter::init(): can't find \"Node\" class\n");
-		return 0;
+		return nullptr;
 	}
 	return interpreter->getExternClass("Node");
 }
@@ -393,7 +393,7 @@ void PhysicsInterpreter::init_bodies(Interpreter *interpreter) {
 	static const char *const constants[] = { "BODY_DUMMY", "BODY_RIGID", "BODY_RAGDOLL", "BODY_FRACTURE", "BODY_CLOTH", "BODY_WATER" };
 	for(int i = 0; i < 6; i++) interpreter->addExternVariable(constants[i],MakeExternConstant<int>(i));
 	
-	ExternClass<Body> *body = NULL;
+	ExternClass<Body> *body = nullptr;
 	{
 		ExternClass<Body> *b = make_reference_class<Body>();
 		b->addFunction("getID",&Body::getID);
@@ -688,7 +688,7 @@ void PhysicsInterpreter::init_shapes(Interpreter *interpreter) {
 	static const char *const constants[] = { "SHAPE_SPHERE", "SHAPE_CAPSULE", "SHAPE_CYLINDER", "SHAPE_BOX", "SHAPE_CONVEX" };
 	for(int i = 0; i < 5; i++) interpreter->addExternVariable(constants[i],MakeExternConstant<int>(i));
 	
-	ExternClass<Shape> *shape = NULL;
+	ExternClass<Shape> *shape = nullptr;
 	{
 		ExternClass<Shape> *b = make_reference_class<Shape>();
 		b->addFunction("getID",&Shape::getID);
@@ -796,7 +796,7 @@ void PhysicsInterpreter::init_joints(Interpreter *interpreter) {
 	static const char *const constants[] = { "JOINT_FIXED", "JOINT_BALL", "JOINT_HINGE", "JOINT_PRISMATIC", "JOINT_CYLINDRICAL", "JOINT_SUSPENSION", "JOINT_WHEEL", "JOINT_PIN" };
 	for(int i = 0; i < 8; i++) interpreter->addExternVariable(constants[i],MakeExternConstant<int>(i));
 	
-	ExternClass<Joint> *joint = NULL;
+	ExternClass<Joint> *joint = nullptr;
 	{
 		ExternClass<Joint> *b = make_reference_class<Joint>();
 		b->addFunction("getID",&Joint::getID);

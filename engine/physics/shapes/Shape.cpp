@@ -47,7 +47,7 @@ static const char *shape_type_names[Shape::NUM_SHAPES] = {
 
 /*
  */
-Shape::Shape(int type) : Instance<Shape>(this), type((signed char)type), enabled(1), name(0), body(0),
+Shape::Shape(int type) : Instance<Shape>(this), type((signed char)type), enabled(1), name(nullptr), body(nullptr),
 	intersection_mask(-1), collision_mask(-1), mass(1.0f), friction(0.5f), restitution(0.5f), identity(1), scale_warned(0) {
 	bound_box.set(vec3_zero,vec3_zero);
 	bound_sphere.set(vec3_zero,-1.0f);
@@ -64,20 +64,20 @@ Shape::~Shape() {
 	// body deletes it behind the scripts' backs
 	Interpreter::removeExternObject(this);
 	delete name;
-	name = 0;
+	name = nullptr;
 	if(body) {
 		Body *b = body;
 		b->removeShape(this);
-		body = 0;
+		body = nullptr;
 	}
 }
 
 /*
  */
 Shape *Shape::createShape(int type) {
-	if(type < 0 || type >= NUM_SHAPES || creators[type] == 0) {
+	if(type < 0 || type >= NUM_SHAPES || creators[type] == nullptr) {
 		Log::error("Shape::createShape(): unknown shape type %d\n",type);
-		return 0;
+		return nullptr;
 	}
 	return creators[type]->create();
 }
@@ -87,7 +87,7 @@ Shape *Shape::createShape(const char *type_name) {
 		if(type_name && strcmp(type_name,shape_type_names[i]) == 0 && creators[i]) return creators[i]->create();
 	}
 	Log::error("Shape::createShape(): unknown shape type name \"%s\"\n",type_name ? type_name : "");
-	return 0;
+	return nullptr;
 }
 
 int Shape::isShape(const Shape *shape) {
@@ -96,7 +96,7 @@ int Shape::isShape(const Shape *shape) {
 
 Shape *Shape::getShape(int id) {
 	Shape *shape = get_instance(id);
-	if(shape == 0) Log::error("Shape::getShape(): can't find %d shape id\n",id);
+	if(shape == nullptr) Log::error("Shape::getShape(): can't find %d shape id\n",id);
 	return shape;
 }
 
@@ -109,7 +109,7 @@ const char *Shape::getTypeName() const {
 }
 
 const char *Shape::getTypeName(int type) {
-	if(type < 0 || type >= NUM_SHAPES) return 0;
+	if(type < 0 || type >= NUM_SHAPES) return nullptr;
 	return shape_type_names[type];
 }
 
@@ -131,12 +131,12 @@ void Shape::setBody(Body *b) {
 }
 
 void Shape::setName(const char *n) {
-	if(n == 0 || n[0] == '\0') {
+	if(n == nullptr || n[0] == '\0') {
 		delete name;
-		name = 0;
+		name = nullptr;
 		return;
 	}
-	if(name == 0) name = new String();
+	if(name == nullptr) name = new String();
 	*name = n;
 }
 
@@ -151,7 +151,7 @@ void Shape::setEnabled(int enable) {
 
 int Shape::isEnabled() const {
 	if(enabled == 0) return 0;
-	return (body == 0 || body->isEnabled());
+	return (body == nullptr || body->isEnabled());
 }
 
 void Shape::setMass(float m) {
@@ -235,7 +235,7 @@ vec3 Shape::get_axis(int column,float length) const {
 void Shape::warn_scale(const char *what) {
 	if(scale_warned) return;
 	scale_warned = 1;
-	const Object *object = (body) ? body->getObject() : 0;
+	const Object *object = (body) ? body->getObject() : nullptr;
 	const char *node = (object) ? object->getName() : "";
 	Log::warning("Shape::setTransform(): %s \"%s\" of node \"%s\" can't take its scale: %s\n",getTypeName(),getName(),node,what);
 }
@@ -277,7 +277,7 @@ int Shape::getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &r
 }
 
 Shape *Shape::clone() const {
-	return 0;
+	return nullptr;
 }
 
 void Shape::copy(Shape *shape) const {
@@ -349,14 +349,14 @@ static inline int differs(float value,float def) {
 /*
  */
 const Xml *Shape::get_child(const Xml *xml,const char *name) {
-	return (xml->isChild(name)) ? xml->getChild(name) : 0;
+	return (xml->isChild(name)) ? xml->getChild(name) : nullptr;
 }
 
 int Shape::loadWorld(const Xml *xml) {
 	if(xml->isArg("id")) set_id(xml->getIntArg("id"));
 	if(xml->isArg("enabled")) setEnabled(xml->getBoolArg("enabled"));
 	if(xml->isArg("name")) setName(xml->getArg("name").get());
-	const Xml *x = 0;
+	const Xml *x = nullptr;
 	if((x = get_child(xml,"intersection_mask"))) setIntersectionMask(x->getIntData());
 	if((x = get_child(xml,"collision_mask"))) setCollisionMask(x->getIntData());
 	if((x = get_child(xml,"mass"))) setMass(x->getFloatData());
@@ -386,7 +386,7 @@ int Shape::saveWorld(Xml *xml) const {
 	if(differs(mass,1.0f)) xml->addChild("mass")->setFloatData(mass);
 	if(differs(friction,0.5f)) xml->addChild("friction")->setFloatData(friction);
 	if(differs(restitution,0.5f)) xml->addChild("restitution")->setFloatData(restitution);
-	if(body == 0) {
+	if(body == nullptr) {
 		Xml *x = xml->addChild("transform");
 		if(identity) {
 			vec3 p = transform.getColumn3(3);
@@ -410,8 +410,8 @@ int Shape::saveState(const Stream &stream) const {
 	stream.writeFloat(mass);
 	stream.writeFloat(friction);
 	stream.writeFloat(restitution);
-	stream.writeUChar(body == 0);
-	if(body == 0) {
+	stream.writeUChar(body == nullptr);
+	if(body == nullptr) {
 		stream.writeUChar(identity);
 		if(identity) {
 			vec3 p = transform.getColumn3(3);
@@ -459,6 +459,6 @@ int Shape::savePointer(const Stream &stream,const Shape *shape) {
 }
 
 Shape *Shape::restorePointer(const Stream &stream) {
-	if(stream.readUChar() == 0) return 0;
+	if(stream.readUChar() == 0) return nullptr;
 	return getShape(stream.readInt());
 }

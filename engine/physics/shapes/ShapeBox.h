@@ -21,7 +21,7 @@ class VELMORA_API ShapeBox : public Shape, public Allocator<ShapeBox,64> {
 		ShapeBox();
 		explicit ShapeBox(const vec3 &size);
 		ShapeBox(Body *body,const vec3 &size);
-		virtual ~ShapeBox();
+		~ShapeBox() override;
 		
 		// full edge lengths
 		void setSize(const vec3 &size);
@@ -29,28 +29,28 @@ class VELMORA_API ShapeBox : public Shape, public Allocator<ShapeBox,64> {
 		
 		const vec3 &getCenter() const { return center; }
 		
-		virtual vec3 getArea() const;
-		virtual float getVolume() const;
-		virtual mat3 getInertia() const;
-		virtual vec3 getCenterOfMass() const;
+		vec3 getArea() const override;
+		float getVolume() const override;
+		mat3 getInertia() const override;
+		vec3 getCenterOfMass() const override;
 		
-		virtual float getBuoyancy(const vec4 &plane,vec3 &center) const;
+		float getBuoyancy(const vec4 &plane,vec3 &center) const override;
 		
 		// a segment from p0 to p1 hits where it enters the box, between its ends
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const;
+		int getIntersection(const vec3 &p0,const vec3 &p1) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const override;
 		
-		virtual void renderVisualizer(const vec4 &color);
+		void renderVisualizer(const vec4 &color) override;
 		
-		virtual Shape *clone() const;
+		Shape *clone() const override;
 		ShapeBox *copy(ShapeBox *shape) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual void update_transform();
+		void update_transform() override;
 		void update_bounds();
 		
 		// corner numbers of each face, counter-clockwise seen from outside: +X, -X, +Y, -Y, +Z, -Z

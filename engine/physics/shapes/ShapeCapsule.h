@@ -21,7 +21,7 @@ class VELMORA_API ShapeCapsule : public Shape, public Allocator<ShapeCapsule,64>
 		ShapeCapsule();
 		ShapeCapsule(float radius,float height);
 		ShapeCapsule(Body *body,float radius,float height);
-		virtual ~ShapeCapsule();
+		~ShapeCapsule() override;
 		
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
@@ -34,28 +34,28 @@ class VELMORA_API ShapeCapsule : public Shape, public Allocator<ShapeCapsule,64>
 		const vec3 &getPoint0() const { return point0; }
 		const vec3 &getPoint1() const { return point1; }
 		
-		virtual vec3 getArea() const;
-		virtual float getVolume() const;
-		virtual mat3 getInertia() const;
-		virtual vec3 getCenterOfMass() const;
+		vec3 getArea() const override;
+		float getVolume() const override;
+		mat3 getInertia() const override;
+		vec3 getCenterOfMass() const override;
 		
-		virtual float getBuoyancy(const vec4 &plane,vec3 &center) const;
+		float getBuoyancy(const vec4 &plane,vec3 &center) const override;
 		
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const;
+		int getIntersection(const vec3 &p0,const vec3 &p1) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const override;
 		
-		virtual void renderVisualizer(const vec4 &color);
+		void renderVisualizer(const vec4 &color) override;
 		
-		virtual Shape *clone() const;
+		Shape *clone() const override;
 		ShapeCapsule *copy(ShapeCapsule *shape) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual void update_velocity(float ifps);
-		virtual void update_transform();
+		void update_velocity(float ifps) override;
+		void update_transform() override;
 		void update_bounds();
 		
 		float radius;

@@ -25,12 +25,12 @@ int Shape::object_compare(const Object *a,const Object *b) {
 /*
  */
 int Shape::getCollision(Vector<Contact> &contacts,float ifps) {
-	return getCollision(0,contacts,ifps);
+	return getCollision(nullptr,contacts,ifps);
 }
 
 int Shape::getCollision(Object *exclude,Vector<Contact> &contacts,float ifps) {
 	contacts.clear();
-	if(isEnabled() == 0 || engine.world == 0) return 0;
+	if(isEnabled() == 0 || engine.world == nullptr) return 0;
 	
 	// the objects in node-id order, whatever order the spatial tree keeps
 	VectorStack<Object*,1024> objects;
@@ -66,7 +66,7 @@ int Shape::getCollision(Object *exclude,Vector<Contact> &contacts,float ifps) {
 			if(object->isEnabled(surface) == 0 || object->getCollision(surface) == 0) continue;
 			if((object->getCollisionMask(surface) & collision_mask) == 0) continue;
 			ObjectSurface *record = object->getObjectSurface(surface);
-			if(record == 0 || record->material == 0 || record->property == 0) continue;
+			if(record == nullptr || record->material == nullptr || record->property == nullptr) continue;
 			if(record->property->getCollision() == 0) continue;
 			Collider::shapeObject(this,object,surface,contacts,ifps);
 		}
@@ -90,7 +90,7 @@ void Shape::get_collision(Object *object,Body *other,Vector<Contact> &contacts,f
 	if(body && body->getNumJoints() && other->getNumJoints()) {
 		for(int i = 0; i < other->getNumJoints(); i++) {
 			Joint *joint = other->getJoint(i);
-			if(joint == 0 || joint->isEnabled() == 0 || joint->getCollision() || joint->isBroken()) continue;
+			if(joint == nullptr || joint->isEnabled() == 0 || joint->getCollision() || joint->isBroken()) continue;
 			Body *b0 = joint->getBody0();
 			Body *b1 = joint->getBody1();
 			if((b0 == other && b1 == body) || (b0 == body && b1 == other)) return;
@@ -99,7 +99,7 @@ void Shape::get_collision(Object *object,Body *other,Vector<Contact> &contacts,f
 	
 	for(int i = 0; i < other->getNumShapes(); i++) {
 		Shape *shape = other->getShape(i);
-		if(shape == 0 || shape->isEnabled() == 0) continue;
+		if(shape == nullptr || shape->isEnabled() == 0) continue;
 		if((shape->getCollisionMask() & collision_mask) == 0) continue;
 		if(bound_box.inside(shape->getBoundBox()) == 0) continue;
 		Collider::shapeShape(this,object,shape,contacts,ifps);

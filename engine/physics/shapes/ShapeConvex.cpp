@@ -114,7 +114,7 @@ int ShapeConvex::setConvex(const Convex &convex) {
 
 int ShapeConvex::setVertex(const vec3 *points,int count,float error) {
 	Convex convex;
-	if(points == 0 || count <= 0 || convex.create(points,count,error) == 0) {
+	if(points == nullptr || count <= 0 || convex.create(points,count,error) == 0) {
 		clear();
 		Log::error("ShapeConvex::setVertex(): can't create convex hull\n");
 		update_parameters();
@@ -147,19 +147,19 @@ static int append_surfaces(const Object *object,int surface,int num_surfaces,Vec
  */
 int ShapeConvex::setObject(Object *object,int surface,float error) {
 	clear();
-	if(object == 0) return 0;
+	if(object == nullptr) return 0;
 	VectorStack<vec3,128> points;
 	int type = object->getType();
 	if(type == Node::OBJECT_MESH) {
 		Mesh *mesh = static_cast<ObjectMesh*>(object)->getMesh();
-		if(mesh == 0) return 0;
+		if(mesh == nullptr) return 0;
 		if(append_surfaces(object,surface,mesh->getNumSurfaces(),points,[mesh](int i,int &num) {
 			num = mesh->getNumCoordinateVertex(i);
 			return (const vec3*)mesh->getCoordinateVertex(i);
 		}) == 0) return 0;
 	} else if(type == Node::OBJECT_MESH_SKINNED) {
 		MeshSkinned *mesh = static_cast<ObjectMeshSkinned*>(object)->getMesh();
-		if(mesh == 0) return 0;
+		if(mesh == nullptr) return 0;
 		if(append_surfaces(object,surface,mesh->getNumSurfaces(),points,[mesh](int i,int &num) {
 			num = mesh->getNumCoordinateVertex(i);
 			return mesh->getCoordinateVertexPositions(i);
@@ -447,7 +447,7 @@ float ShapeConvex::getBuoyancy(const vec4 &plane,vec3 &ret) const {
 /*
  */
 void ShapeConvex::renderVisualizer(const vec4 &color) {
-	if(engine.visualizer == 0 || world_vertex.size() != vertex.size()) return;
+	if(engine.visualizer == nullptr || world_vertex.size() != vertex.size()) return;
 	for(int i = 0; i < faces.size(); i++) {
 		const Face &face = faces[i];
 		if(face.num_vertex < 2) continue;
@@ -506,7 +506,7 @@ int ShapeConvex::loadWorld(const Xml *xml) {
 	const Xml *x_faces = get_child(xml,"faces");
 	
 	Vector<vec3> new_vertex;
-	int has_vertex = (x_vertex != 0);
+	int has_vertex = (x_vertex != nullptr);
 	if(x_vertex) {
 		int num_vertex = x_vertex->getIntArg("num_vertex");
 		if(num_vertex < 0 || num_vertex > MAX_VERTEX) {
@@ -528,16 +528,16 @@ int ShapeConvex::loadWorld(const Xml *xml) {
 	}
 	
 	Vector<Face> new_faces;
-	int has_faces = (x_faces != 0);
+	int has_faces = (x_faces != nullptr);
 	if(x_faces) {
 		const Xml *x_num = get_child(x_faces,"num_vertex");
-		if(x_num == 0) {
+		if(x_num == nullptr) {
 			Log::error("ShapeConvex::loadWorld(): can't find num_vertex array\n");
 			keep_vertex(has_vertex,new_vertex);
 			return 0;
 		}
 		const Xml *x_index = get_child(x_faces,"vertex");
-		if(x_index == 0) {
+		if(x_index == nullptr) {
 			Log::error("ShapeConvex::loadWorld(): can't find vertex array\n");
 			keep_vertex(has_vertex,new_vertex);
 			return 0;

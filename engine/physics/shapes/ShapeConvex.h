@@ -49,7 +49,7 @@ class VELMORA_API ShapeConvex : public Shape, public Allocator<ShapeConvex,64> {
 		ShapeConvex();
 		ShapeConvex(Object *object,int surface);
 		ShapeConvex(Body *body,Object *object,int surface);
-		virtual ~ShapeConvex();
+		~ShapeConvex() override;
 		
 		// 0 for a degenerate hull, which leaves the shape empty
 		int setConvex(const Convex &convex);
@@ -69,29 +69,29 @@ class VELMORA_API ShapeConvex : public Shape, public Allocator<ShapeConvex,64> {
 		const vec4 &getPlane(int num) const { return planes[num]; }
 		const vec4 &getWorldPlane(int num) const { return world_planes[num]; }
 		
-		virtual vec3 getArea() const { return area; }
-		virtual float getVolume() const { return volume; }
-		virtual mat3 getInertia() const;
-		virtual vec3 getCenterOfMass() const { return center_of_mass; }
+		vec3 getArea() const override { return area; }
+		float getVolume() const override { return volume; }
+		mat3 getInertia() const override;
+		vec3 getCenterOfMass() const override { return center_of_mass; }
 		
-		virtual float getBuoyancy(const vec4 &plane,vec3 &center) const;
+		float getBuoyancy(const vec4 &plane,vec3 &center) const override;
 		
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const;
+		int getIntersection(const vec3 &p0,const vec3 &p1) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const override;
 		
-		virtual void renderVisualizer(const vec4 &color);
+		void renderVisualizer(const vec4 &color) override;
 		
-		virtual Shape *clone() const;
+		Shape *clone() const override;
 		ShapeConvex *copy(ShapeConvex *shape) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		// edges, face edge lists, local planes and mass properties from the faces
 		int update_convex();
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

@@ -21,7 +21,7 @@ class VELMORA_API ShapeCylinder : public Shape, public Allocator<ShapeCylinder,6
 		ShapeCylinder();
 		ShapeCylinder(float radius,float height);
 		ShapeCylinder(Body *body,float radius,float height);
-		virtual ~ShapeCylinder();
+		~ShapeCylinder() override;
 		
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
@@ -32,27 +32,27 @@ class VELMORA_API ShapeCylinder : public Shape, public Allocator<ShapeCylinder,6
 		const vec3 &getCenter() const { return center; }
 		const vec3 &getAxis() const { return axis; }
 		
-		virtual vec3 getArea() const;
-		virtual float getVolume() const;
-		virtual mat3 getInertia() const;
-		virtual vec3 getCenterOfMass() const;
+		vec3 getArea() const override;
+		float getVolume() const override;
+		mat3 getInertia() const override;
+		vec3 getCenterOfMass() const override;
 		
-		virtual float getBuoyancy(const vec4 &plane,vec3 &center) const;
+		float getBuoyancy(const vec4 &plane,vec3 &center) const override;
 		
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1) const;
-		virtual int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const;
+		int getIntersection(const vec3 &p0,const vec3 &p1) const override;
+		int getIntersection(const vec3 &p0,const vec3 &p1,vec3 &ret_point,vec3 &ret_normal) const override;
 		
-		virtual void renderVisualizer(const vec4 &color);
+		void renderVisualizer(const vec4 &color) override;
 		
-		virtual Shape *clone() const;
+		Shape *clone() const override;
 		ShapeCylinder *copy(ShapeCylinder *shape) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
-		virtual void update_transform();
+		void update_transform() override;
 		void update_bounds();
 		
 		float radius;

@@ -18,7 +18,7 @@ namespace {
 /*
  */
 ControlsApp *get_controls() {
-	if(engine.controls == 0) Interpreter::error("engine.controls: controls are not initialized\n");
+	if(engine.controls == nullptr) Interpreter::error("engine.controls: controls are not initialized\n");
 	return engine.controls;
 }
 
@@ -73,7 +73,7 @@ const char *xpad_button_constants[CONTROLS_XPAD360_NUM_BUTTONS] = {
 
 ControlsInterpreter *get_binding() {
 	ControlsInterpreter *binding = ControlsInterpreter::get();
-	if(binding == 0) Interpreter::error("engine.controls: no script host to call back\n");
+	if(binding == nullptr) Interpreter::error("engine.controls: no script host to call back\n");
 	return binding;
 }
 
@@ -138,7 +138,7 @@ void ControlsInterpreter::set_button_release_callback(const char *name) { set_ca
 
 int ControlsInterpreter::run_callback(const String &callback,int code) const {
 	EngineInterpreter *host = getEngineInterpreter();
-	if(callback.size() == 0 || host == NULL) return 0;
+	if(callback.size() == 0 || host == nullptr) return 0;
 	// the name may change while the function runs
 	String name = callback;
 	host->begin();

@@ -24,7 +24,7 @@ class VELMORA_API ControlsInterpreter : public EngineInterpreterInstance<Control
 	public:
 		
 		explicit ControlsInterpreter(EngineInterpreter *host);
-		virtual ~ControlsInterpreter();
+		~ControlsInterpreter() override;
 		
 		static void init(Interpreter *interpreter);
 		

@@ -36,7 +36,7 @@ template <class T> T *clone_of(T *player) { return player->clone(); }
 // contacts of either moving kind; nothing outside the list is read
 template <class T> const Shape::Contact *contact_of(T *player,int num,const char *name) {
 	const Shape::Contact *contact = player->getContact(num);
-	if(contact == 0) Interpreter::error("%s::%s(): bad index %d\n",T::script_name(),name,num);
+	if(contact == nullptr) Interpreter::error("%s::%s(): bad index %d\n",T::script_name(),name,num);
 	return contact;
 }
 
@@ -76,13 +76,13 @@ float actor_get_state_time(PlayerActor *actor,int state) {
 void game_set_player(const Variable &value) {
 	Node *node = static_cast<Node*>(value.getExternClassObject(TypeInfo(typeid(Node*))));
 	Player *player = dynamic_cast<Player*>(node);
-	if(node && player == 0) Interpreter::error("engine.game.setPlayer(): %s is not a player\n",node->getTypeName());
-	if(engine.game == 0) Interpreter::error("engine.game.setPlayer(): game is not initialized\n");
+	if(node && player == nullptr) Interpreter::error("engine.game.setPlayer(): %s is not a player\n",node->getTypeName());
+	if(engine.game == nullptr) Interpreter::error("engine.game.setPlayer(): game is not initialized\n");
 	engine.game->setPlayer(player);
 }
 
 Variable game_get_player() {
-	if(engine.game == 0) Interpreter::error("engine.game.getPlayer(): game is not initialized\n");
+	if(engine.game == nullptr) Interpreter::error("engine.game.getPlayer(): game is not initialized\n");
 	return world_interpreter::object_value<Player>(engine.game->getPlayer());
 }
 
@@ -101,7 +101,7 @@ PlayerInterpreter::~PlayerInterpreter() {
 void PlayerInterpreter::init(Interpreter *interpreter) {
 	
 	ExternClassBase *node = interpreter->getExternClass("Node");
-	if(node == 0) {
+	if(node == nullptr) {
 		Log::error("PlayerInterpreter::init(): can't find Node class\n");
 		return;
 	}

@@ -19,7 +19,7 @@ class VELMORA_API PlayerInterpreter : public EngineInterpreterBase {
 	public:
 		
 		explicit PlayerInterpreter(EngineInterpreter *host);
-		virtual ~PlayerInterpreter();
+		~PlayerInterpreter() override;
 		
 		static void init(Interpreter *interpreter);
 };

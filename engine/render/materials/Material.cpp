@@ -68,12 +68,12 @@ const Named wrap_names[] = {
 const Named filter_names[] = { { 2048, "point" }, { 4096, "linear" }, { 8192, "bilinear" }, { 16384, "trilinear" } };
 
 template <int N> const char *table_name(const char *(&table)[N],int num) {
-	if(num < 0 || num >= N) return 0;
+	if(num < 0 || num >= N) return nullptr;
 	return table[num];
 }
 
 template <int N> int table_num(const char *(&table)[N],const char *name) {
-	if(name == 0) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < N; i++) {
 		if(strcmp(table[i],name) == 0) return i;
 	}
@@ -84,11 +84,11 @@ template <int N> const char *named_name(const Named (&table)[N],int num) {
 	for(int i = 0; i < N; i++) {
 		if(table[i].num == num) return table[i].name;
 	}
-	return 0;
+	return nullptr;
 }
 
 template <int N> int named_num(const Named (&table)[N],const char *name) {
-	if(name == 0) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < N; i++) {
 		if(strcmp(table[i].name,name) == 0) return table[i].num;
 	}
@@ -107,7 +107,7 @@ const vec4 zero_vec4(0.0f,0.0f,0.0f,0.0f);
 
 /*
  */
-Material::Material() : slot_lock(0), parent(0), condition_source(0) {
+Material::Material() : slot_lock(0), parent(nullptr), condition_source(nullptr) {
 	clear();
 }
 
@@ -118,7 +118,7 @@ Material::~Material() {
 	// children that outlive it (copies whose owners were not told) must not
 	// reach back into freed memory
 	for(int i = 0; i < childs.size(); i++) {
-		childs[i]->parent = 0;
+		childs[i]->parent = nullptr;
 		forget_sources(childs[i]);
 	}
 	// releasing the storage drops the texture references
@@ -131,7 +131,7 @@ Material::~Material() {
 /* Shader caches of a subtree may be borrowed from an ancestor that goes.
  */
 void Material::forget_sources(Material *material) {
-	material->condition_source = 0;
+	material->condition_source = nullptr;
 	for(int i = 0; i < material->childs.size(); i++) forget_sources(material->childs[i]);
 }
 
@@ -139,7 +139,7 @@ void Material::forget_sources(Material *material) {
  */
 void Material::clear() {
 	if(parent) parent->remove_child(this);
-	parent = 0;
+	parent = nullptr;
 	destroy_shaders();
 	slot_lock.store(0);
 	flags = 0;
@@ -158,7 +158,7 @@ void Material::clear() {
 	bindings.destroy();
 	textures.destroy();
 	parameters.destroy();
-	condition_source = 0;
+	condition_source = nullptr;
 	shader_cache.destroy();
 	texture_types.destroy();
 	texture_stages.destroy();
@@ -168,11 +168,11 @@ void Material::clear() {
 	parameter_visibility.destroy();
 	state_slots.destroy();
 	parameter_slots.destroy();
-	light_image_texture = 0;
-	light_color_texture = 0;
-	light_depth_texture = 0;
-	reflection_2d_texture = 0;
-	reflection_cube_texture = 0;
+	light_image_texture = nullptr;
+	light_color_texture = nullptr;
+	light_depth_texture = nullptr;
+	reflection_2d_texture = nullptr;
+	reflection_cube_texture = nullptr;
 	description.clear();
 }
 
@@ -224,7 +224,7 @@ const char *Material::getDescription() const {
 	for(const Material *m = this; m; m = m->parent) {
 		if(m->description.size()) return m->description.get();
 	}
-	return 0;
+	return nullptr;
 }
 
 void Material::setHidden(int hidden) {
@@ -416,7 +416,7 @@ Material *Material::clone(const char *n) {
 		Vector<MShader,short> &list = material->shaders[i];
 		for(int j = 0; j < list.size(); j++) {
 			list[j].loaded = 0;
-			list[j].shader = 0;
+			list[j].shader = nullptr;
 		}
 	}
 	material->bindings = bindings;
@@ -501,7 +501,7 @@ int Material::getNumStates() const {
 
 const char *Material::getStateName(int num) const {
 	LIST_OWNER(states)
-	if(num < 0 || num >= owner->states.size()) return 0;
+	if(num < 0 || num >= owner->states.size()) return nullptr;
 	return owner->states[num].name.get();
 }
 
@@ -519,9 +519,9 @@ int Material::getStateSwitchNumItems(int num) const {
 
 const char *Material::getStateSwitchItem(int num,int item) const {
 	LIST_OWNER(states)
-	if(num < 0 || num >= owner->states.size()) return 0;
+	if(num < 0 || num >= owner->states.size()) return nullptr;
 	const MState &s = owner->states[num];
-	if(item < 0 || item >= s.items.size()) return 0;
+	if(item < 0 || item >= s.items.size()) return nullptr;
 	return s.items[item].get();
 }
 
@@ -570,7 +570,7 @@ void Material::getStateShares(Vector<short,short> &shares) const {
 }
 
 int Material::findState(const char *n) const {
-	if(n == 0) return -1;
+	if(n == nullptr) return -1;
 	LIST_OWNER(states)
 	for(int i = 0; i < owner->states.size(); i++) {
 		if(owner->states[i].name == n) return i;
@@ -619,12 +619,12 @@ int Material::getNumTextures() const {
 
 const char *Material::getTextureName(int num) const {
 	LIST_OWNER(textures)
-	if(num < 0 || num >= owner->textures.size()) return 0;
+	if(num < 0 || num >= owner->textures.size()) return nullptr;
 	return owner->textures[num].name.get();
 }
 
 int Material::findTexture(const char *n) const {
-	if(n == 0) return -1;
+	if(n == nullptr) return -1;
 	LIST_OWNER(textures)
 	for(int i = 0; i < owner->textures.size(); i++) {
 		if(owner->textures[i].name == n) return i;
@@ -681,7 +681,7 @@ const char *Material::getImageTextureName(int num) const {
 	for(const Material *m = this; m; m = m->parent) {
 		if(num >= 0 && num < m->textures.size() && (m->textures[num].flags & TEXTURE_OWN)) return m->textures[num].image.get();
 	}
-	return 0;
+	return nullptr;
 }
 
 void Material::setImageTextureName(int num,const char *n) {
@@ -691,10 +691,10 @@ void Material::setImageTextureName(int num,const char *n) {
 		return;
 	}
 	MTexture &t = textures[num];
-	int inherited = (n == 0);
+	int inherited = (n == nullptr);
 	if(n && parent) {
 		int index = parent->findTexture(t.name.get());
-		const char *image = (index != -1) ? parent->getImageTextureName(index) : 0;
+		const char *image = (index != -1) ? parent->getImageTextureName(index) : nullptr;
 		if(index != -1 && image && strcmp(image,n) == 0) inherited = 1;
 	}
 	if(inherited) {
@@ -713,17 +713,17 @@ void Material::setImageTextureName(int num,const char *n) {
 Texture *Material::getImageTexture(int num) const {
 	for(const Material *m = this; m; m = m->parent) {
 		if(num >= 0 && num < m->textures.size() && (m->textures[num].flags & TEXTURE_OWN)) {
-			if(engine.render_manager == 0) return 0;
+			if(engine.render_manager == nullptr) return nullptr;
 			return engine.render_manager->render_resource(const_cast<Material*>(m)->textures[num].texture);
 		}
 	}
-	return 0;
+	return nullptr;
 }
 
 int Material::getImageTextureImage(int num,Image &image) {
 	for(Material *m = this; m; m = m->parent) {
 		if(num >= 0 && num < m->textures.size() && (m->textures[num].flags & TEXTURE_OWN)) {
-			Texture *texture = engine.render_manager ? engine.render_manager->get_resource(m->textures[num].texture) : 0;
+			Texture *texture = engine.render_manager ? engine.render_manager->get_resource(m->textures[num].texture) : nullptr;
 			if(texture && texture->getImage(image)) return 1;
 		}
 	}
@@ -733,7 +733,7 @@ int Material::getImageTextureImage(int num,Image &image) {
 int Material::setImageTextureImage(int num,const Image &image) {
 	for(Material *m = this; m; m = m->parent) {
 		if(num >= 0 && num < m->textures.size() && (m->textures[num].flags & TEXTURE_OWN)) {
-			Texture *texture = engine.render_manager ? engine.render_manager->get_resource(m->textures[num].texture) : 0;
+			Texture *texture = engine.render_manager ? engine.render_manager->get_resource(m->textures[num].texture) : nullptr;
 			if(texture) {
 				Image copy = image;
 				return texture->setImage(copy);
@@ -745,7 +745,7 @@ int Material::setImageTextureImage(int num,const Image &image) {
 
 const char *Material::getReflectionMaterials(int num) const {
 	LIST_OWNER(textures)
-	if(num < 0 || num >= owner->textures.size()) return 0;
+	if(num < 0 || num >= owner->textures.size()) return nullptr;
 	return owner->textures[num].materials.get();
 }
 
@@ -764,7 +764,7 @@ int Material::getNumParameters() const {
 
 const char *Material::getParameterName(int num) const {
 	LIST_OWNER(parameters)
-	if(num < 0 || num >= owner->parameters.size()) return 0;
+	if(num < 0 || num >= owner->parameters.size()) return nullptr;
 	return owner->parameters[num].name.get();
 }
 
@@ -775,7 +775,7 @@ int Material::getParameterType(int num) const {
 }
 
 int Material::findParameter(const char *n) const {
-	if(n == 0) return -1;
+	if(n == nullptr) return -1;
 	LIST_OWNER(parameters)
 	for(int i = 0; i < owner->parameters.size(); i++) {
 		if(owner->parameters[i].name == n) return i;
@@ -801,11 +801,11 @@ int Material::findParameter(const char *n,int slot) {
 /* The entry of the nearest material that owns parameter num.
  */
 #define OWN_PARAMETER(RET) \
-	const MParameter *p = 0; \
-	for(const Material *m = this; m && p == 0; m = m->parent) { \
+	const MParameter *p = nullptr; \
+	for(const Material *m = this; m && p == nullptr; m = m->parent) { \
 		if(num >= 0 && num < m->parameters.size() && (m->parameters[num].flags & FLAG_OWN)) p = &m->parameters[num]; \
 	} \
-	if(p == 0) return RET;
+	if(p == nullptr) return RET;
 
 const vec4 &Material::getParameter(int num) const {
 	OWN_PARAMETER(zero_vec4)
@@ -818,7 +818,7 @@ float Material::getParameterSlider(int num) const {
 }
 
 const char *Material::getParameterExpression(int num) const {
-	OWN_PARAMETER(0)
+	OWN_PARAMETER(nullptr)
 	return p->expression.get();
 }
 
@@ -888,11 +888,11 @@ float Material::getParameterSliderMaxValue(int num) const { OWNER_PARAMETER(1.0f
 #undef OWNER_PARAMETER
 
 int Material::setParameterExpression(int num,const char *expression) {
-	if(expression == 0) return 0;
+	if(expression == nullptr) return 0;
 	const char *current = getParameterExpression(num);
 	if(current && strcmp(current,expression) == 0) return 1;
 	if(num < 0 || num >= getNumParameters()) return 0;
-	if(engine.expression == 0) return 0;
+	if(engine.expression == nullptr) return 0;
 	int id = engine.expression->addExpression(expression);
 	if(id == -1) return 0;
 	if(parameters.size() == 0) copy_parent_parameters();
@@ -904,7 +904,7 @@ int Material::setParameterExpression(int num,const char *expression) {
 	int inherited = 0;
 	if(parent) {
 		int index = parent->findParameter(p.name.get());
-		const char *e = (index != -1) ? parent->getParameterExpression(index) : 0;
+		const char *e = (index != -1) ? parent->getParameterExpression(index) : nullptr;
 		if(e && strcmp(e,expression) == 0) inherited = 1;
 	}
 	if(inherited) {
@@ -945,7 +945,7 @@ void Material::update() {
 	for(Material *m = this; m; m = m->parent) {
 		if(m->update_frame == engine.frame) return;
 		m->update_frame = engine.frame;
-		if(engine.expression == 0) continue;
+		if(engine.expression == nullptr) continue;
 		for(int i = 0; i < m->parameters.size(); i++) {
 			MParameter &p = m->parameters[i];
 			if(p.type == 3 && (p.flags & FLAG_OWN) && p.expression_id != -1) p.value = engine.expression->runExpressionVec4(p.expression_id);
@@ -954,7 +954,7 @@ void Material::update() {
 }
 
 int Material::getTessellation() {
-	if(engine.render == 0 || engine.render->getTessellation() == 0) return 0;
+	if(engine.render == nullptr || engine.render->getTessellation() == 0) return 0;
 	int num = findState("tessellation",0);
 	return (num != -1 && getState(num) != 0);
 }

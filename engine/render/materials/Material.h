@@ -66,7 +66,7 @@ class VELMORA_API Material : public Allocator<Material,64>, public Identifier<Ma
 		};
 		
 		struct MShader {
-			MShader() : loaded(0), shader(0) { }
+			MShader() : loaded(0), shader(nullptr) { }
 			String defines;
 			String vertex;
 			String control;
@@ -138,7 +138,7 @@ class VELMORA_API Material : public Allocator<Material,64>, public Identifier<Ma
 		void setEditable(int editable);
 		
 		// copies
-		Material *inherit(const char *name = 0);
+		Material *inherit(const char *name = nullptr);
 		Material *clone(const char *name);
 		
 		// the nearest material that sets anything itself

@@ -57,8 +57,8 @@ int Material::load(const Xml *xml) {
 	name = xml->getArg("name");
 	if(xml->isArg("parent")) {
 		const char *parent_name = xml->getArg("parent").get();
-		Material *p = engine.material_manager ? engine.material_manager->findMaterial(parent_name) : 0;
-		if(p == 0) {
+		Material *p = engine.material_manager ? engine.material_manager->findMaterial(parent_name) : nullptr;
+		if(p == nullptr) {
 			Log::error("Material::load(): can't find \"%s\" parent material\n",parent_name);
 			return 0;
 		}
@@ -290,7 +290,7 @@ void Material::load_bind(const Xml *x) {
 			dest.clear();
 			for(int i = 0; i < src.size(); i++) {
 				MShader entry = src[i];
-				entry.shader = 0;
+				entry.shader = nullptr;
 				entry.loaded = 0;
 				entry.defines += ",";
 				entry.defines += defines;
@@ -523,7 +523,7 @@ int Material::save(Xml *xml) const {
 		const char *src_name = get_blend_func_name(src);
 		const char *dest_name = get_blend_func_name(dest);
 		// codes without a name can't be written back
-		if(src_name == 0 || dest_name == 0) Log::error("Material::save(): can't save blend function %d %d of \"%s\" material\n",src,dest,getName());
+		if(src_name == nullptr || dest_name == nullptr) Log::error("Material::save(): can't save blend function %d %d of \"%s\" material\n",src,dest,getName());
 		else {
 			Xml *x = xml->addChild("blend");
 			x->setArg("src",src_name);
@@ -599,7 +599,7 @@ int Material::save(Xml *xml) const {
 			if(parent && parent->bindings.size() == NUM_TYPES && parent->bindings[i] == bindings[i]) continue;
 			const char *object = get_object_type_name(TYPE_BEGIN + i);
 			const char *to = get_object_type_name(bindings[i]);
-			if(object == 0 || to == 0) continue;
+			if(object == nullptr || to == nullptr) continue;
 			Xml *x = xml->addChild("bind");
 			x->setArg("object",object);
 			x->setArg("to",to);
@@ -729,7 +729,7 @@ int Material::save_conditions(Xml *xml,const Conditions &conditions) const {
 	for(int k = 0; k < num_options + num_states; k++) {
 		int option = (k < num_options) ? OPTION_BEGIN + k : -1;
 		int state = (k < num_options) ? -1 : k - num_options;
-		const MCondition *first = 0;
+		const MCondition *first = nullptr;
 		String text;
 		for(int i = 0; i < conditions.size(); i++) {
 			const MCondition &c = conditions[i];
@@ -752,9 +752,9 @@ int Material::save_conditions(Xml *xml,const Conditions &conditions) const {
 				text += String::format("%d",value);
 			}
 		}
-		if(first == 0) continue;
+		if(first == nullptr) continue;
 		const char *attr = (option != -1) ? get_option_name(option) : getStateName(state);
-		if(attr == 0) continue;
+		if(attr == nullptr) continue;
 		if(xml->setArg(attr,text.get()) == 0) return 0;
 	}
 	return 1;
@@ -772,7 +772,7 @@ int Material::saveWorld(Xml *xml) const {
 	if(override_flags & 1) {
 		const char *src = get_blend_func_name(getBlendSrcFunc());
 		const char *dest = get_blend_func_name(getBlendDestFunc());
-		if(src == 0 || dest == 0) Log::error("Material::saveWorld(): can't save blend function %d %d of \"%s\" material\n",getBlendSrcFunc(),getBlendDestFunc(),getName());
+		if(src == nullptr || dest == nullptr) Log::error("Material::saveWorld(): can't save blend function %d %d of \"%s\" material\n",getBlendSrcFunc(),getBlendDestFunc(),getName());
 		else {
 			Xml *x = xml->addChild("blend");
 			x->setArg("src",src);

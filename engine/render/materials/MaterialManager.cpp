@@ -43,7 +43,7 @@ void hook_get_textures(Material *material,int pass,Vector<RenderStateMaterialHoo
 		slot.type = material->getTextureType(num);
 		slot.stage = material->getTextureShader(num);
 		slot.unit = material->getTextureUnit(num);
-		slot.texture = 0;
+		slot.texture = nullptr;
 		switch(slot.type) {
 			case RENDER_MATERIAL_TEXTURE_IMAGE: slot.texture = material->getImageTexture(num); break;
 			case RENDER_MATERIAL_TEXTURE_LIGHT_IMAGE: slot.texture = material->getLightImageTexture(); break;
@@ -68,7 +68,7 @@ MaterialManager::MaterialManager() : LibraryManager("MaterialManager","material"
 }
 
 MaterialManager::~MaterialManager() {
-	RenderState::setMaterialHooks(0);
+	RenderState::setMaterialHooks(nullptr);
 	for(int i = libraries.size() - 1; i >= 0; i--) {
 		Library *library = libraries[i];
 		for(int j = library->items.size() - 1; j >= 0; j--) {
@@ -93,7 +93,7 @@ MaterialManager::~MaterialManager() {
  * names materials/base.mat, se.mat does not; an empty name matches nothing.
  */
 int MaterialManager::isLibrary(const char *name) const {
-	if(name == 0 || name[0] == '\0') return 0;
+	if(name == nullptr || name[0] == '\0') return 0;
 	int q = (int)strlen(name);
 	for(int i = 0; i < libraries.size(); i++) {
 		const String &n = libraries[i]->name;
@@ -114,7 +114,7 @@ int MaterialManager::isLibrary(const char *name) const {
  */
 int MaterialManager::load(const char *name) {
 	if(isLibrary(name)) return 1;
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	Timer timer;
 	timer.begin();
 	Xml xml;
@@ -245,11 +245,11 @@ const char *MaterialManager::getMaterialName(int library,int num) const {
  */
 int MaterialManager::inheritMaterial(const char *name,const char *library,const char *new_name) {
 	Material *material = findMaterial(name);
-	if(material == 0) {
+	if(material == nullptr) {
 		Log::error("MaterialManager::inheritMaterial(): can't find \"%s\" material\n",name ? name : "");
 		return 0;
 	}
-	if(new_name == 0 || isMaterial(new_name)) {
+	if(new_name == nullptr || isMaterial(new_name)) {
 		Log::error("MaterialManager::inheritMaterial(): new material name \"%s\" is already defined\n",new_name ? new_name : "");
 		return 0;
 	}
@@ -262,15 +262,15 @@ int MaterialManager::inheritMaterial(const char *name,const char *library,const 
  */
 int MaterialManager::cloneMaterial(const char *name,const char *library,const char *new_name) {
 	Material *material = findMaterial(name);
-	if(material == 0) {
+	if(material == nullptr) {
 		Log::error("MaterialManager::cloneMaterial(): can't find \"%s\" material\n",name ? name : "");
 		return 0;
 	}
-	if(new_name == 0 || isMaterial(new_name)) {
+	if(new_name == nullptr || isMaterial(new_name)) {
 		Log::error("MaterialManager::cloneMaterial(): new material name \"%s\" is already defined\n",new_name ? new_name : "");
 		return 0;
 	}
-	if(material->getParent() == 0) {
+	if(material->getParent() == nullptr) {
 		Log::error("MaterialManager::cloneMaterial(): can't clone \"%s\" parent material\n",name);
 		return 0;
 	}
@@ -283,7 +283,7 @@ int MaterialManager::cloneMaterial(const char *name,const char *library,const ch
  */
 int MaterialManager::moveMaterial(const char *name,const char *library,const char *new_name) {
 	Material *material = findMaterial(name);
-	if(material == 0) {
+	if(material == nullptr) {
 		Log::error("MaterialManager::moveMaterial(): can't find \"%s\" material\n",name ? name : "");
 		return 0;
 	}
@@ -291,11 +291,11 @@ int MaterialManager::moveMaterial(const char *name,const char *library,const cha
 		Log::error("MaterialManager::moveMaterial(): can't move non-editable \"%s\" material\n",name);
 		return 0;
 	}
-	if(new_name == 0 || (isMaterial(new_name) && strcmp(new_name,material->getName()) != 0)) {
+	if(new_name == nullptr || (isMaterial(new_name) && strcmp(new_name,material->getName()) != 0)) {
 		Log::error("MaterialManager::moveMaterial(): new material name \"%s\" is already defined\n",new_name ? new_name : "");
 		return 0;
 	}
-	if(material->getParent() == 0) {
+	if(material->getParent() == nullptr) {
 		Log::error("MaterialManager::moveMaterial(): can't move \"%s\" parent material\n",name);
 		return 0;
 	}
@@ -368,7 +368,7 @@ int MaterialManager::is_removable(Material *material) const {
 		Log::error("MaterialManager::removeMaterial(): can't remove non-editable \"%s\" material\n",name);
 		return 0;
 	}
-	if(material->getParent() == 0) {
+	if(material->getParent() == nullptr) {
 		Log::error("MaterialManager::removeMaterial(): can't remove \"%s\" parent material\n",name);
 		return 0;
 	}
@@ -409,7 +409,7 @@ void MaterialManager::remove_material(Material *material,Material *heir) {
 
 int MaterialManager::removeMaterial(const char *name) {
 	Material *material = findMaterial(name);
-	if(material == 0) {
+	if(material == nullptr) {
 		Log::error("MaterialManager::removeMaterial(): can't find \"%s\" material\n",name ? name : "");
 		return 0;
 	}
@@ -427,7 +427,7 @@ int MaterialManager::removeMaterial(const char *name) {
 /*
  */
 int MaterialManager::addWorldLibrary(const char *name) {
-	if(name == 0) return 0;
+	if(name == nullptr) return 0;
 	for(int i = 0; i < world_libraries.size(); i++) {
 		if(world_libraries[i] == name) return 1;
 	}
@@ -451,7 +451,7 @@ void MaterialManager::clearWorldLibraries() {
 /*
  */
 void MaterialManager::get_node_libraries(Node *node,Vector<int> &out) const {
-	if(node == 0) return;
+	if(node == nullptr) return;
 	if(node->isObject()) {
 		Object *object = static_cast<Object*>(node);
 		int max = 0;

@@ -34,7 +34,7 @@ class VELMORA_API MaterialManager : public LibraryManager<MaterialManager,Materi
 		int getNumMaterials(int library) const { return get_num_items(library); }
 		Material *getMaterial(int library,int num) const { return get_item(library,num); }
 		const char *getMaterialName(int library,int num) const;
-		int isMaterial(const char *name) const { return find_item(name) != 0; }
+		int isMaterial(const char *name) const { return find_item(name) != nullptr; }
 		Material *findMaterial(const char *name) const { return find_item(name); }
 		int findMaterialLibrary(const Material *material) const { return find_item_library(material); }
 		int findMaterialLibrary(const char *name) const { return find_item_library(find_item(name)); }

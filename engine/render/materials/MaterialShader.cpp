@@ -68,7 +68,7 @@ void Material::update_shader_conditions(Material *material) {
 void Material::update_texture_conditions(Material *material) {
 	const Material *owner = material;
 	while(owner && owner->textures.size() == 0) owner = owner->parent;
-	if(owner == 0) return;
+	if(owner == nullptr) return;
 	int num = owner->textures.size();
 	material->texture_types.resize(0);
 	material->texture_stages.resize(0);
@@ -90,7 +90,7 @@ void Material::update_texture_conditions(Material *material) {
 void Material::update_parameter_conditions(Material *material) {
 	const Material *owner = material;
 	while(owner && owner->parameters.size() == 0) owner = owner->parent;
-	if(owner == 0) return;
+	if(owner == nullptr) return;
 	material->parameter_shares.clear();
 	material->parameter_visibility.resize(0);
 	for(int i = 0; i < owner->parameters.size(); i++) {
@@ -142,12 +142,12 @@ const Vector<Material::MShader,short> &Material::getShaderList(int pass,int type
 }
 
 Shader *Material::getShader(int pass,int type) {
-	if(pass < 0 || pass >= NUM_PASSES || type < TYPE_BEGIN || type > TYPE_END) return 0;
-	if(condition_source == 0) update_shader_conditions(this);
+	if(pass < 0 || pass >= NUM_PASSES || type < TYPE_BEGIN || type > TYPE_END) return nullptr;
+	if(condition_source == nullptr) update_shader_conditions(this);
 	Material *source = condition_source;
 	int index = pass * NUM_TYPES + type - TYPE_BEGIN;
 	if(source->shader_cache[index] != unresolved) return source->shader_cache[index];
-	Shader *result = 0;
+	Shader *result = nullptr;
 	for(Material *m = this; m; m = m->parent) {
 		if(m->shaders.size() == 0) continue;
 		if(m->bindings.size() == NUM_TYPES) type = m->bindings[type - TYPE_BEGIN];
@@ -169,13 +169,13 @@ Shader *Material::getShader(int pass,int type) {
 /*
  */
 Shader *Material::get_shader(MShader &entry) {
-	if(entry.shader == 0) {
-		if(engine.render_manager == 0) return 0;
+	if(entry.shader == nullptr) {
+		if(engine.render_manager == nullptr) return nullptr;
 		entry.shader = engine.render_manager->createShader();
-		if(entry.shader == 0) return 0;
+		if(entry.shader == nullptr) return nullptr;
 		create_shader(entry);
 	}
-	return entry.loaded ? entry.shader : 0;
+	return entry.loaded ? entry.shader : nullptr;
 }
 
 void Material::create_shader(MShader &entry) {
@@ -211,13 +211,13 @@ void Material::create_shader(MShader &entry) {
 /*
  */
 Material::MShader *Material::get_entry(int num) {
-	if(num < 0) return 0;
+	if(num < 0) return nullptr;
 	for(int i = 0; i < shaders.size(); i++) {
 		Vector<MShader,short> &list = shaders[i];
 		if(num < list.size()) return &list[num];
 		num -= list.size();
 	}
-	return 0;
+	return nullptr;
 }
 
 int Material::getNumShaders() const {
@@ -230,33 +230,33 @@ int Material::getNumLoadedShaders() const {
 	int num = 0;
 	for(int i = 0; i < shaders.size(); i++) {
 		const Vector<MShader,short> &list = shaders[i];
-		for(int j = 0; j < list.size(); j++) num += (list[j].shader != 0);
+		for(int j = 0; j < list.size(); j++) num += (list[j].shader != nullptr);
 	}
 	return num;
 }
 
 void Material::createShader(int num) {
 	MShader *entry = get_entry(num);
-	if(entry == 0) return;
+	if(entry == nullptr) return;
 	if(entry->shader) entry->shader->clear();
 	else {
-		if(engine.render_manager == 0) return;
+		if(engine.render_manager == nullptr) return;
 		entry->shader = engine.render_manager->createShader();
-		if(entry->shader == 0) return;
+		if(entry->shader == nullptr) return;
 	}
 	create_shader(*entry);
 }
 
 void Material::reloadShader(int num) {
 	MShader *entry = get_entry(num);
-	if(entry == 0 || entry->shader == 0) return;
+	if(entry == nullptr || entry->shader == nullptr) return;
 	entry->shader->clear();
 	create_shader(*entry);
 }
 
 void Material::destroyShader(int num) {
 	MShader *entry = get_entry(num);
-	if(entry == 0 || entry->shader == 0) return;
+	if(entry == nullptr || entry->shader == nullptr) return;
 	entry->shader->destroy();
 	entry->shader->clear();
 	create_shader(*entry);
@@ -270,10 +270,10 @@ void Material::destroy_shaders() {
 		Vector<MShader,short> &list = shaders[i];
 		for(int j = 0; j < list.size(); j++) {
 			delete list[j].shader;
-			list[j].shader = 0;
+			list[j].shader = nullptr;
 		}
 	}
 	shaders.destroy();
-	condition_source = 0;
+	condition_source = nullptr;
 	shader_cache.destroy();
 }

@@ -33,17 +33,17 @@ namespace {
 template <class C> C *singleton();
 
 template <> Render *singleton<Render>() {
-	if(engine.render == 0) Interpreter::error("engine.render: renderer is not initialized\n");
+	if(engine.render == nullptr) Interpreter::error("engine.render: renderer is not initialized\n");
 	return engine.render;
 }
 
 template <> Visualizer *singleton<Visualizer>() {
-	if(engine.visualizer == 0) Interpreter::error("engine.visualizer: visualizer is not initialized\n");
+	if(engine.visualizer == nullptr) Interpreter::error("engine.visualizer: visualizer is not initialized\n");
 	return engine.visualizer;
 }
 
 template <> MaterialManager *singleton<MaterialManager>() {
-	if(engine.material_manager == 0) Interpreter::error("engine.materials: material manager is not initialized\n");
+	if(engine.material_manager == nullptr) Interpreter::error("engine.materials: material manager is not initialized\n");
 	return engine.material_manager;
 }
 
@@ -89,7 +89,7 @@ void visualizer_render_frustum(const mat4 &projection,const mat4 &modelview,cons
 }
 
 Object *checked_object_surface(const char *func,Object *object,int surface) {
-	if(object == NULL) Interpreter::error("%s(): object is NULL\n",func);
+	if(object == nullptr) Interpreter::error("%s(): object is NULL\n",func);
 	if(surface < 0 || surface >= object->getNumSurfaces()) Interpreter::error("%s(): bad surface number %d\n",func,surface);
 	return object;
 }
@@ -110,32 +110,32 @@ void visualizer_render_object_surface(Object *object,int surface,const vec4 &col
 }
 
 void visualizer_render_object(Object *object,const vec4 &color) {
-	if(object == NULL) Interpreter::error("engine.visualizer.renderObject(): object is NULL\n");
+	if(object == nullptr) Interpreter::error("engine.visualizer.renderObject(): object is NULL\n");
 	singleton<Visualizer>()->renderObject(object,color);
 }
 
 void visualizer_render_box_handler(Node *node,const vec3 &size,const vec4 &color) {
-	if(node == NULL) Interpreter::error("engine.visualizer.renderBoxHandler(): node is NULL\n");
+	if(node == nullptr) Interpreter::error("engine.visualizer.renderBoxHandler(): node is NULL\n");
 	singleton<Visualizer>()->renderBoxHandler(node,size,color);
 }
 
 void visualizer_render_sphere_handler(Node *node,float radius,const vec4 &color) {
-	if(node == NULL) Interpreter::error("engine.visualizer.renderSphereHandler(): node is NULL\n");
+	if(node == nullptr) Interpreter::error("engine.visualizer.renderSphereHandler(): node is NULL\n");
 	singleton<Visualizer>()->renderSphereHandler(node,radius,color);
 }
 
 void visualizer_render_node_bound_box(const Node *node,const vec4 &color) {
-	if(node == NULL) Interpreter::error("engine.visualizer.renderNodeBoundBox(): node is NULL\n");
+	if(node == nullptr) Interpreter::error("engine.visualizer.renderNodeBoundBox(): node is NULL\n");
 	singleton<Visualizer>()->renderNodeBoundBox(node,color);
 }
 
 void visualizer_render_node_bound_sphere(const Node *node,const vec4 &color) {
-	if(node == NULL) Interpreter::error("engine.visualizer.renderNodeBoundSphere(): node is NULL\n");
+	if(node == nullptr) Interpreter::error("engine.visualizer.renderNodeBoundSphere(): node is NULL\n");
 	singleton<Visualizer>()->renderNodeBoundSphere(node,color);
 }
 
 void visualizer_render_world_sector(const WorldSector *sector,const vec4 &color) {
-	if(sector == NULL) Interpreter::error("engine.visualizer.renderWorldSectorObjectSurfaces(): sector is NULL\n");
+	if(sector == nullptr) Interpreter::error("engine.visualizer.renderWorldSectorObjectSurfaces(): sector is NULL\n");
 	singleton<Visualizer>()->renderWorldSectorObjectSurfaces(sector,color);
 }
 

@@ -23,7 +23,7 @@ class VELMORA_API RenderInterpreter : public EngineInterpreterBase {
 	public:
 		
 		explicit RenderInterpreter(EngineInterpreter *host);
-		virtual ~RenderInterpreter();
+		~RenderInterpreter() override;
 		
 		static void init(Interpreter *interpreter);
 		

@@ -4,7 +4,7 @@
 #include "render/null/NULLExt.h"
 #include "render/null/NULLFfp.h"
 
-NULLFfp *NULLExt::ffp = 0;
+NULLFfp *NULLExt::ffp = nullptr;
 int NULLExt::multisample = 0;
 int NULLExt::viewport[4] = { 0, 0, 0, 0 };
 
@@ -14,7 +14,7 @@ int NULLExt::init() {
 	multisample = 0;
 	setViewport(0,0,0,0);
 	// a second init keeps the drawer, so pointers taken from Ffp::get() stay valid
-	if(ffp == 0) ffp = new NULLFfp();
+	if(ffp == nullptr) ffp = new NULLFfp();
 	return 1;
 }
 
@@ -22,12 +22,12 @@ int NULLExt::shutdown() {
 	multisample = 0;
 	setViewport(0,0,0,0);
 	delete ffp;
-	ffp = 0;
+	ffp = nullptr;
 	return 1;
 }
 
 int NULLExt::isInitialized() {
-	return (ffp != 0);
+	return (ffp != nullptr);
 }
 
 /*

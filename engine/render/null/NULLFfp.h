@@ -14,23 +14,23 @@
 class NULLFfp : public Ffp {
 	public:
 		NULLFfp();
-		virtual ~NULLFfp();
+		~NULLFfp() override;
 		
-		virtual int isEnabled() const;
+		int isEnabled() const override;
 		// any mode enables
-		virtual void enable(int mode);
-		virtual void disable();
+		void enable(int mode) override;
+		void disable() override;
 		
 		// no projection is computed: the transform becomes all zeros
-		virtual void setOrtho(int width,int height);
-		virtual void setTransform(const float *m);
-		virtual void getTransform(float *m);
+		void setOrtho(int width,int height) override;
+		void setTransform(const float *m) override;
+		void getTransform(float *m) override;
 		
 	protected:
 		
-		virtual void render_lines(Vertex *vertex,int num_vertex,unsigned short *indices,int num_indices);
-		virtual void render_triangles(Vertex *vertex,int num_vertex,unsigned short *indices,int num_indices);
-		virtual void render_screen();
+		void render_lines(Vertex *vertex,int num_vertex,unsigned short *indices,int num_indices) override;
+		void render_triangles(Vertex *vertex,int num_vertex,unsigned short *indices,int num_indices) override;
+		void render_screen() override;
 		
 	private:
 		

@@ -16,15 +16,15 @@
 class NULLFontTTFGlyphs : public FontTTFGlyphs {
 	public:
 		NULLFontTTFGlyphs(FT_FaceRec_ *face,int size);
-		virtual ~NULLFontTTFGlyphs();
+		~NULLFontTTFGlyphs() override;
 		
-		virtual void destroy();
-		virtual void render(int x,int y,const unsigned char *color,const char *text);
-		virtual void render(int x,int y,const unsigned char *color,const wchar_t *text);
+		void destroy() override;
+		void render(int x,int y,const unsigned char *color,const char *text) override;
+		void render(int x,int y,const unsigned char *color,const wchar_t *text) override;
 		
 	protected:
-		virtual int create_texture();
-		virtual int render_glyph(int width,int height,const unsigned char *bitmap);
+		int create_texture() override;
+		int render_glyph(int width,int height,const unsigned char *bitmap) override;
 };
 
 /*
@@ -32,10 +32,10 @@ class NULLFontTTFGlyphs : public FontTTFGlyphs {
 class NULLFontTTFFace : public FontTTFFace {
 	public:
 		NULLFontTTFFace(const char *name);
-		virtual ~NULLFontTTFFace();
+		~NULLFontTTFFace() override;
 		
 	protected:
-		virtual FontTTFGlyphs *create_glyph(int size);
+		FontTTFGlyphs *create_glyph(int size) override;
 };
 
 /*
@@ -43,25 +43,25 @@ class NULLFontTTFFace : public FontTTFFace {
 class NULLFontTTF : public Font {
 	public:
 		NULLFontTTF(const char *name);
-		virtual ~NULLFontTTF();
+		~NULLFontTTF() override;
 		
-		virtual void destroy();
-		virtual void enable(int width,int height);
-		virtual void disable();
-		virtual void setColor(const float *rgba);
-		virtual void setColor(float r,float g,float b,float a);
-		virtual void setOutline(int outline);
-		virtual int getSize(int size,wchar_t c);
-		virtual void getSize(int size,const char *text,int &width,int &height);
-		virtual void getSize(int size,const wchar_t *text,int &width,int &height);
-		virtual void puts(int size,const char *text);
-		virtual void puts(int size,const wchar_t *text);
-		virtual void printf(int size,const char *format,...) VELMORA_PRINTF(3,4);
-		virtual void vprintf(int size,const char *format,va_list arguments);
-		virtual void puts(int x,int y,int size,const char *text);
-		virtual void puts(int x,int y,int size,const wchar_t *text);
-		virtual void printf(int x,int y,int size,const char *format,...) VELMORA_PRINTF(5,6);
-		virtual void vprintf(int x,int y,int size,const char *format,va_list arguments);
+		void destroy() override;
+		void enable(int width,int height) override;
+		void disable() override;
+		void setColor(const float *rgba) override;
+		void setColor(float r,float g,float b,float a) override;
+		void setOutline(int outline) override;
+		int getSize(int size,wchar_t c) override;
+		void getSize(int size,const char *text,int &width,int &height) override;
+		void getSize(int size,const wchar_t *text,int &width,int &height) override;
+		void puts(int size,const char *text) override;
+		void puts(int size,const wchar_t *text) override;
+		void printf(int size,const char *format,...) override VELMORA_PRINTF(3,4);
+		void vprintf(int size,const char *format,va_list arguments) override;
+		void puts(int x,int y,int size,const char *text) override;
+		void puts(int x,int y,int size,const wchar_t *text) override;
+		void printf(int x,int y,int size,const char *format,...) override VELMORA_PRINTF(5,6);
+		void vprintf(int x,int y,int size,const char *format,va_list arguments) override;
 		
 	private:
 		NULLFontTTFFace *face;

@@ -15,7 +15,7 @@
 class NULLFontTextureGlyphs : public FontTextureGlyphs {
 	public:
 		NULLFontTextureGlyphs(const char *name) : FontTextureGlyphs(name) { }
-		virtual ~NULLFontTextureGlyphs() { }
+		~NULLFontTextureGlyphs() override { }
 };
 
 /*
@@ -23,25 +23,25 @@ class NULLFontTextureGlyphs : public FontTextureGlyphs {
 class NULLFontTexture : public Font {
 	public:
 		NULLFontTexture(const char *name);
-		virtual ~NULLFontTexture();
+		~NULLFontTexture() override;
 		
-		virtual void destroy();
-		virtual void enable(int width,int height);
-		virtual void disable();
-		virtual void setColor(const float *rgba);
-		virtual void setColor(float r,float g,float b,float a);
-		virtual void setOutline(int outline);
-		virtual int getSize(int size,wchar_t c);
-		virtual void getSize(int size,const char *text,int &width,int &height);
-		virtual void getSize(int size,const wchar_t *text,int &width,int &height);
-		virtual void puts(int size,const char *text);
-		virtual void puts(int size,const wchar_t *text);
-		virtual void printf(int size,const char *format,...) VELMORA_PRINTF(3,4);
-		virtual void vprintf(int size,const char *format,va_list arguments);
-		virtual void puts(int x,int y,int size,const char *text);
-		virtual void puts(int x,int y,int size,const wchar_t *text);
-		virtual void printf(int x,int y,int size,const char *format,...) VELMORA_PRINTF(5,6);
-		virtual void vprintf(int x,int y,int size,const char *format,va_list arguments);
+		void destroy() override;
+		void enable(int width,int height) override;
+		void disable() override;
+		void setColor(const float *rgba) override;
+		void setColor(float r,float g,float b,float a) override;
+		void setOutline(int outline) override;
+		int getSize(int size,wchar_t c) override;
+		void getSize(int size,const char *text,int &width,int &height) override;
+		void getSize(int size,const wchar_t *text,int &width,int &height) override;
+		void puts(int size,const char *text) override;
+		void puts(int size,const wchar_t *text) override;
+		void printf(int size,const char *format,...) override VELMORA_PRINTF(3,4);
+		void vprintf(int size,const char *format,va_list arguments) override;
+		void puts(int x,int y,int size,const char *text) override;
+		void puts(int x,int y,int size,const wchar_t *text) override;
+		void printf(int x,int y,int size,const char *format,...) override VELMORA_PRINTF(5,6);
+		void vprintf(int x,int y,int size,const char *format,va_list arguments) override;
 		
 	private:
 		NULLFontTextureGlyphs *glyphs;

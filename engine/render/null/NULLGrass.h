@@ -9,14 +9,14 @@
 class NULLGrass : public Grass {
 	public:
 		NULLGrass();
-		virtual ~NULLGrass();
+		~NULLGrass() override;
 		
 	protected:
-		virtual int create_vertex_buffer(RenderVertex *vertices,int num_vertex);
-		virtual void remove_vertex_buffer(int handle);
-		virtual void render_enable();
-		virtual void render_disable();
-		virtual int render_cell(const Cell &cell,const vec3 &camera);
+		int create_vertex_buffer(RenderVertex *vertices,int num_vertex) override;
+		void remove_vertex_buffer(int handle) override;
+		void render_enable() override;
+		void render_disable() override;
+		int render_cell(const Cell &cell,const vec3 &camera) override;
 		
 		int next_handle;
 };

@@ -27,7 +27,7 @@ NULLGui::~NULLGui() {
 /*
  */
 Font *NULLGui::create_font(const char *name) const {
-	if(name == NULL || strstr(name,".ttf") || strstr(name,".TTF")) return new NULLFontTTF(name);
+	if(name == nullptr || strstr(name,".ttf") || strstr(name,".TTF")) return new NULLFontTTF(name);
 	return new NULLFontTexture(name);
 }
 

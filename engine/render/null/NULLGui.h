@@ -16,21 +16,21 @@ class NULLGui : public Gui {
 	public:
 		NULLGui();
 		NULLGui(const char *path);
-		virtual ~NULLGui();
+		~NULLGui() override;
 		
-		virtual Font *create_font(const char *name) const;
-		virtual Texture *create_texture(Image &image) const;
+		Font *create_font(const char *name) const override;
+		Texture *create_texture(Image &image) const override;
 		
-		virtual void set_buffer_mask(int mask);
-		virtual void set_blend_func(int src,int dest);
+		void set_buffer_mask(int mask) override;
+		void set_blend_func(int src,int dest) override;
 		
-		virtual void stencil_begin();
-		virtual void stencil_end();
-		virtual void stencil_enable();
-		virtual void stencil_disable();
-		virtual void stencil_ref_incr_begin();
-		virtual void stencil_ref_decr_begin();
-		virtual void stencil_ref_end();
+		void stencil_begin() override;
+		void stencil_end() override;
+		void stencil_enable() override;
+		void stencil_disable() override;
+		void stencil_ref_incr_begin() override;
+		void stencil_ref_decr_begin() override;
+		void stencil_ref_end() override;
 };
 
 #endif /* __VELMORA_NULL_GUI_H__ */

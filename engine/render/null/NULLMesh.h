@@ -18,7 +18,7 @@ class NULLMesh : public Mesh {
 	public:
 		NULLMesh();
 		explicit NULLMesh(const char *name);
-		virtual ~NULLMesh();
+		~NULLMesh() override;
 };
 
 /*
@@ -27,7 +27,7 @@ class NULLMeshSkinned : public MeshSkinned {
 	public:
 		NULLMeshSkinned();
 		explicit NULLMeshSkinned(const char *name);
-		virtual ~NULLMeshSkinned();
+		~NULLMeshSkinned() override;
 };
 
 /*
@@ -36,18 +36,18 @@ class NULLMeshDynamic : public MeshDynamic {
 	public:
 		explicit NULLMeshDynamic(int mode);
 		NULLMeshDynamic(int mode,const Attribute *attributes,int num);
-		virtual ~NULLMeshDynamic();
+		~NULLMeshDynamic() override;
 		
-		virtual void destroy();
-		virtual void bind();
-		virtual void unbind();
-		virtual void enable();
-		virtual void disable();
-		virtual void flushSurface();
-		virtual int renderSurface();
-		virtual int renderInstancedSurface(int num);
-		virtual int renderSurface(int begin,int end);
-		virtual int renderInstancedSurface(int begin,int end,int num);
+		void destroy() override;
+		void bind() override;
+		void unbind() override;
+		void enable() override;
+		void disable() override;
+		void flushSurface() override;
+		int renderSurface() override;
+		int renderInstancedSurface(int num) override;
+		int renderSurface(int begin,int end) override;
+		int renderInstancedSurface(int begin,int end,int num) override;
 };
 
 #endif /* __VELMORA_NULL_MESH_H__ */

@@ -9,10 +9,10 @@
 class NULLParticles : public Particles {
 	public:
 		NULLParticles();
-		virtual ~NULLParticles();
+		~NULLParticles() override;
 		
-		virtual void destroy();
-		virtual int render(const mat4 &modelview,const vec3 &camera);
+		void destroy() override;
+		int render(const mat4 &modelview,const vec3 &camera) override;
 };
 
 #endif /* __VELMORA_NULL_PARTICLES_H__ */

@@ -14,18 +14,18 @@
 class NULLQuery : public Query {
 	public:
 		NULLQuery();
-		virtual ~NULLQuery();
+		~NULLQuery() override;
 		
-		virtual void clear();
-		virtual void destroy();
+		void clear() override;
+		void destroy() override;
 		
-		virtual void begin();
-		virtual void end();
+		void begin() override;
+		void end() override;
 		
-		virtual int isCompleted();
-		virtual int getResult();
+		int isCompleted() override;
+		int getResult() override;
 		
-		virtual int getData(void *data,int size);
+		int getData(void *data,int size) override;
 };
 
 /*
@@ -33,10 +33,10 @@ class NULLQuery : public Query {
 class NULLQueryAsync : public QueryAsync {
 	public:
 		NULLQueryAsync();
-		virtual ~NULLQueryAsync();
+		~NULLQueryAsync() override;
 		
 	protected:
-		virtual Query *create_query() const;
+		Query *create_query() const override;
 };
 
 #endif /* __VELMORA_NULL_QUERY_H__ */

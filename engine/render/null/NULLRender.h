@@ -21,66 +21,66 @@ class NULLRender : public Render {
 		};
 		
 		NULLRender();
-		virtual ~NULLRender();
+		~NULLRender() override;
 		
 		// the viewport follows the window, then the base's frame start
-		virtual void beginFrame();
+		void beginFrame() override;
 		
-		virtual int getAPI() const;
-		virtual int getInstancing() const;
-		virtual int getNumInstances() const;
-		virtual int getInstanceUpdate() const;
-		virtual vec4 *getInstanceTransforms() const;
-		virtual int getNumBones() const;
-		virtual int getNumBoneInstances() const;
-		virtual vec4 *getBoneTransforms() const;
+		int getAPI() const override;
+		int getInstancing() const override;
+		int getNumInstances() const override;
+		int getInstanceUpdate() const override;
+		vec4 *getInstanceTransforms() const override;
+		int getNumBones() const override;
+		int getNumBoneInstances() const override;
+		vec4 *getBoneTransforms() const override;
 		
-		virtual Texture *create_occluder_texture(Image &image) const;
-		virtual Texture *create_environment_texture(Image &image) const;
-		virtual Texture *create_light_noise_texture(Image &image) const;
-		virtual Texture *create_light_vcube_texture(Image &image) const;
-		virtual Texture *create_color_texture(Image &image) const;
+		Texture *create_occluder_texture(Image &image) const override;
+		Texture *create_environment_texture(Image &image) const override;
+		Texture *create_light_noise_texture(Image &image) const override;
+		Texture *create_light_vcube_texture(Image &image) const override;
+		Texture *create_color_texture(Image &image) const override;
 		
 		// requests are never clamped
-		virtual int get_texture_size(int size) const;
-		virtual int get_texture_width(int width) const;
-		virtual int get_texture_height(int height) const;
+		int get_texture_size(int size) const override;
+		int get_texture_width(int width) const override;
+		int get_texture_height(int height) const override;
 		
-		virtual Texture *create_deferred_texture(int width,int height) const;
-		virtual TextureRender *create_deferred_texturerender(int width,int height) const;
-		virtual Texture *create_deferred_sample_texture(int width,int height) const;
-		virtual Texture *create_deferred_light_texture(int width,int height) const;
-		virtual TextureRender *create_deferred_light_texturerender(int width,int height) const;
-		virtual Texture *create_screen_ldr_texture(int width,int height) const;
-		virtual Texture *create_screen_hdr_texture(int width,int height) const;
-		virtual TextureRender *create_screen_texturerender(int width,int height) const;
-		virtual Texture *create_transparent_texture(int width,int height) const;
-		virtual Texture *create_occlusion_texture(int width,int height) const;
-		virtual Texture *create_auxiliary_texture(int width,int height) const;
-		virtual Texture *create_refraction_texture(int width,int height) const;
-		virtual Texture *create_volumetric_texture(int width,int height) const;
-		virtual Texture *create_glow_texture(int width,int height) const;
-		virtual Texture *create_dof_texture(int width,int height) const;
-		virtual Texture *create_hdr_texture(int width,int height) const;
-		virtual TextureRender *create_post_texturerender(int width,int height) const;
-		virtual Texture *create_shadow_depth_omni_texture(int size) const;
-		virtual Texture *create_shadow_depth_proj_texture(int size) const;
-		virtual Texture *create_shadow_depth_world_texture(int size) const;
-		virtual TextureRender *create_shadow_depth_omni_texturerender(int size) const;
-		virtual TextureRender *create_shadow_depth_proj_texturerender(int size) const;
-		virtual TextureRender *create_shadow_depth_world_texturerender(int size) const;
-		virtual Texture *create_shadow_color_omni_texture(int size) const;
-		virtual Texture *create_shadow_color_proj_texture(int size) const;
-		virtual Texture *create_shadow_color_world_texture(int size) const;
-		virtual TextureRender *create_shadow_color_omni_texturerender(int size) const;
-		virtual TextureRender *create_shadow_color_proj_texturerender(int size) const;
-		virtual TextureRender *create_shadow_color_world_texturerender(int size) const;
-		virtual Texture *create_impostor_texture(int size) const;
-		virtual TextureRender *create_impostor_texturerender(int size) const;
-		virtual Texture *create_reflection_2d_texture(int size) const;
-		virtual Texture *create_reflection_cube_texture(int size) const;
-		virtual TextureRender *create_reflection_2d_texturerender(int size) const;
-		virtual TextureRender *create_reflection_cube_texturerender(int size) const;
+		Texture *create_deferred_texture(int width,int height) const override;
+		TextureRender *create_deferred_texturerender(int width,int height) const override;
+		Texture *create_deferred_sample_texture(int width,int height) const override;
+		Texture *create_deferred_light_texture(int width,int height) const override;
+		TextureRender *create_deferred_light_texturerender(int width,int height) const override;
+		Texture *create_screen_ldr_texture(int width,int height) const override;
+		Texture *create_screen_hdr_texture(int width,int height) const override;
+		TextureRender *create_screen_texturerender(int width,int height) const override;
+		Texture *create_transparent_texture(int width,int height) const override;
+		Texture *create_occlusion_texture(int width,int height) const override;
+		Texture *create_auxiliary_texture(int width,int height) const override;
+		Texture *create_refraction_texture(int width,int height) const override;
+		Texture *create_volumetric_texture(int width,int height) const override;
+		Texture *create_glow_texture(int width,int height) const override;
+		Texture *create_dof_texture(int width,int height) const override;
+		Texture *create_hdr_texture(int width,int height) const override;
+		TextureRender *create_post_texturerender(int width,int height) const override;
+		Texture *create_shadow_depth_omni_texture(int size) const override;
+		Texture *create_shadow_depth_proj_texture(int size) const override;
+		Texture *create_shadow_depth_world_texture(int size) const override;
+		TextureRender *create_shadow_depth_omni_texturerender(int size) const override;
+		TextureRender *create_shadow_depth_proj_texturerender(int size) const override;
+		TextureRender *create_shadow_depth_world_texturerender(int size) const override;
+		Texture *create_shadow_color_omni_texture(int size) const override;
+		Texture *create_shadow_color_proj_texture(int size) const override;
+		Texture *create_shadow_color_world_texture(int size) const override;
+		TextureRender *create_shadow_color_omni_texturerender(int size) const override;
+		TextureRender *create_shadow_color_proj_texturerender(int size) const override;
+		TextureRender *create_shadow_color_world_texturerender(int size) const override;
+		Texture *create_impostor_texture(int size) const override;
+		TextureRender *create_impostor_texturerender(int size) const override;
+		Texture *create_reflection_2d_texture(int size) const override;
+		Texture *create_reflection_cube_texture(int size) const override;
+		TextureRender *create_reflection_2d_texturerender(int size) const override;
+		TextureRender *create_reflection_cube_texturerender(int size) const override;
 		
 	private:
 		

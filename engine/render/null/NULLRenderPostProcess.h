@@ -12,7 +12,7 @@
 class NULLRenderPostProcess : public RenderPostProcess {
 	public:
 		NULLRenderPostProcess(Render *render,RenderRenderer *renderer);
-		virtual ~NULLRenderPostProcess();
+		~NULLRenderPostProcess() override;
 };
 
 #endif /* __VELMORA_NULL_RENDER_POST_PROCESS_H__ */

@@ -14,7 +14,7 @@
 class NULLRenderRenderer : public RenderRenderer {
 	public:
 		explicit NULLRenderRenderer(Render *render);
-		virtual ~NULLRenderRenderer();
+		~NULLRenderRenderer() override;
 };
 
 #endif /* __VELMORA_NULL_RENDER_RENDERER_H__ */

@@ -30,9 +30,9 @@ void NULLRenderState::clearStates() {
 	setPolygonFront(polygon_front);
 	setPolygonCull(RENDER_POLYGON_CULL_NONE);
 	setPolygonFill(RENDER_POLYGON_FILL_SOLID);
-	setPolygonOffset(0.0f,0.0f,NULL);
-	setShader(NULL);
-	setMaterial(NULL);
+	setPolygonOffset(0.0f,0.0f,nullptr);
+	setShader(nullptr);
+	setMaterial(nullptr);
 	clearTextures();
 	clear_states();
 }
@@ -40,7 +40,7 @@ void NULLRenderState::clearStates() {
 void NULLRenderState::clearTextures() {
 	for(int i = 0; i < NUM_STAGES; i++) {
 		for(int j = 0; j < NUM_UNITS; j++) {
-			if(textures[i][j]) setTexture(i,j,NULL);
+			if(textures[i][j]) setTexture(i,j,nullptr);
 		}
 	}
 }
@@ -127,7 +127,7 @@ void NULLRenderState::setTexture(int stage,int unit,Texture *texture) {
 }
 
 void NULLRenderState::setTextureClipmap(int stage,int unit,TextureClipmap *clipmap) {
-	if(clipmap == NULL) {
+	if(clipmap == nullptr) {
 		Log::error("NULLRenderState::setTextureClipmap(): clipmap is NULL\n");
 		return;
 	}

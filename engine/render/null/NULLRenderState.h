@@ -15,33 +15,33 @@
 class NULLRenderState : public RenderState {
 	public:
 		NULLRenderState();
-		virtual ~NULLRenderState();
+		~NULLRenderState() override;
 		
-		virtual void clearStates();
-		virtual void clearTextures();
+		void clearStates() override;
+		void clearTextures() override;
 		
-		virtual void clearBuffer(int mask,const float *color,float depth,int stencil);
+		void clearBuffer(int mask,const float *color,float depth,int stencil) override;
 		
-		virtual void flushStates();
-		virtual void flushRender();
+		void flushStates() override;
+		void flushRender() override;
 		
-		virtual void setViewport(int x,int y,int width,int height);
-		virtual void setScissorTest(float x,float y,float width,float height);
-		virtual void setBufferMask(int mask);
-		virtual void setDepthFunc(int func);
-		virtual void setBlendFunc(int src,int dest);
-		virtual void setAlphaFunc(int func);
-		virtual void setPolygonFront(int front);
-		virtual void setPolygonCull(int cull);
-		virtual void setPolygonFill(int fill);
-		virtual void setPolygonOffset(float bias,float slope,Texture *depth_texture);
-		virtual void setShader(Shader *shader);
+		void setViewport(int x,int y,int width,int height) override;
+		void setScissorTest(float x,float y,float width,float height) override;
+		void setBufferMask(int mask) override;
+		void setDepthFunc(int func) override;
+		void setBlendFunc(int src,int dest) override;
+		void setAlphaFunc(int func) override;
+		void setPolygonFront(int front) override;
+		void setPolygonCull(int cull) override;
+		void setPolygonFill(int fill) override;
+		void setPolygonOffset(float bias,float slope,Texture *depth_texture) override;
+		void setShader(Shader *shader) override;
 		
-		virtual void setTexture(int stage,int unit,Texture *texture);
-		virtual void setTextureClipmap(int stage,int unit,TextureClipmap *clipmap);
+		void setTexture(int stage,int unit,Texture *texture) override;
+		void setTextureClipmap(int stage,int unit,TextureClipmap *clipmap) override;
 		
-		virtual int getWidth();
-		virtual int getHeight();
+		int getWidth() override;
+		int getHeight() override;
 };
 
 #endif /* __VELMORA_NULL_RENDER_STATE_H__ */

@@ -17,7 +17,7 @@ class NULLShader : public Shader {
 		NULLShader();
 		NULLShader(const char *vertex,const char *fragment,const char *defines);
 		NULLShader(const char *src,const char *defines);
-		virtual ~NULLShader();
+		~NULLShader() override;
 		
 		// the forms by name are the base's
 		using Shader::setParameterBool;
@@ -25,22 +25,22 @@ class NULLShader : public Shader {
 		using Shader::setParameterFloat;
 		using Shader::setParameterFloatArray;
 		
-		virtual int loadVertex(const char *src,const char *defines);
-		virtual int loadFragment(const char *src,const char *defines);
+		int loadVertex(const char *src,const char *defines) override;
+		int loadFragment(const char *src,const char *defines) override;
 		
-		virtual int compile();
+		int compile() override;
 		
-		virtual void clear();
-		virtual void destroy();
+		void clear() override;
+		void destroy() override;
 		
-		virtual int findParameter(int slot);
-		virtual int findParameter(const char *name);
-		virtual int findParameter(const char *name,int slot);
+		int findParameter(int slot) override;
+		int findParameter(const char *name) override;
+		int findParameter(const char *name,int slot) override;
 		
-		virtual void setParameterBool(int index,int value);
-		virtual void setParameterInt(int index,const int *value,int size);
-		virtual void setParameterFloat(int index,const float *value,int size);
-		virtual void setParameterFloatArray(int index,const float *value,int size,int num);
+		void setParameterBool(int index,int value) override;
+		void setParameterInt(int index,const int *value,int size) override;
+		void setParameterFloat(int index,const float *value,int size) override;
+		void setParameterFloatArray(int index,const float *value,int size,int num) override;
 };
 
 #endif /* __VELMORA_NULL_SHADER_H__ */

@@ -5,7 +5,7 @@
 #include "render/null/NULLTerrain.h"
 
 int NULLTerrain::counter = 0;
-int *NULLTerrain::indices = 0;
+int *NULLTerrain::indices = nullptr;
 
 /*
  */
@@ -29,7 +29,7 @@ NULLTerrain::~NULLTerrain() {
 	Terrain::clear();
 	if(--counter == 0) {
 		delete [] indices;
-		indices = 0;
+		indices = nullptr;
 	}
 }
 
@@ -44,7 +44,7 @@ void NULLTerrain::remove_vertex_buffer(int) {
 }
 
 void NULLTerrain::render_enable() {
-	if(indices == 0) indices = new int[262144];
+	if(indices == nullptr) indices = new int[262144];
 }
 
 void NULLTerrain::render_disable() {

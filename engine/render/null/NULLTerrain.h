@@ -17,18 +17,18 @@ class VELMORA_API NULLTerrain : public Terrain {
 		explicit NULLTerrain(const char *name);
 		NULLTerrain(int size_x,int size_y,float step,float height);
 		NULLTerrain(const Image &image,float step,float height);
-		virtual ~NULLTerrain();
+		~NULLTerrain() override;
 		
 		static int getCounter() { return counter; }
 		static const int *getIndices() { return indices; }
 		
 	protected:
-		virtual int create_vertex_buffer(RenderVertex *vertices,int num_vertices);
-		virtual void remove_vertex_buffer(int id);
-		virtual void render_enable();
-		virtual void render_disable();
-		virtual int *render_begin(int id);
-		virtual void render_end(int id,int num_indices);
+		int create_vertex_buffer(RenderVertex *vertices,int num_vertices) override;
+		void remove_vertex_buffer(int id) override;
+		void render_enable() override;
+		void render_disable() override;
+		int *render_begin(int id) override;
+		void render_end(int id,int num_indices) override;
 		
 	private:
 		static int counter;

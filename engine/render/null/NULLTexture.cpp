@@ -105,7 +105,7 @@ int NULLTexture::create2DArray(int width,int height,int layers,int format,int fl
  */
 int NULLTexture::load(const char *name,int flags) {
 	Image image;
-	if(name == 0 || image.load(name) == 0) {
+	if(name == nullptr || image.load(name) == 0) {
 		if(image.create2D(2,2,IMAGE_FORMAT_RGBA8,1,1) == 0) return 0;
 	}
 	return create(image,flags);

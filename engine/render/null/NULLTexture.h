@@ -18,29 +18,29 @@ class NULLTexture : public Texture {
 		NULLTexture(int width,int height,int format,int flags);
 		NULLTexture(const char *name,int flags);
 		NULLTexture(Image &image,int flags);
-		virtual ~NULLTexture();
+		~NULLTexture() override;
 		
-		virtual int create(Image &image,int flags);
-		virtual int create2D(int width,int height,int format,int flags);
-		virtual int create3D(int width,int height,int depth,int format,int flags);
-		virtual int createCube(int width,int height,int format,int flags);
-		virtual int create2DArray(int width,int height,int layers,int format,int flags);
-		virtual int load(const char *name,int flags);
+		int create(Image &image,int flags) override;
+		int create2D(int width,int height,int format,int flags) override;
+		int create3D(int width,int height,int depth,int format,int flags) override;
+		int createCube(int width,int height,int format,int flags) override;
+		int create2DArray(int width,int height,int layers,int format,int flags) override;
+		int load(const char *name,int flags) override;
 		
 		// nothing is kept: setImage succeeds, getImage fails
-		virtual int setImage(Image &image);
-		virtual int getImage(Image &image);
+		int setImage(Image &image) override;
+		int getImage(Image &image) override;
 		
-		virtual void clear();
-		virtual void destroy();
+		void clear() override;
+		void destroy() override;
 		
-		virtual void setFlags(int flags);
-		virtual void setMipOffset(int offset);
+		void setFlags(int flags) override;
+		void setMipOffset(int offset) override;
 		
-		virtual int copy2D(int x_offset,int y_offset,int x,int y,int width,int height);
-		virtual int copyCube(int face,int x_offset,int y_offset,int x,int y,int width,int height);
+		int copy2D(int x_offset,int y_offset,int x,int y,int width,int height) override;
+		int copyCube(int face,int x_offset,int y_offset,int x,int y,int width,int height) override;
 		
-		virtual int isRenderFlipped() const;
+		int isRenderFlipped() const override;
 		
 	private:
 		

@@ -17,7 +17,7 @@ class NULLTextureClipmap : public TextureClipmap {
 		NULLTextureClipmap();
 		NULLTextureClipmap(Image &image,int clip,int flags);
 		NULLTextureClipmap(const char *name,int flags);
-		virtual ~NULLTextureClipmap();
+		~NULLTextureClipmap() override;
 };
 
 #endif /* __VELMORA_NULL_TEXTURE_CLIPMAP_H__ */

@@ -9,9 +9,9 @@
 /*
  */
 NULLTextureRender::NULLTextureRender()
-	: layer(0), enabled(0), saved_multisample(0), own_color(0), own_depth(0), depth_texture(0) {
+	: layer(0), enabled(0), saved_multisample(0), own_color(nullptr), own_depth(nullptr), depth_texture(nullptr) {
 	for(int i = 0; i < 4; i++) saved_viewport[i] = 0;
-	for(int i = 0; i < NUM_COLOR_TEXTURES; i++) color_textures[i] = 0;
+	for(int i = 0; i < NUM_COLOR_TEXTURES; i++) color_textures[i] = nullptr;
 	create2D(1,1,0);
 }
 
@@ -76,7 +76,7 @@ NULLTexture *NULLTextureRender::create_texture(int format) {
 	}
 	if(ret == 0) {
 		delete texture;
-		return 0;
+		return nullptr;
 	}
 	return texture;
 }
@@ -100,10 +100,10 @@ void NULLTextureRender::clear() {
 	enabled = 0;
 	delete own_color;
 	delete own_depth;
-	own_color = 0;
-	own_depth = 0;
-	for(int i = 0; i < NUM_COLOR_TEXTURES; i++) color_textures[i] = 0;
-	depth_texture = 0;
+	own_color = nullptr;
+	own_depth = nullptr;
+	for(int i = 0; i < NUM_COLOR_TEXTURES; i++) color_textures[i] = nullptr;
+	depth_texture = nullptr;
 }
 
 /* The own textures are made again after a lost context. Slot 0 and the depth
@@ -113,19 +113,19 @@ void NULLTextureRender::clear() {
 void NULLTextureRender::destroy() {
 	int held_color[NUM_COLOR_TEXTURES];
 	for(int i = 0; i < NUM_COLOR_TEXTURES; i++) {
-		held_color[i] = (own_color != 0 && color_textures[i] == own_color);
+		held_color[i] = (own_color != nullptr && color_textures[i] == own_color);
 	}
-	int held_depth = (own_depth != 0 && depth_texture == own_depth);
+	int held_depth = (own_depth != nullptr && depth_texture == own_depth);
 	if(own_color) own_color->destroy();
 	if(own_depth) own_depth->destroy();
 	delete own_color;
 	delete own_depth;
-	own_color = 0;
-	own_depth = 0;
+	own_color = nullptr;
+	own_depth = nullptr;
 	for(int i = 0; i < NUM_COLOR_TEXTURES; i++) {
-		if(held_color[i]) color_textures[i] = 0;
+		if(held_color[i]) color_textures[i] = nullptr;
 	}
-	if(held_depth) depth_texture = 0;
+	if(held_depth) depth_texture = nullptr;
 	create_textures();
 	for(int i = 1; i < NUM_COLOR_TEXTURES; i++) {
 		if(held_color[i]) color_textures[i] = own_color;
@@ -147,20 +147,20 @@ void NULLTextureRender::setColorTexture(int slot,Texture *texture) {
 		Log::error("NULLTextureRender::setColorTexture(): bad slot %d\n",slot);
 		return;
 	}
-	if(slot == 0 && texture == 0) texture = own_color;
+	if(slot == 0 && texture == nullptr) texture = own_color;
 	color_textures[slot] = texture;
 }
 
 Texture *NULLTextureRender::getColorTexture(int slot) const {
 	if(slot < 0 || slot >= NUM_COLOR_TEXTURES) {
 		Log::error("NULLTextureRender::getColorTexture(): bad slot %d\n",slot);
-		return 0;
+		return nullptr;
 	}
 	return color_textures[slot];
 }
 
 void NULLTextureRender::setDepthTexture(Texture *texture) {
-	if(texture == 0) texture = own_depth;
+	if(texture == nullptr) texture = own_depth;
 	depth_texture = texture;
 }
 

@@ -22,30 +22,30 @@ class NULLTextureRender : public TextureRender {
 		
 		// an empty 1x1 2D target with flags 0
 		NULLTextureRender();
-		virtual ~NULLTextureRender();
+		~NULLTextureRender() override;
 		
-		virtual int create2D(int width,int height,int flags);
-		virtual int create3D(int width,int height,int depth,int flags);
-		virtual int createCube(int width,int height,int flags);
-		virtual int create2DArray(int width,int height,int layers,int flags);
-		virtual void clear();
+		int create2D(int width,int height,int flags) override;
+		int create3D(int width,int height,int depth,int flags) override;
+		int createCube(int width,int height,int flags) override;
+		int create2DArray(int width,int height,int layers,int flags) override;
+		void clear() override;
 		// drops the own textures and makes them again from the kept flags
-		virtual void destroy();
+		void destroy() override;
 		
 		// a slot outside 0 to 3 is refused with an error
-		virtual void setColorTexture(int slot,Texture *texture);
-		virtual Texture *getColorTexture(int slot) const;
-		virtual void setDepthTexture(Texture *texture);
-		virtual Texture *getDepthTexture() const;
+		void setColorTexture(int slot,Texture *texture) override;
+		Texture *getColorTexture(int slot) const override;
+		void setDepthTexture(Texture *texture) override;
+		Texture *getDepthTexture() const override;
 		
-		virtual void setLayer(int layer);
-		virtual int getLayer() const;
+		void setLayer(int layer) override;
+		int getLayer() const override;
 		
-		virtual int isEnabled() const;
-		virtual int isCompleted() const;
-		virtual void enable();
-		virtual void disable();
-		virtual void flush();
+		int isEnabled() const override;
+		int isCompleted() const override;
+		void enable() override;
+		void disable() override;
+		void flush() override;
 		
 	private:
 		

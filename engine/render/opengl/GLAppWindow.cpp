@@ -51,7 +51,7 @@ GLAppWindow::~GLAppWindow() {
 	// the base would call its own hooks from its destructor, not ours
 	restoreVideoMode();
 	delete gl_state;
-	gl_state = 0;
+	gl_state = nullptr;
 }
 
 /*
@@ -68,7 +68,7 @@ int GLAppWindow::needDestroy() {
 
 int GLAppWindow::getMultisample() {
 	int samples = AppWindow::getMultisample();
-	if(gl_state == 0 || gl_state->max_samples < 0) return samples;
+	if(gl_state == nullptr || gl_state->max_samples < 0) return samples;
 	return clampSamples(samples,gl_state->max_samples);
 }
 
@@ -121,11 +121,11 @@ void *GLAppWindow::do_visual(AppWindowContext *context) {
 	// description itself is ours to free
 	if(s->visual) {
 		XFree(s->visual);
-		s->visual = 0;
+		s->visual = nullptr;
 	}
 	
 	s->visual = (XVisualInfo*)dlglXChooseVisual(context->display,DefaultScreen(context->display),attributes);
-	if(s->visual == 0) throw "glXChooseVisual(): failed";
+	if(s->visual == nullptr) throw "glXChooseVisual(): failed";
 	return s->visual;
 }
 
@@ -138,16 +138,16 @@ void GLAppWindow::do_create(AppWindowContext *context) {
 	if(s->context) GLExt::shutdown();
 	
 	if((getFlags() & APP_FLAG_DESTROY) && s->context) {
-		if(dlglXGetCurrentContext() == s->context) dlglXMakeCurrent(display,0,0);
+		if(dlglXGetCurrentContext() == s->context) dlglXMakeCurrent(display,0,nullptr);
 		dlglXDestroyContext(display,s->context);
-		s->context = 0;
+		s->context = nullptr;
 		s->lost = 1;
 	}
 	
 	// the old context, when kept, shares its objects with the new one
 	GLXContext old_context = s->context;
 	GLXContext new_context = dlglXCreateContext(display,s->visual,old_context,1);
-	if(new_context == 0) throw "glXCreateContext(): failed";
+	if(new_context == nullptr) throw "glXCreateContext(): failed";
 	if(dlglXMakeCurrent(display,*context->window,new_context) == 0) {
 		dlglXDestroyContext(display,new_context);
 		throw "glXMakeCurrent(): failed";
@@ -181,14 +181,14 @@ void GLAppWindow::do_destroy(AppWindowContext *context) {
 	GLAppWindowState *s = gl_state;
 	if(s->visual) {
 		XFree(s->visual);
-		s->visual = 0;
+		s->visual = nullptr;
 	}
 	if(s->context) {
 		GLExt::shutdown();
 		// a context current on a window about to go would never be freed
-		if(dlglXGetCurrentContext() == s->context) dlglXMakeCurrent(context->display,0,0);
+		if(dlglXGetCurrentContext() == s->context) dlglXMakeCurrent(context->display,0,nullptr);
 		dlglXDestroyContext(context->display,s->context);
-		s->context = 0;
+		s->context = nullptr;
 	}
 }
 

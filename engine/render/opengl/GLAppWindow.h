@@ -21,28 +21,28 @@ struct GLAppWindowState;
 class GLAppWindow : public AppWindow {
 	public:
 		GLAppWindow();
-		virtual ~GLAppWindow();
+		~GLAppWindow() override;
 		
 		// "opengl"
-		virtual const char *getName();
+		const char *getName() override;
 		
 		// 1 once after the context was replaced
-		virtual int needDestroy();
+		int needDestroy() override;
 		
 		// the sample count of the mode, lowered to the largest the driver
 		// allows once a context has told it
-		virtual int getMultisample();
+		int getMultisample() override;
 		// the largest of 8, 4 and 2 within both; 0 when none is
 		static int clampSamples(int samples,int limit);
 		
 	protected:
 		
-		virtual void *do_visual(AppWindowContext *context);
-		virtual void do_create(AppWindowContext *context);
-		virtual void do_destroy(AppWindowContext *context);
-		virtual void do_resize(AppWindowContext *context);
-		virtual void do_render(AppWindowContext *context);
-		virtual void do_swap(AppWindowContext *context);
+		void *do_visual(AppWindowContext *context) override;
+		void do_create(AppWindowContext *context) override;
+		void do_destroy(AppWindowContext *context) override;
+		void do_resize(AppWindowContext *context) override;
+		void do_render(AppWindowContext *context) override;
+		void do_swap(AppWindowContext *context) override;
 		
 	private:
 		GLAppWindowState *gl_state;

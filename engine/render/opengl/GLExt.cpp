@@ -8,16 +8,16 @@
 #include "render/opengl/GLExt.h"
 #include "render/opengl/GLFfp.h"
 
-#define GL_EXT_DEFINE(RESULT,NAME,PARAMS) RESULT (*NAME) PARAMS = 0;
+#define GL_EXT_DEFINE(RESULT,NAME,PARAMS) RESULT (*NAME) PARAMS = nullptr;
 GL_EXT_FUNCTIONS(GL_EXT_DEFINE)
 #undef GL_EXT_DEFINE
 
-GLFfp *GLExt::ffp = 0;
-const char *GLExt::vendor = 0;
-const char *GLExt::renderer = 0;
-const char *GLExt::version = 0;
-const char *GLExt::extensions = 0;
-const char *GLExt::shading_language = 0;
+GLFfp *GLExt::ffp = nullptr;
+const char *GLExt::vendor = nullptr;
+const char *GLExt::renderer = nullptr;
+const char *GLExt::version = nullptr;
+const char *GLExt::extensions = nullptr;
+const char *GLExt::shading_language = nullptr;
 int GLExt::multisample = 0;
 int GLExt::viewport[4] = { 0, 0, 0, 0 };
 
@@ -65,7 +65,7 @@ static GLProcAddress gl_ext_resolve(const char *name) {
  */
 int GLExt::init() {
 	
-	if(dlglXGetProcAddressARB == 0) {
+	if(dlglXGetProcAddressARB == nullptr) {
 		Log::error("GLExt::init(): the OpenGL library is not loaded\n");
 		return 0;
 	}
@@ -97,19 +97,19 @@ int GLExt::init() {
 
 int GLExt::shutdown() {
 	delete ffp;
-	ffp = 0;
-	vendor = 0;
-	renderer = 0;
-	version = 0;
-	extensions = 0;
-	shading_language = 0;
+	ffp = nullptr;
+	vendor = nullptr;
+	renderer = nullptr;
+	version = nullptr;
+	extensions = nullptr;
+	shading_language = nullptr;
 	multisample = 0;
 	viewport[0] = viewport[1] = viewport[2] = viewport[3] = 0;
 	return 1;
 }
 
 int GLExt::isInitialized() {
-	return (ffp != 0);
+	return (ffp != nullptr);
 }
 
 int GLExt::getNumFunctions() {
@@ -145,14 +145,14 @@ const char *GLExt::getShadingLanguage() {
 }
 
 int GLExt::checkExtension(const char *extension) {
-	if(extensions == 0 || extension == 0) return 0;
-	return (strstr(extensions,extension) != 0);
+	if(extensions == nullptr || extension == nullptr) return 0;
+	return (strstr(extensions,extension) != nullptr);
 }
 
 int GLExt::parseVersion(const char *s) {
 	int major = 0;
 	int minor = 0;
-	if(s == 0 || sscanf(s,"%d.%d",&major,&minor) != 2) return 0;
+	if(s == nullptr || sscanf(s,"%d.%d",&major,&minor) != 2) return 0;
 	return major * 10 + minor;
 }
 
@@ -163,7 +163,7 @@ int GLExt::getVersionNumber() {
 /* The minor part has two digits ("1.50"); a lone digit counts as tens.
  */
 int GLExt::parseShadingLanguage(const char *s) {
-	if(s == 0 || *s < '0' || *s > '9') return 0;
+	if(s == nullptr || *s < '0' || *s > '9') return 0;
 	int major = 0;
 	while(*s >= '0' && *s <= '9' && major < 100) major = major * 10 + (*s++ - '0');
 	if(*s++ != '.' || *s < '0' || *s > '9') return 0;

@@ -205,14 +205,14 @@ GLuint GLFfp::getProgram(int mode) const {
  */
 GLuint GLFfp::create_shader(GLenum type,const char *src) {
 	GLuint shader = glCreateShader(type);
-	glShaderSource(shader,1,&src,0);
+	glShaderSource(shader,1,&src,nullptr);
 	glCompileShader(shader);
 	GLint status = 0;
 	glGetShaderiv(shader,GL_COMPILE_STATUS,&status);
 	if(status == 0) {
 		char *log = new char[GL_FFP_LOG_SIZE];
 		log[0] = '\0';
-		glGetShaderInfoLog(shader,GL_FFP_LOG_SIZE,0,log);
+		glGetShaderInfoLog(shader,GL_FFP_LOG_SIZE,nullptr,log);
 		log[GL_FFP_LOG_SIZE - 1] = '\0';
 		Log::error("GLFfp::create_shader(): can't create shader\n%s",log);
 		delete [] log;
@@ -254,7 +254,7 @@ void GLFfp::create_programs() {
 		if(status == 0) {
 			char *log = new char[GL_FFP_LOG_SIZE];
 			log[0] = '\0';
-			glGetProgramInfoLog(program,GL_FFP_LOG_SIZE,0,log);
+			glGetProgramInfoLog(program,GL_FFP_LOG_SIZE,nullptr,log);
 			log[GL_FFP_LOG_SIZE - 1] = '\0';
 			Log::error("GLFfp::create_programs(): can't create shader\n%s",log);
 			delete [] log;
@@ -310,11 +310,11 @@ void GLFfp::create_buffers() {
 	
 	glGenBuffers(1,&vertex_buffer);
 	glBindBuffer(GL_ARRAY_BUFFER,vertex_buffer);
-	glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)vertex_capacity * sizeof(Vertex),0,GL_STREAM_DRAW);
+	glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)vertex_capacity * sizeof(Vertex),nullptr,GL_STREAM_DRAW);
 	
 	glGenBuffers(1,&indices_buffer);
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,indices_buffer);
-	glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)indices_capacity * sizeof(unsigned short),0,GL_STREAM_DRAW);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)indices_capacity * sizeof(unsigned short),nullptr,GL_STREAM_DRAW);
 	
 	set_layout();
 	
@@ -375,7 +375,7 @@ void GLFfp::render(GLenum primitive,Vertex *vertex,int num_vertex,unsigned short
 	// vertices
 	if(vertex_capacity < num_vertex * 2) {
 		vertex_capacity = num_vertex * 4;
-		glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)vertex_capacity * sizeof(Vertex),0,GL_STREAM_DRAW);
+		glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)vertex_capacity * sizeof(Vertex),nullptr,GL_STREAM_DRAW);
 		vertex_offset = 0;
 	}
 	GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
@@ -394,7 +394,7 @@ void GLFfp::render(GLenum primitive,Vertex *vertex,int num_vertex,unsigned short
 	// indices, rebased onto the batch's place in the vertex ring
 	if(indices_capacity < num_indices * 2) {
 		indices_capacity = num_indices * 4;
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)indices_capacity * sizeof(unsigned short),0,GL_STREAM_DRAW);
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)indices_capacity * sizeof(unsigned short),nullptr,GL_STREAM_DRAW);
 		indices_offset = 0;
 	}
 	flags = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;

@@ -22,16 +22,16 @@
 class GLFfp : public Ffp {
 	public:
 		GLFfp();
-		virtual ~GLFfp();
+		~GLFfp() override;
 		
-		virtual int isEnabled() const;
+		int isEnabled() const override;
 		// a mode outside 0 to 5 binds the buffers but keeps the current program
-		virtual void enable(int mode);
-		virtual void disable();
+		void enable(int mode) override;
+		void disable() override;
 		
-		virtual void setOrtho(int width,int height);
-		virtual void setTransform(const float *m);
-		virtual void getTransform(float *m);
+		void setOrtho(int width,int height) override;
+		void setTransform(const float *m) override;
+		void getTransform(float *m) override;
 		
 		enum {
 			NUM_MODES = 6,
@@ -48,9 +48,9 @@ class GLFfp : public Ffp {
 		
 	protected:
 		
-		virtual void render_lines(Vertex *vertex,int num_vertex,unsigned short *indices,int num_indices);
-		virtual void render_triangles(Vertex *vertex,int num_vertex,unsigned short *indices,int num_indices);
-		virtual void render_screen();
+		void render_lines(Vertex *vertex,int num_vertex,unsigned short *indices,int num_indices) override;
+		void render_triangles(Vertex *vertex,int num_vertex,unsigned short *indices,int num_indices) override;
+		void render_screen() override;
 		
 	private:
 		

@@ -61,7 +61,7 @@ int GLFontTTFGlyphs::create_texture() {
 	dlglTexParameteri(GL_TEXTURE_2D,GL_TEXTURE_SWIZZLE_G,GL_ONE);
 	dlglTexParameteri(GL_TEXTURE_2D,GL_TEXTURE_SWIZZLE_B,GL_ONE);
 	dlglTexParameteri(GL_TEXTURE_2D,GL_TEXTURE_SWIZZLE_A,GL_RED);
-	dlglTexImage2D(GL_TEXTURE_2D,0,GL_LUMINANCE8,texture_width,texture_height,0,GL_LUMINANCE,GL_UNSIGNED_BYTE,NULL);
+	dlglTexImage2D(GL_TEXTURE_2D,0,GL_LUMINANCE8,texture_width,texture_height,0,GL_LUMINANCE,GL_UNSIGNED_BYTE,nullptr);
 	pages.append(texture);
 	return 1;
 }
@@ -119,7 +119,7 @@ template <> int gl_font_next<wchar_t>(const wchar_t *s,wchar_t &c) {
 
 template <class Char> void GLFontTTFGlyphs::render_string(int x,int y,const unsigned char *color,const Char *text) {
 	Ffp *ffp = Ffp::get();
-	if(ffp == NULL || text == NULL) return;
+	if(ffp == nullptr || text == nullptr) return;
 	
 	unsigned char base[4] = { 255, 255, 255, 255 };
 	if(color) memcpy(base,color,4);
@@ -175,7 +175,7 @@ template <class Char> void GLFontTTFGlyphs::render_string(int x,int y,const unsi
 		}
 		
 		Glyph *g = get_glyph(c);
-		if(g == NULL) continue;
+		if(g == nullptr) continue;
 		GLuint page = (g->texture >= 0 && g->texture < pages.size()) ? pages[g->texture] : 0;
 		if(have_current == 0 || page != current || ffp->getNumVertex() > MAX_BATCH_VERTEX) {
 			ffp->endTriangles();
@@ -280,7 +280,7 @@ void GLFontTTF::disable() {
 }
 
 void GLFontTTF::setColor(const float *rgba) {
-	if(rgba == NULL) return;
+	if(rgba == nullptr) return;
 	setColor(rgba[0],rgba[1],rgba[2],rgba[3]);
 }
 

@@ -20,11 +20,11 @@
 class GLFontTTFGlyphs : public FontTTFGlyphs {
 	public:
 		GLFontTTFGlyphs(FT_FaceRec_ *face,int size);
-		virtual ~GLFontTTFGlyphs();
+		~GLFontTTFGlyphs() override;
 		
-		virtual void destroy();
-		virtual void render(int x,int y,const unsigned char *color,const char *text);
-		virtual void render(int x,int y,const unsigned char *color,const wchar_t *text);
+		void destroy() override;
+		void render(int x,int y,const unsigned char *color,const char *text) override;
+		void render(int x,int y,const unsigned char *color,const wchar_t *text) override;
 		
 		int getNumPages() const { return pages.size(); }
 		GLuint getPage(int num) const { return pages[num]; }
@@ -34,8 +34,8 @@ class GLFontTTFGlyphs : public FontTTFGlyphs {
 		static int get_code_color(int code,const unsigned char *color,unsigned char *rgb);
 		
 	protected:
-		virtual int create_texture();
-		virtual int render_glyph(int width,int height,const unsigned char *bitmap);
+		int create_texture() override;
+		int render_glyph(int width,int height,const unsigned char *bitmap) override;
 		
 	private:
 		template <class Char> void render_string(int x,int y,const unsigned char *color,const Char *text);
@@ -48,10 +48,10 @@ class GLFontTTFGlyphs : public FontTTFGlyphs {
 class GLFontTTFFace : public FontTTFFace {
 	public:
 		GLFontTTFFace(const char *name);
-		virtual ~GLFontTTFFace();
+		~GLFontTTFFace() override;
 		
 	protected:
-		virtual FontTTFGlyphs *create_glyph(int size);
+		FontTTFGlyphs *create_glyph(int size) override;
 };
 
 /*
@@ -59,25 +59,25 @@ class GLFontTTFFace : public FontTTFFace {
 class GLFontTTF : public Font {
 	public:
 		GLFontTTF(const char *name);
-		virtual ~GLFontTTF();
+		~GLFontTTF() override;
 		
-		virtual void destroy();
-		virtual void enable(int width,int height);
-		virtual void disable();
-		virtual void setColor(const float *rgba);
-		virtual void setColor(float r,float g,float b,float a);
-		virtual void setOutline(int outline);
-		virtual int getSize(int size,wchar_t c);
-		virtual void getSize(int size,const char *text,int &width,int &height);
-		virtual void getSize(int size,const wchar_t *text,int &width,int &height);
-		virtual void puts(int size,const char *text);
-		virtual void puts(int size,const wchar_t *text);
-		virtual void printf(int size,const char *format,...) VELMORA_PRINTF(3,4);
-		virtual void vprintf(int size,const char *format,va_list arguments);
-		virtual void puts(int x,int y,int size,const char *text);
-		virtual void puts(int x,int y,int size,const wchar_t *text);
-		virtual void printf(int x,int y,int size,const char *format,...) VELMORA_PRINTF(5,6);
-		virtual void vprintf(int x,int y,int size,const char *format,va_list arguments);
+		void destroy() override;
+		void enable(int width,int height) override;
+		void disable() override;
+		void setColor(const float *rgba) override;
+		void setColor(float r,float g,float b,float a) override;
+		void setOutline(int outline) override;
+		int getSize(int size,wchar_t c) override;
+		void getSize(int size,const char *text,int &width,int &height) override;
+		void getSize(int size,const wchar_t *text,int &width,int &height) override;
+		void puts(int size,const char *text) override;
+		void puts(int size,const wchar_t *text) override;
+		void printf(int size,const char *format,...) override VELMORA_PRINTF(3,4);
+		void vprintf(int size,const char *format,va_list arguments) override;
+		void puts(int x,int y,int size,const char *text) override;
+		void puts(int x,int y,int size,const wchar_t *text) override;
+		void printf(int x,int y,int size,const char *format,...) override VELMORA_PRINTF(5,6);
+		void vprintf(int x,int y,int size,const char *format,va_list arguments) override;
 		
 		const unsigned char *getColor() const { return color; }
 		GLFontTTFFace *getFace() const { return face; }

@@ -101,7 +101,7 @@ void GLFontTexture::disable() {
 }
 
 void GLFontTexture::setColor(const float *rgba) {
-	if(rgba == NULL) return;
+	if(rgba == nullptr) return;
 	setColor(rgba[0],rgba[1],rgba[2],rgba[3]);
 }
 

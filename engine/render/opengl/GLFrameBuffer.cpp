@@ -33,10 +33,10 @@ static void generate_mipmaps(GLTexture *texture) {
 /*
  */
 GLFrameBuffer::GLFrameBuffer(int width,int height,int flags) : width(width), height(height), flags(flags), layer(0), enabled(0),
-	depth_texture(NULL), num_colors(0), old_multisample(0), framebuffer_id(0), resolve_id(0), color_id(0), depth_id(0), stencil_id(0),
+	depth_texture(nullptr), num_colors(0), old_multisample(0), framebuffer_id(0), resolve_id(0), color_id(0), depth_id(0), stencil_id(0),
 	old_framebuffer(0), memory_usage(0) {
 	
-	for(int i = 0; i < NUM_COLORS; i++) color_textures[i] = NULL;
+	for(int i = 0; i < NUM_COLORS; i++) color_textures[i] = nullptr;
 	for(int i = 0; i < 4; i++) viewport[i] = 0;
 	multisample = TextureRender::getMultisample(flags);
 	
@@ -96,8 +96,8 @@ void GLFrameBuffer::destroy() {
 	color_id = 0;
 	depth_id = 0;
 	stencil_id = 0;
-	for(int i = 0; i < NUM_COLORS; i++) color_textures[i] = NULL;
-	depth_texture = NULL;
+	for(int i = 0; i < NUM_COLORS; i++) color_textures[i] = nullptr;
+	depth_texture = nullptr;
 	num_colors = 0;
 	multisample = 0;
 	layer = 0;
@@ -146,11 +146,11 @@ void GLFrameBuffer::attach_color(int slot) {
 	GLTexture *texture = color_textures[slot];
 	if(multisample) {
 		// single-sampled textures are resolve targets, filled by flush
-		if(texture == NULL || is_multisampled(texture) == 0) return;
+		if(texture == nullptr || is_multisampled(texture) == 0) return;
 		attach_texture(point,texture,0);
 		return;
 	}
-	if(texture == NULL) {
+	if(texture == nullptr) {
 		if(slot == 0) glFramebufferRenderbuffer(GL_FRAMEBUFFER,point,GL_RENDERBUFFER,color_id);
 		else glFramebufferTexture2D(GL_FRAMEBUFFER,point,GL_TEXTURE_2D,0,0);
 		return;
@@ -162,8 +162,8 @@ void GLFrameBuffer::attach_color(int slot) {
 void GLFrameBuffer::attach_depth() {
 	GLTexture *texture = depth_texture;
 	if(multisample) {
-		if(texture == NULL || is_multisampled(texture) == 0) return;
-	} else if(texture == NULL) {
+		if(texture == nullptr || is_multisampled(texture) == 0) return;
+	} else if(texture == nullptr) {
 		glFramebufferRenderbuffer(GL_FRAMEBUFFER,GL_DEPTH_ATTACHMENT,GL_RENDERBUFFER,depth_id);
 		glFramebufferRenderbuffer(GL_FRAMEBUFFER,GL_STENCIL_ATTACHMENT,GL_RENDERBUFFER,get_stencil_id());
 		return;
@@ -190,7 +190,7 @@ void GLFrameBuffer::setColorTexture(int slot,GLTexture *texture) {
 }
 
 GLTexture *GLFrameBuffer::getColorTexture(int slot) const {
-	if(slot < 0 || slot >= NUM_COLORS) return NULL;
+	if(slot < 0 || slot >= NUM_COLORS) return nullptr;
 	return color_textures[slot];
 }
 
@@ -248,7 +248,7 @@ void GLFrameBuffer::enable() {
 	if(num_colors > 1) {
 		GLenum buffers[NUM_COLORS];
 		for(int i = 0; i < num_colors; i++) {
-			int occupied = (color_textures[i] != NULL) || (i == 0 && color_id);
+			int occupied = (color_textures[i] != nullptr) || (i == 0 && color_id);
 			buffers[i] = (occupied) ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
 		}
 		glDrawBuffers(num_colors,buffers);

@@ -58,9 +58,9 @@ int GLGrass::getMemoryUsage() const {
 void GLGrass::grow_indices(int need,int &size,const char *message) {
 	int n = (2 * need <= MAX_INDICES) ? 2 * need : MAX_INDICES;
 	size = n;
-	glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)n * 2,0,GL_STATIC_DRAW);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)n * 2,nullptr,GL_STATIC_DRAW);
 	unsigned short *data = (unsigned short*)glMapBuffer(GL_ELEMENT_ARRAY_BUFFER,GRASS_WRITE_ONLY);
-	if(data == 0) {
+	if(data == nullptr) {
 		Log::error("%s",message);
 		return;
 	}
@@ -102,7 +102,7 @@ void GLGrass::render_enable() {
 	if(indices_vbo_id == 0) {
 		glGenBuffers(1,&indices_vbo_id);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,indices_vbo_id);
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER,0,0,GL_STATIC_DRAW);
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER,0,nullptr,GL_STATIC_DRAW);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,0);
 		num_indices = 0;
 	}
@@ -129,6 +129,6 @@ int GLGrass::render_cell(const Cell &cell,const vec3 &camera) {
 	glVertexAttribPointer(2,4,GL_UNSIGNED_BYTE,GL_TRUE,32,offset_pointer(20));
 	glVertexAttribPointer(1,2,GL_FLOAT,GL_FALSE,32,offset_pointer(12));
 	glVertexAttribPointer(0,3,GL_FLOAT,GL_FALSE,32,offset_pointer(0));
-	glDrawRangeElements(GL_TRIANGLES,0,n,count,GL_UNSIGNED_SHORT,0);
+	glDrawRangeElements(GL_TRIANGLES,0,n,count,GL_UNSIGNED_SHORT,nullptr);
 	return n / 2;
 }

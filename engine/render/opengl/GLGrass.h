@@ -17,10 +17,10 @@
 class VELMORA_API GLGrass : public Grass {
 	public:
 		GLGrass();
-		virtual ~GLGrass();
+		~GLGrass() override;
 		
-		virtual void destroy();
-		virtual int getMemoryUsage() const;
+		void destroy() override;
+		int getMemoryUsage() const override;
 		
 		struct GLVertexBuffer {
 			GLVertexBuffer() : num_vertex(0), buffer(0) { }
@@ -42,11 +42,11 @@ class VELMORA_API GLGrass : public Grass {
 		static void grow_indices(int need,int &size,const char *message);
 		
 	protected:
-		virtual int create_vertex_buffer(RenderVertex *vertices,int num_vertex);
-		virtual void remove_vertex_buffer(int handle);
-		virtual void render_enable();
-		virtual void render_disable();
-		virtual int render_cell(const Cell &cell,const vec3 &camera);
+		int create_vertex_buffer(RenderVertex *vertices,int num_vertex) override;
+		void remove_vertex_buffer(int handle) override;
+		void render_enable() override;
+		void render_disable() override;
+		int render_cell(const Cell &cell,const vec3 &camera) override;
 		
 	private:
 		Hash<GLVertexBuffer> buffers;

@@ -56,7 +56,7 @@ void GLGui::render(int x,int y,int buttons,int show) {
 /*
  */
 int GLGui::is_ttf_name(const char *name) {
-	return (name == NULL || strstr(name,".ttf") || strstr(name,".TTF"));
+	return (name == nullptr || strstr(name,".ttf") || strstr(name,".TTF"));
 }
 
 Font *GLGui::create_font(const char *name) const {
@@ -172,7 +172,7 @@ void GLGui::stencil_ref_end() {
 /*
  */
 void GLGui::render_quad_begin(Texture *texture) {
-	if(texture == NULL) texture = getTexture(TEXTURE_WHITE);
+	if(texture == nullptr) texture = getTexture(TEXTURE_WHITE);
 	GLTexture *t = dynamic_cast<GLTexture*>(texture);
 	if(t) t->bind();
 	Gui::render_quad_begin(texture);

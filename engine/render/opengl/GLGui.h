@@ -18,28 +18,28 @@ class GLGui : public Gui {
 	public:
 		GLGui();
 		GLGui(const char *path);
-		virtual ~GLGui();
+		~GLGui() override;
 		
-		virtual void render(int x,int y,int buttons,int show);
+		void render(int x,int y,int buttons,int show) override;
 		
-		virtual Font *create_font(const char *name) const;
-		virtual Texture *create_texture(Image &image) const;
+		Font *create_font(const char *name) const override;
+		Texture *create_texture(Image &image) const override;
 		
-		virtual void set_buffer_mask(int mask);
-		virtual void set_blend_func(int src,int dest);
+		void set_buffer_mask(int mask) override;
+		void set_blend_func(int src,int dest) override;
 		
-		virtual void stencil_begin();
-		virtual void stencil_end();
-		virtual void stencil_enable();
-		virtual void stencil_disable();
-		virtual void stencil_ref_incr_begin();
-		virtual void stencil_ref_decr_begin();
-		virtual void stencil_ref_end();
+		void stencil_begin() override;
+		void stencil_end() override;
+		void stencil_enable() override;
+		void stencil_disable() override;
+		void stencil_ref_incr_begin() override;
+		void stencil_ref_decr_begin() override;
+		void stencil_ref_end() override;
 		
-		virtual void render_quad_begin(Texture *texture);
-		virtual void render_quad_end();
-		virtual void render_line_begin();
-		virtual void render_line_end();
+		void render_quad_begin(Texture *texture) override;
+		void render_quad_end() override;
+		void render_line_begin() override;
+		void render_line_end() override;
 		
 		// a TrueType font for null or a name holding ".ttf" or ".TTF"
 		static int is_ttf_name(const char *name);

@@ -45,7 +45,7 @@ void GLMesh::create_surface(Surface *s) {
 		initialized = 1;
 	}
 	GLSurface gs;
-	gs.surface = NULL;
+	gs.surface = nullptr;
 	gs.num_vertex = 0;
 	gs.base_vertex = 0;
 	gs.num_indices = 0;
@@ -242,8 +242,8 @@ int GLMesh::renderInstancedSurface(int num,int key,const BoundSphere &bs,int sur
 	if(s.num_vertex == 0) return 0;
 	if(bs.insideAll(getBoundSphere(surface))) return (num < 0) ? renderSurface(surface) : renderInstancedSurface(num,surface);
 	Map<int,GLBoundSphere>::Iterator it = s.spheres->find(key);
-	GLBoundSphere *entry = (it != s.spheres->end()) ? &it->data : NULL;
-	if(entry == NULL || entry->bs.compare(bs) == 0) entry = &create_sphere(key,bs,surface);
+	GLBoundSphere *entry = (it != s.spheres->end()) ? &it->data : nullptr;
+	if(entry == nullptr || entry->bs.compare(bs) == 0) entry = &create_sphere(key,bs,surface);
 	if(entry->num_indices == 0) return 0;
 	if(entry->num_indices == s.num_indices) return (num < 0) ? renderSurface(surface) : renderInstancedSurface(num,surface);
 	draw(s,entry->num_indices,entry->indices_id,0,num);

@@ -19,23 +19,23 @@ class GLMesh : public Mesh {
 	public:
 		GLMesh();
 		explicit GLMesh(const char *name);
-		virtual ~GLMesh();
+		~GLMesh() override;
 		
-		virtual void clear();
-		virtual void destroy();
-		virtual void flush();
-		virtual void setTessellation(int mode);
-		virtual int getTessellation() const;
-		virtual void bind();
-		virtual void unbind();
-		virtual void enable();
-		virtual void disable();
-		virtual int renderSurface(int surface);
-		virtual int renderSurface(int key,const BoundSphere &bs,int surface);
-		virtual int renderInstancedSurface(int num,int surface);
-		virtual int renderInstancedSurface(int num,int key,const BoundSphere &bs,int surface);
-		virtual int isEmptyRenderSurface(int key,const BoundSphere &bs,int surface);
-		virtual int getMemoryUsage() const;
+		void clear() override;
+		void destroy() override;
+		void flush() override;
+		void setTessellation(int mode) override;
+		int getTessellation() const override;
+		void bind() override;
+		void unbind() override;
+		void enable() override;
+		void disable() override;
+		int renderSurface(int surface) override;
+		int renderSurface(int key,const BoundSphere &bs,int surface) override;
+		int renderInstancedSurface(int num,int surface) override;
+		int renderInstancedSurface(int num,int key,const BoundSphere &bs,int surface) override;
+		int isEmptyRenderSurface(int key,const BoundSphere &bs,int surface) override;
+		int getMemoryUsage() const override;
 		
 		// whether the driver draws instances itself; tests clear it to reach
 		// the loop of single draws
@@ -43,7 +43,7 @@ class GLMesh : public Mesh {
 		static int has_arb_draw_instanced;
 		
 	protected:
-		virtual void create_surface(Surface *s);
+		void create_surface(Surface *s) override;
 		
 	private:
 		

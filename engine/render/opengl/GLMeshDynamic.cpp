@@ -65,15 +65,15 @@ void GLMeshDynamic::bind() {
 	if(vertex_id == 0) {
 		glGenBuffers(1,&vertex_id);
 		glBindBuffer(GL_ARRAY_BUFFER,vertex_id);
-		if(mode == MODE_STATIC) glBufferData(GL_ARRAY_BUFFER,0,NULL,GL_STATIC_DRAW);
-		else if(mode == MODE_DYNAMIC) glBufferData(GL_ARRAY_BUFFER,0,NULL,GL_STREAM_DRAW);
+		if(mode == MODE_STATIC) glBufferData(GL_ARRAY_BUFFER,0,nullptr,GL_STATIC_DRAW);
+		else if(mode == MODE_DYNAMIC) glBufferData(GL_ARRAY_BUFFER,0,nullptr,GL_STREAM_DRAW);
 		glBindBuffer(GL_ARRAY_BUFFER,0);
 	}
 	if(indices_id == 0) {
 		glGenBuffers(1,&indices_id);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,indices_id);
-		if(mode == MODE_STATIC) glBufferData(GL_ELEMENT_ARRAY_BUFFER,0,NULL,GL_STATIC_DRAW);
-		else if(mode == MODE_DYNAMIC) glBufferData(GL_ELEMENT_ARRAY_BUFFER,0,NULL,GL_STREAM_DRAW);
+		if(mode == MODE_STATIC) glBufferData(GL_ELEMENT_ARRAY_BUFFER,0,nullptr,GL_STATIC_DRAW);
+		else if(mode == MODE_DYNAMIC) glBufferData(GL_ELEMENT_ARRAY_BUFFER,0,nullptr,GL_STREAM_DRAW);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,0);
 	}
 	glBindBuffer(GL_ARRAY_BUFFER,vertex_id);
@@ -114,7 +114,7 @@ void GLMeshDynamic::flushSurface() {
 	vertex_last = size;
 	if(vertex_capacity < size * 2) {
 		vertex_capacity = size * 4;
-		glBufferData(GL_ARRAY_BUFFER,vertex_capacity,NULL,GL_STREAM_DRAW);
+		glBufferData(GL_ARRAY_BUFFER,vertex_capacity,nullptr,GL_STREAM_DRAW);
 		vertex_offset = 0;
 	}
 	GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
@@ -134,7 +134,7 @@ void GLMeshDynamic::flushSurface() {
 	indices_last = num;
 	if(indices_capacity < num * 2) {
 		indices_capacity = num * 4;
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)indices_capacity * 2,NULL,GL_STREAM_DRAW);
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)indices_capacity * 2,nullptr,GL_STREAM_DRAW);
 		indices_offset = 0;
 	}
 	access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;

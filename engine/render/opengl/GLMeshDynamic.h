@@ -17,21 +17,21 @@ class GLMeshDynamic : public MeshDynamic {
 	public:
 		explicit GLMeshDynamic(int mode);
 		GLMeshDynamic(int mode,const Attribute *attributes,int num);
-		virtual ~GLMeshDynamic();
+		~GLMeshDynamic() override;
 		
-		virtual void destroy();
-		virtual void setTessellation(int mode);
-		virtual int getTessellation() const;
-		virtual void bind();
-		virtual void unbind();
-		virtual void enable();
-		virtual void disable();
-		virtual void flushSurface();
-		virtual int renderSurface();
-		virtual int renderInstancedSurface(int num);
-		virtual int renderSurface(int begin,int end);
-		virtual int renderInstancedSurface(int begin,int end,int num);
-		virtual int getMemoryUsage() const;
+		void destroy() override;
+		void setTessellation(int mode) override;
+		int getTessellation() const override;
+		void bind() override;
+		void unbind() override;
+		void enable() override;
+		void disable() override;
+		void flushSurface() override;
+		int renderSurface() override;
+		int renderInstancedSurface(int num) override;
+		int renderSurface(int begin,int end) override;
+		int renderInstancedSurface(int begin,int end,int num) override;
+		int getMemoryUsage() const override;
 		
 		// whether the driver draws instances itself; tests clear it to reach
 		// the loop of single draws

@@ -45,7 +45,7 @@ void GLMeshSkinned::create_surface(Surface *s) {
 		initialized = 1;
 	}
 	GLSurface gs;
-	gs.surface = NULL;
+	gs.surface = nullptr;
 	gs.num_vertex = 0;
 	gs.base_vertex = 0;
 	gs.num_indices = 0;

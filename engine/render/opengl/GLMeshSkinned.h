@@ -19,22 +19,22 @@ class GLMeshSkinned : public MeshSkinned {
 	public:
 		GLMeshSkinned();
 		explicit GLMeshSkinned(const char *name);
-		virtual ~GLMeshSkinned();
+		~GLMeshSkinned() override;
 		
-		virtual void clear();
-		virtual void destroy();
-		virtual void flush();
-		virtual void setTessellation(int mode);
-		virtual int getTessellation() const;
-		virtual void bind();
-		virtual void unbind();
-		virtual void enable();
-		virtual void disable();
-		virtual int renderSurface(int surface);
-		virtual int renderSurface(int instance,int surface);
+		void clear() override;
+		void destroy() override;
+		void flush() override;
+		void setTessellation(int mode) override;
+		int getTessellation() const override;
+		void bind() override;
+		void unbind() override;
+		void enable() override;
+		void disable() override;
+		int renderSurface(int surface) override;
+		int renderSurface(int instance,int surface) override;
 		// the first argument is the number of instances drawn
-		virtual int renderInstancedSurface(int num,int surface);
-		virtual int getMemoryUsage() const;
+		int renderInstancedSurface(int num,int surface) override;
+		int getMemoryUsage() const override;
 		
 		// whether the driver draws instances itself; tests clear it to reach
 		// the loop of single draws
@@ -42,7 +42,7 @@ class GLMeshSkinned : public MeshSkinned {
 		static int has_arb_draw_instanced;
 		
 	protected:
-		virtual void create_surface(Surface *s);
+		void create_surface(Surface *s) override;
 		
 	private:
 		struct GLSurface {

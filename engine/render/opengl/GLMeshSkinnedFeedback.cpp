@@ -16,8 +16,8 @@
 #include "render/opengl/GLWrapper.h"
 
 int GLMeshSkinnedFeedback::counter = 0;
-GLShader *GLMeshSkinnedFeedback::quaternion_shader = NULL;
-GLShader *GLMeshSkinnedFeedback::dual_quaternion_shader = NULL;
+GLShader *GLMeshSkinnedFeedback::quaternion_shader = nullptr;
+GLShader *GLMeshSkinnedFeedback::dual_quaternion_shader = nullptr;
 int GLMeshSkinnedFeedback::initialized = 0;
 int GLMeshSkinnedFeedback::has_arb_draw_instanced = 0;
 
@@ -148,8 +148,8 @@ GLMeshSkinnedFeedback::~GLMeshSkinnedFeedback() {
 	if(--counter == 0) {
 		delete quaternion_shader;
 		delete dual_quaternion_shader;
-		quaternion_shader = NULL;
-		dual_quaternion_shader = NULL;
+		quaternion_shader = nullptr;
+		dual_quaternion_shader = nullptr;
 	}
 }
 
@@ -160,7 +160,7 @@ void GLMeshSkinnedFeedback::create_surface(Surface *s) {
 		initialized = 1;
 	}
 	GLSurface gs;
-	gs.surface = NULL;
+	gs.surface = nullptr;
 	gs.num_vertex = 0;
 	gs.base_vertex = 0;
 	gs.num_indices = 0;
@@ -210,8 +210,8 @@ void GLMeshSkinnedFeedback::destroy() {
 	if(dual_quaternion_shader) dual_quaternion_shader->destroy();
 	delete quaternion_shader;
 	delete dual_quaternion_shader;
-	quaternion_shader = NULL;
-	dual_quaternion_shader = NULL;
+	quaternion_shader = nullptr;
+	dual_quaternion_shader = nullptr;
 	forget();
 }
 
@@ -287,7 +287,7 @@ int GLMeshSkinnedFeedback::createInstancedSurface(const int *list,int num,int fr
 	if(vertex_id == 0) create_mesh();
 	GLSurface &s = gl_surfaces[surface];
 	if(s.num_vertex == 0) return 0;
-	if(quaternion_shader == NULL) create_shaders();
+	if(quaternion_shader == nullptr) create_shaders();
 	
 	int *instances = const_cast<int*>(list);
 	Vector<GLBuffer> &buffers = *s.buffers;
@@ -318,7 +318,7 @@ int GLMeshSkinnedFeedback::createInstancedSurface(const int *list,int num,int fr
 			buffer.frames[0] = frame;
 			glGenBuffers(1,&buffer.buffer_id);
 			glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER,buffer.buffer_id);
-			glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER,(GLsizeiptr)s.num_vertex * FEEDBACK_SIZE * NUM_SLOTS,NULL,GL_STATIC_DRAW);
+			glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER,(GLsizeiptr)s.num_vertex * FEEDBACK_SIZE * NUM_SLOTS,nullptr,GL_STATIC_DRAW);
 			glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER,0);
 			buffers.append(buffer);
 			index.buffer = buffers.size() - 1;

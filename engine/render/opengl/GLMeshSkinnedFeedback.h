@@ -28,26 +28,26 @@ class GLMeshSkinnedFeedback : public MeshSkinned {
 		
 		GLMeshSkinnedFeedback();
 		explicit GLMeshSkinnedFeedback(const char *name);
-		virtual ~GLMeshSkinnedFeedback();
+		~GLMeshSkinnedFeedback() override;
 		
-		virtual void clear();
-		virtual void destroy();
-		virtual void flush();
-		virtual int createSurface(int frame,int surface);
-		virtual int createSurface(int instance,int frame,int surface);
+		void clear() override;
+		void destroy() override;
+		void flush() override;
+		int createSurface(int frame,int surface) override;
+		int createSurface(int instance,int frame,int surface) override;
 		// drops from the list the instances already skinned in the frame
-		virtual int createInstancedSurface(const int *instances,int num,int frame,int surface);
-		virtual void setTessellation(int mode);
-		virtual int getTessellation() const;
-		virtual void bind();
-		virtual void unbind();
-		virtual void enable();
-		virtual void disable();
-		virtual int renderSurface(int surface);
-		virtual int renderSurface(int instance,int surface);
+		int createInstancedSurface(const int *instances,int num,int frame,int surface) override;
+		void setTessellation(int mode) override;
+		int getTessellation() const override;
+		void bind() override;
+		void unbind() override;
+		void enable() override;
+		void disable() override;
+		int renderSurface(int surface) override;
+		int renderSurface(int instance,int surface) override;
 		// the first argument is the instance drawn, once
-		virtual int renderInstancedSurface(int instance,int surface);
-		virtual int getMemoryUsage() const;
+		int renderInstancedSurface(int instance,int surface) override;
+		int getMemoryUsage() const override;
 		
 		int getNumFeedbackBuffers(int surface) const;
 		GLuint getFeedbackBuffer(int surface,int buffer) const;
@@ -59,7 +59,7 @@ class GLMeshSkinnedFeedback : public MeshSkinned {
 		static int has_arb_draw_instanced;
 		
 	protected:
-		virtual void create_surface(Surface *s);
+		void create_surface(Surface *s) override;
 		
 	private:
 		struct GLBufferIndex {

@@ -69,11 +69,11 @@ int GLParticles::render(const mat4 &modelview,const vec3 &camera) {
 	if(vertex_vbo_id == 0) {
 		glGenBuffers(1,&vertex_vbo_id);
 		glBindBuffer(GL_ARRAY_BUFFER,vertex_vbo_id);
-		glBufferData(GL_ARRAY_BUFFER,0,0,GL_STREAM_DRAW);
+		glBufferData(GL_ARRAY_BUFFER,0,nullptr,GL_STREAM_DRAW);
 		glBindBuffer(GL_ARRAY_BUFFER,0);
 		glGenBuffers(1,&indices_vbo_id);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,indices_vbo_id);
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER,0,0,GL_STATIC_DRAW);
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER,0,nullptr,GL_STATIC_DRAW);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,0);
 		num_vertex = 0;
 		vertex_offset = 0;
@@ -84,7 +84,7 @@ int GLParticles::render(const mat4 &modelview,const vec3 &camera) {
 	
 	if(num_vertex < 2 * V) {
 		num_vertex = 4 * V;
-		glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)num_vertex * 16,0,GL_STREAM_DRAW);
+		glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)num_vertex * 16,nullptr,GL_STREAM_DRAW);
 		vertex_offset = 0;
 	}
 	
@@ -110,7 +110,7 @@ int GLParticles::render(const mat4 &modelview,const vec3 &camera) {
 		int c = (left > MAX_CHUNK) ? MAX_CHUNK : left;
 		glVertexAttribPointer(1,4,GL_UNSIGNED_BYTE,GL_TRUE,16,offset_pointer((size_t)vertex_offset * 16 + 12));
 		glVertexAttribPointer(0,3,GL_FLOAT,GL_FALSE,16,offset_pointer((size_t)vertex_offset * 16));
-		glDrawRangeElements(GL_TRIANGLES,0,c,c / 4 * 6,GL_UNSIGNED_SHORT,0);
+		glDrawRangeElements(GL_TRIANGLES,0,c,c / 4 * 6,GL_UNSIGNED_SHORT,nullptr);
 		vertex_offset += c;
 		left -= c;
 	}

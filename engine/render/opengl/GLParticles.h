@@ -18,11 +18,11 @@
 class VELMORA_API GLParticles : public Particles {
 	public:
 		GLParticles();
-		virtual ~GLParticles();
+		~GLParticles() override;
 		
-		virtual void destroy();
-		virtual int render(const mat4 &modelview,const vec3 &camera);
-		virtual int getMemoryUsage() const;
+		void destroy() override;
+		int render(const mat4 &modelview,const vec3 &camera) override;
+		int getMemoryUsage() const override;
 		
 		static int getCounter() { return counter; }
 		static GLuint getVertexBuffer() { return vertex_vbo_id; }

@@ -18,20 +18,20 @@
 class GLQuery : public Query {
 	public:
 		GLQuery();
-		virtual ~GLQuery();
+		~GLQuery() override;
 		
 		// clear keeps the query object; destroy forgets it without a call
-		virtual void clear();
-		virtual void destroy();
+		void clear() override;
+		void destroy() override;
 		
-		virtual void begin();
-		virtual void end();
+		void begin() override;
+		void end() override;
 		
-		virtual int isCompleted();
-		virtual int getResult();
+		int isCompleted() override;
+		int getResult() override;
 		
 		// an occlusion query has no data: 0, nothing written
-		virtual int getData(void *data,int size);
+		int getData(void *data,int size) override;
 		
 		GLuint getQueryID() const;
 		
@@ -45,10 +45,10 @@ class GLQuery : public Query {
 class GLQueryAsync : public QueryAsync {
 	public:
 		GLQueryAsync();
-		virtual ~GLQueryAsync();
+		~GLQueryAsync() override;
 		
 	protected:
-		virtual Query *create_query() const;
+		Query *create_query() const override;
 };
 
 #endif /* __VELMORA_GL_QUERY_H__ */

@@ -87,11 +87,11 @@ static int get_integer(GLenum name) {
  * profile to ask; a 3.1 context without GL_ARB_compatibility is core-like.
  */
 int GLRender::require_compatibility(int v) {
-	const char *found = NULL;
+	const char *found = nullptr;
 	if(v >= 32 && (get_integer(GL_CONTEXT_PROFILE_MASK) & GL_CONTEXT_CORE_PROFILE_BIT)) found = "a core profile context";
 	else if(v >= 30 && (get_integer(GL_CONTEXT_FLAGS) & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT)) found = "a forward-compatible context";
 	else if(v == 31 && GLExt::checkExtension("GL_ARB_compatibility") == 0) found = "a 3.1 context without GL_ARB_compatibility";
-	if(found == NULL) return 1;
+	if(found == nullptr) return 1;
 	Log::fatal("GLRender::require_compatibility(): required compatibility profile is not supported, the driver gave %s\n",found);
 }
 
@@ -105,9 +105,9 @@ int GLRender::require_shading_language(int version) {
 // the assembly-program limits come through an entry point of their own
 static int get_program_integer(GLenum target,GLenum name) {
 	typedef void (*GetProgramiv)(GLenum,GLenum,GLint*);
-	if(dlglXGetProcAddressARB == NULL) return 0;
+	if(dlglXGetProcAddressARB == nullptr) return 0;
 	GetProgramiv function = (GetProgramiv)dlglXGetProcAddressARB((const GLubyte*)"glGetProgramivARB");
-	if(function == NULL) return 0;
+	if(function == nullptr) return 0;
 	GLint value = 0;
 	function(target,name,&value);
 	return value;
@@ -551,7 +551,7 @@ TextureRender *GLRender::create_post_texturerender(int width,int height) const {
 /*
  */
 Texture *GLRender::create_shadow_depth_omni_texture(int size) const {
-	if(has_texture_array == 0) return NULL;
+	if(has_texture_array == 0) return nullptr;
 	return MANAGER->createTexture2DArray(size,size,6,TEXTURE_FORMAT_D24,DEPTH_LINEAR);
 }
 
@@ -563,7 +563,7 @@ Texture *GLRender::create_shadow_depth_proj_texture(int size) const {
 }
 
 Texture *GLRender::create_shadow_depth_world_texture(int size) const {
-	if(has_texture_array == 0) return NULL;
+	if(has_texture_array == 0) return nullptr;
 	return MANAGER->createTexture2DArray(size,size,4,TEXTURE_FORMAT_D24,DEPTH_LINEAR);
 }
 
@@ -580,7 +580,7 @@ Texture *GLRender::create_shadow_color_proj_texture(int size) const {
 }
 
 Texture *GLRender::create_shadow_color_world_texture(int size) const {
-	if(has_texture_array == 0) return NULL;
+	if(has_texture_array == 0) return nullptr;
 	return MANAGER->createTexture2DArray(size,size,4,TEXTURE_FORMAT_RGBA16F,LINEAR_CLAMP);
 }
 

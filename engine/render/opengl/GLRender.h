@@ -27,32 +27,32 @@ class GLRender : public Render {
 		};
 		
 		GLRender();
-		virtual ~GLRender();
+		~GLRender() override;
 		
-		virtual void destroy();
-		virtual void beginFrame();
-		virtual void endFrame();
+		void destroy() override;
+		void beginFrame() override;
+		void endFrame() override;
 		
 		// the window's colour buffer, top row first
-		virtual int getScreenshot(Image &image);
+		int getScreenshot(Image &image) override;
 		
-		virtual int getAPI() const;
-		virtual int getInstancing() const;
-		virtual int getReplication() const;
-		virtual int getTransforming() const;
-		virtual int getTessellation() const;
-		virtual int getGeometryShader() const;
-		virtual int getTextureArray() const;
-		virtual int getNumInstances() const;
-		virtual int getInstanceUpdate() const;
-		virtual vec4 *getInstanceTransforms() const;
-		virtual int getNumBones() const;
-		virtual int getNumBoneInstances() const;
-		virtual vec4 *getBoneTransforms() const;
-		virtual int getTextureFlags() const;
-		virtual int getTextureClipmapFlags() const;
-		virtual void getShaderDefines(String &defines) const;
-		virtual void render_restart();
+		int getAPI() const override;
+		int getInstancing() const override;
+		int getReplication() const override;
+		int getTransforming() const override;
+		int getTessellation() const override;
+		int getGeometryShader() const override;
+		int getTextureArray() const override;
+		int getNumInstances() const override;
+		int getInstanceUpdate() const override;
+		vec4 *getInstanceTransforms() const override;
+		int getNumBones() const override;
+		int getNumBoneInstances() const override;
+		vec4 *getBoneTransforms() const override;
+		int getTextureFlags() const override;
+		int getTextureClipmapFlags() const override;
+		void getShaderDefines(String &defines) const override;
+		void render_restart() override;
 		
 		// features in use: present and allowed
 		int getPseudoInstancing() const { return pseudo_instancing; }
@@ -107,49 +107,49 @@ class GLRender : public Render {
 		int getShadingLanguage() const { return shading_language; }
 		
 	protected:
-		virtual Texture *create_occluder_texture(Image &image) const;
-		virtual Texture *create_environment_texture(Image &image) const;
-		virtual Texture *create_light_noise_texture(Image &image) const;
-		virtual Texture *create_light_vcube_texture(Image &image) const;
-		virtual Texture *create_color_texture(Image &image) const;
-		virtual int get_texture_size(int size) const;
-		virtual int get_texture_width(int width) const;
-		virtual int get_texture_height(int height) const;
-		virtual Texture *create_deferred_texture(int width,int height) const;
-		virtual TextureRender *create_deferred_texturerender(int width,int height) const;
-		virtual Texture *create_deferred_sample_texture(int width,int height) const;
-		virtual Texture *create_deferred_light_texture(int width,int height) const;
-		virtual TextureRender *create_deferred_light_texturerender(int width,int height) const;
-		virtual Texture *create_screen_ldr_texture(int width,int height) const;
-		virtual Texture *create_screen_hdr_texture(int width,int height) const;
-		virtual TextureRender *create_screen_texturerender(int width,int height) const;
-		virtual Texture *create_transparent_texture(int width,int height) const;
-		virtual Texture *create_occlusion_texture(int width,int height) const;
-		virtual Texture *create_auxiliary_texture(int width,int height) const;
-		virtual Texture *create_refraction_texture(int width,int height) const;
-		virtual Texture *create_volumetric_texture(int width,int height) const;
-		virtual Texture *create_glow_texture(int width,int height) const;
-		virtual Texture *create_dof_texture(int width,int height) const;
-		virtual Texture *create_hdr_texture(int width,int height) const;
-		virtual TextureRender *create_post_texturerender(int width,int height) const;
-		virtual Texture *create_shadow_depth_omni_texture(int size) const;
-		virtual Texture *create_shadow_depth_proj_texture(int size) const;
-		virtual Texture *create_shadow_depth_world_texture(int size) const;
-		virtual TextureRender *create_shadow_depth_omni_texturerender(int size) const;
-		virtual TextureRender *create_shadow_depth_proj_texturerender(int size) const;
-		virtual TextureRender *create_shadow_depth_world_texturerender(int size) const;
-		virtual Texture *create_shadow_color_omni_texture(int size) const;
-		virtual Texture *create_shadow_color_proj_texture(int size) const;
-		virtual Texture *create_shadow_color_world_texture(int size) const;
-		virtual TextureRender *create_shadow_color_omni_texturerender(int size) const;
-		virtual TextureRender *create_shadow_color_proj_texturerender(int size) const;
-		virtual TextureRender *create_shadow_color_world_texturerender(int size) const;
-		virtual Texture *create_impostor_texture(int size) const;
-		virtual TextureRender *create_impostor_texturerender(int size) const;
-		virtual Texture *create_reflection_2d_texture(int size) const;
-		virtual Texture *create_reflection_cube_texture(int size) const;
-		virtual TextureRender *create_reflection_2d_texturerender(int size) const;
-		virtual TextureRender *create_reflection_cube_texturerender(int size) const;
+		Texture *create_occluder_texture(Image &image) const override;
+		Texture *create_environment_texture(Image &image) const override;
+		Texture *create_light_noise_texture(Image &image) const override;
+		Texture *create_light_vcube_texture(Image &image) const override;
+		Texture *create_color_texture(Image &image) const override;
+		int get_texture_size(int size) const override;
+		int get_texture_width(int width) const override;
+		int get_texture_height(int height) const override;
+		Texture *create_deferred_texture(int width,int height) const override;
+		TextureRender *create_deferred_texturerender(int width,int height) const override;
+		Texture *create_deferred_sample_texture(int width,int height) const override;
+		Texture *create_deferred_light_texture(int width,int height) const override;
+		TextureRender *create_deferred_light_texturerender(int width,int height) const override;
+		Texture *create_screen_ldr_texture(int width,int height) const override;
+		Texture *create_screen_hdr_texture(int width,int height) const override;
+		TextureRender *create_screen_texturerender(int width,int height) const override;
+		Texture *create_transparent_texture(int width,int height) const override;
+		Texture *create_occlusion_texture(int width,int height) const override;
+		Texture *create_auxiliary_texture(int width,int height) const override;
+		Texture *create_refraction_texture(int width,int height) const override;
+		Texture *create_volumetric_texture(int width,int height) const override;
+		Texture *create_glow_texture(int width,int height) const override;
+		Texture *create_dof_texture(int width,int height) const override;
+		Texture *create_hdr_texture(int width,int height) const override;
+		TextureRender *create_post_texturerender(int width,int height) const override;
+		Texture *create_shadow_depth_omni_texture(int size) const override;
+		Texture *create_shadow_depth_proj_texture(int size) const override;
+		Texture *create_shadow_depth_world_texture(int size) const override;
+		TextureRender *create_shadow_depth_omni_texturerender(int size) const override;
+		TextureRender *create_shadow_depth_proj_texturerender(int size) const override;
+		TextureRender *create_shadow_depth_world_texturerender(int size) const override;
+		Texture *create_shadow_color_omni_texture(int size) const override;
+		Texture *create_shadow_color_proj_texture(int size) const override;
+		Texture *create_shadow_color_world_texture(int size) const override;
+		TextureRender *create_shadow_color_omni_texturerender(int size) const override;
+		TextureRender *create_shadow_color_proj_texturerender(int size) const override;
+		TextureRender *create_shadow_color_world_texturerender(int size) const override;
+		Texture *create_impostor_texture(int size) const override;
+		TextureRender *create_impostor_texturerender(int size) const override;
+		Texture *create_reflection_2d_texture(int size) const override;
+		Texture *create_reflection_cube_texture(int size) const override;
+		TextureRender *create_reflection_2d_texturerender(int size) const override;
+		TextureRender *create_reflection_cube_texturerender(int size) const override;
 		
 	private:
 		

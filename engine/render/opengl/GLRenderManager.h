@@ -14,23 +14,23 @@
 class GLRenderManager : public RenderManager {
 	public:
 		GLRenderManager();
-		virtual ~GLRenderManager();
+		~GLRenderManager() override;
 		
 	protected:
-		virtual App *create_app();
-		virtual Render *create_render();
-		virtual Gui *create_gui(const char *path) const;
-		virtual Shader *create_shader() const;
-		virtual Query *create_query() const;
-		virtual Mesh *create_mesh() const;
-		virtual MeshSkinned *create_meshskinned() const;
-		virtual MeshDynamic *create_meshdynamic(int mode) const;
-		virtual Texture *create_texture() const;
-		virtual TextureRender *create_texturerender() const;
-		virtual TextureClipmap *create_textureclipmap() const;
-		virtual Terrain *create_terrain(const char *name) const;
-		virtual Grass *create_grass() const;
-		virtual Particles *create_particles() const;
+		App *create_app() override;
+		Render *create_render() override;
+		Gui *create_gui(const char *path) const override;
+		Shader *create_shader() const override;
+		Query *create_query() const override;
+		Mesh *create_mesh() const override;
+		MeshSkinned *create_meshskinned() const override;
+		MeshDynamic *create_meshdynamic(int mode) const override;
+		Texture *create_texture() const override;
+		TextureRender *create_texturerender() const override;
+		TextureClipmap *create_textureclipmap() const override;
+		Terrain *create_terrain(const char *name) const override;
+		Grass *create_grass() const override;
+		Particles *create_particles() const override;
 };
 
 #endif /* __VELMORA_GL_RENDER_MANAGER_H__ */

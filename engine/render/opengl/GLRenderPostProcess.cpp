@@ -52,12 +52,12 @@ void GLRenderPostProcess::renderDOF(Texture *screen,Texture *deferred,Texture *&
 	Material *sample = get_material("render_dof_sample");
 	Material *lens = get_material("render_dof_lens");
 	Material *average = get_material("render_dof_average");
-	if(sample == 0 || lens == 0 || average == 0) {
+	if(sample == nullptr || lens == nullptr || average == nullptr) {
 		if(engine.console) engine.console->run("render_dof 1 && render_restart");
 		return;
 	}
 	Shader *shader = lens->getShader(RENDER_PASS_POST);
-	if(shader == 0) {
+	if(shader == nullptr) {
 		Log::error("GLRenderPostProcess::render_dof(): can't find post shader in \"%s\" material\n",lens->getName());
 		if(engine.console) engine.console->run("render_dof 1 && render_restart");
 		return;
@@ -81,7 +81,7 @@ void GLRenderPostProcess::renderDOF(Texture *screen,Texture *deferred,Texture *&
 	renderer->saveState();
 	target->enable();
 	state->clearStates();
-	PTexture inputs[] = { { "screen", screen }, { "deferred", deferred }, { 0, 0 } };
+	PTexture inputs[] = { { "screen", screen }, { "deferred", deferred }, { nullptr, nullptr } };
 	renderPostMaterial2d(sample,inputs);
 	target->flush();
 	target->disable();
@@ -95,12 +95,12 @@ void GLRenderPostProcess::renderDOF(Texture *screen,Texture *deferred,Texture *&
 	renderer->saveState();
 	target->enable();
 	state->clearStates();
-	state->clearBuffer(RENDER_BUFFER_COLOR,NULL,1.0f,0);
+	state->clearBuffer(RENDER_BUFFER_COLOR,nullptr,1.0f,0);
 	state->setBufferMask(RENDER_BUFFER_COLOR);
 	state->setDepthFunc(RENDER_DEPTH_NONE);
 	state->setBlendFunc(RENDER_BLEND_ONE,RENDER_BLEND_ONE);
 	renderer->setMaterial(RENDER_PASS_POST,lens);
-	PTexture color[] = { { "color", sampled }, { 0, 0 } };
+	PTexture color[] = { { "color", sampled }, { nullptr, nullptr } };
 	set_post_textures(lens,color);
 	renderer->setShader(RENDER_PASS_POST,shader);
 	state->flushStates();
@@ -138,9 +138,9 @@ void GLRenderPostProcess::render_dof_points(int width,int height) {
 	glBindBuffer(GL_ARRAY_BUFFER,points_id);
 	if(num_points < count) {
 		num_points = count;
-		glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)num_points * 4,NULL,GL_STATIC_DRAW);
+		glBufferData(GL_ARRAY_BUFFER,(GLsizeiptr)num_points * 4,nullptr,GL_STATIC_DRAW);
 	}
-	glVertexAttribPointer(0,1,GL_FLOAT,GL_FALSE,4,NULL);
+	glVertexAttribPointer(0,1,GL_FLOAT,GL_FALSE,4,nullptr);
 	glEnableVertexAttribArray(0);
 	dlglDrawArrays(GL_POINTS,0,count);
 	glDisableVertexAttribArray(0);
@@ -167,7 +167,7 @@ void GLRenderPostProcess::renderScattering(Light *light,Texture *texture,Texture
 		return;
 	}
 	Material *material = get_material("render_scattering_sample");
-	if(material == 0) {
+	if(material == nullptr) {
 		if(engine.console) engine.console->run("render_scattering 0 && render_restart");
 		return;
 	}
@@ -183,7 +183,7 @@ void GLRenderPostProcess::renderScattering(Light *light,Texture *texture,Texture
 		renderPostMaterial2d(material,"deferred",texture);
 	} else {
 		int id = material->findState("multisample");
-		state->clearBuffer(RENDER_BUFFER_STENCIL,NULL,1.0f,0);
+		state->clearBuffer(RENDER_BUFFER_STENCIL,nullptr,1.0f,0);
 		state->setBufferMask(RENDER_BUFFER_COLOR);
 		state->setBlendFunc(RENDER_BLEND_ONE,RENDER_BLEND_SRC1_COLOR);
 		dlglEnable(GL_STENCIL_TEST);

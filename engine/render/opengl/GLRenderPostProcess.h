@@ -18,13 +18,13 @@ class GLRenderRenderer;
 class GLRenderPostProcess : public RenderPostProcess {
 	public:
 		GLRenderPostProcess(GLRender *render,GLRenderRenderer *renderer);
-		virtual ~GLRenderPostProcess();
+		~GLRenderPostProcess() override;
 		
 		// forgets the point buffer: the context that owned it is gone
-		virtual void destroy();
+		void destroy() override;
 		
-		virtual void renderDOF(Texture *screen,Texture *deferred,Texture *&result);
-		virtual void renderScattering(Light *light,Texture *texture,TextureRender *target);
+		void renderDOF(Texture *screen,Texture *deferred,Texture *&result) override;
+		void renderScattering(Light *light,Texture *texture,TextureRender *target) override;
 		
 		int getNumPoints() const { return num_points; }
 		

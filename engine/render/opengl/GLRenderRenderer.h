@@ -16,11 +16,11 @@ class GLRender;
 class GLRenderRenderer : public RenderRenderer {
 	public:
 		explicit GLRenderRenderer(GLRender *render);
-		virtual ~GLRenderRenderer();
+		~GLRenderRenderer() override;
 		
-		virtual void destroy();
+		void destroy() override;
 		
-		virtual void set_shader_transform_parameter(const vec4 *transform) const;
+		void set_shader_transform_parameter(const vec4 *transform) const override;
 		
 	private:
 		GLRender *gl_render;

@@ -80,9 +80,9 @@ void GLRenderState::clearStates() {
 	setPolygonFront(polygon_front);
 	setPolygonCull(0);
 	setPolygonFill(0);
-	setPolygonOffset(0.0f,0.0f,NULL);
-	setShader(NULL);
-	setMaterial(NULL);
+	setPolygonOffset(0.0f,0.0f,nullptr);
+	setShader(nullptr);
+	setMaterial(nullptr);
 	clearTextures();
 	RenderState::clear_states();
 }
@@ -90,7 +90,7 @@ void GLRenderState::clearStates() {
 void GLRenderState::clearTextures() {
 	for(int i = 0; i < NUM_STAGES; i++) {
 		for(int j = 0; j < NUM_UNITS; j++) {
-			if(textures[i][j]) setTexture(i,j,NULL);
+			if(textures[i][j]) setTexture(i,j,nullptr);
 		}
 	}
 	glActiveTexture(GL_TEXTURE0);
@@ -362,7 +362,7 @@ void GLRenderState::setTexture(int stage,int unit,Texture *texture) {
  * unbound: the table has 16 units and the device may have fewer.
  */
 void GLRenderState::setTextureClipmap(int,int unit,TextureClipmap *clipmap) {
-	if(clipmap == NULL) return;
+	if(clipmap == nullptr) return;
 	int num = clipmap->getNumTextures();
 	for(int i = 0; i < num; i++) {
 		int u = unit + i;

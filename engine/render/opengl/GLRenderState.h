@@ -17,32 +17,32 @@ class GLRender;
 class GLRenderState : public RenderState {
 	public:
 		explicit GLRenderState(GLRender *render);
-		virtual ~GLRenderState();
+		~GLRenderState() override;
 		
-		virtual void destroy();
-		virtual void beginFrame();
-		virtual void endFrame();
-		virtual void clearStates();
-		virtual void clearTextures();
-		virtual void clearBuffer(int mask,const float *color,float depth,int stencil);
-		virtual void flushStates();
-		virtual void flushRender();
-		virtual void setViewport(int x,int y,int width,int height);
-		virtual void setScissorTest(float x,float y,float width,float height);
-		virtual void setBufferMask(int mask);
-		virtual void setDepthFunc(int func);
-		virtual void setBlendFunc(int src,int dest);
-		virtual void setAlphaFunc(int func);
-		virtual void setPolygonFront(int front);
-		virtual void setPolygonCull(int cull);
-		virtual void setPolygonFill(int fill);
-		virtual void setPolygonOffset(float bias,float slope,Texture *depth_texture);
-		virtual void setShader(Shader *shader);
-		virtual void setTexture(int stage,int unit,Texture *texture);
+		void destroy() override;
+		void beginFrame() override;
+		void endFrame() override;
+		void clearStates() override;
+		void clearTextures() override;
+		void clearBuffer(int mask,const float *color,float depth,int stencil) override;
+		void flushStates() override;
+		void flushRender() override;
+		void setViewport(int x,int y,int width,int height) override;
+		void setScissorTest(float x,float y,float width,float height) override;
+		void setBufferMask(int mask) override;
+		void setDepthFunc(int func) override;
+		void setBlendFunc(int src,int dest) override;
+		void setAlphaFunc(int func) override;
+		void setPolygonFront(int front) override;
+		void setPolygonCull(int cull) override;
+		void setPolygonFill(int fill) override;
+		void setPolygonOffset(float bias,float slope,Texture *depth_texture) override;
+		void setShader(Shader *shader) override;
+		void setTexture(int stage,int unit,Texture *texture) override;
 		// binds every clip level from the unit on
-		virtual void setTextureClipmap(int stage,int unit,TextureClipmap *clipmap);
-		virtual int getWidth();
-		virtual int getHeight();
+		void setTextureClipmap(int stage,int unit,TextureClipmap *clipmap) override;
+		int getWidth() override;
+		int getHeight() override;
 		
 		// the last program change's result
 		int getShaderResult() const { return shader_result; }

@@ -26,11 +26,11 @@ GLShader::GLShader() : class_name("GLShader"), program(0), num_parameters(0) {
 }
 
 GLShader::GLShader(const char *vertex,const char *fragment,const char *defines) : GLShader() {
-	load_stages(vertex,fragment,0,defines);
+	load_stages(vertex,fragment,nullptr,defines);
 }
 
 GLShader::GLShader(const char *src,const char *defines) : GLShader() {
-	load_stages(0,0,src,defines);
+	load_stages(nullptr,nullptr,src,defines);
 }
 
 GLShader::~GLShader() {
@@ -50,12 +50,12 @@ void GLShader::load_stages(const char *vertex,const char *fragment,const char *s
 	static const char *stages[] = { "VERTEX", "CONTROL", "EVALUATE", "GEOMETRY", "FRAGMENT" };
 	for(int i = 0; i < 5; i++) {
 		const char *source = src;
-		if(src == 0) {
+		if(src == nullptr) {
 			if(i == 0) source = vertex;
 			else if(i == 4) source = fragment;
 			else continue;
 		}
-		if(source == 0) continue;
+		if(source == nullptr) continue;
 		String list;
 		if(defines && defines[0]) {
 			list = defines;
@@ -78,7 +78,7 @@ void GLShader::load_stages(const char *vertex,const char *fragment,const char *s
  */
 int GLShader::load_stage(GLenum type,const char *func,const char *src,const char *defines) {
 	char *text = load(src,defines);
-	if(text == 0) return 0;
+	if(text == nullptr) return 0;
 	if(text[0] == '\0') {
 		Memory::deallocate(text);
 		return 0;
@@ -89,7 +89,7 @@ int GLShader::load_stage(GLenum type,const char *func,const char *src,const char
 	
 	GLuint shader = glCreateShader(type);
 	const GLchar *source = text;
-	glShaderSource(shader,1,&source,0);
+	glShaderSource(shader,1,&source,nullptr);
 	glCompileShader(shader);
 	GLint status = 0;
 	glGetShaderiv(shader,GL_COMPILE_STATUS,&status);
@@ -97,7 +97,7 @@ int GLShader::load_stage(GLenum type,const char *func,const char *src,const char
 	if(status == 0) {
 		char *log = (char*)Memory::allocate(GL_SHADER_LOG_SIZE);
 		log[0] = '\0';
-		glGetShaderInfoLog(shader,GL_SHADER_LOG_SIZE,0,log);
+		glGetShaderInfoLog(shader,GL_SHADER_LOG_SIZE,nullptr,log);
 		log[GL_SHADER_LOG_SIZE - 1] = '\0';
 		if(defines) Log::error("%s::%s(): error in \"%s\" file\ndefines: %s\n%s",class_name,func,get_name(src),defines,log);
 		else Log::error("%s::%s(): error in \"%s\" file\n%s",class_name,func,get_name(src),log);
@@ -154,7 +154,7 @@ int GLShader::loadFragment(const char *src,const char *defines) {
 int GLShader::compile() {
 	if(program == 0) return 1;
 	
-	char *log = 0;
+	char *log = nullptr;
 	GLint status = 0;
 	glLinkProgram(program);
 	glGetProgramiv(program,GL_LINK_STATUS,&status);
@@ -180,7 +180,7 @@ int GLShader::compile() {
 	
 	log = (char*)Memory::allocate(GL_SHADER_LOG_SIZE);
 	log[0] = '\0';
-	glGetProgramInfoLog(program,GL_SHADER_LOG_SIZE,0,log);
+	glGetProgramInfoLog(program,GL_SHADER_LOG_SIZE,nullptr,log);
 	log[GL_SHADER_LOG_SIZE - 1] = '\0';
 	Log::error("%s::compile(): %s",class_name,log);
 	Memory::deallocate(log);
@@ -222,7 +222,7 @@ void GLShader::bind(GLShader *previous) {
 }
 
 void GLShader::unbind(GLShader *next) {
-	if(program && (next == 0 || next->program == 0)) glUseProgram(0);
+	if(program && (next == nullptr || next->program == 0)) glUseProgram(0);
 }
 
 GLuint GLShader::getProgramID() const {
@@ -255,7 +255,7 @@ int GLShader::add_parameter(const char *name,int location) {
 }
 
 GLShader::Parameter *GLShader::get_parameter(int index) {
-	if(index < 0 || index >= num_parameters) return 0;
+	if(index < 0 || index >= num_parameters) return nullptr;
 	return &parameters[index];
 }
 
@@ -267,7 +267,7 @@ int GLShader::findParameter(int position) {
 }
 
 int GLShader::findParameter(const char *name) {
-	if(name == 0) return -1;
+	if(name == nullptr) return -1;
 	Map<String,int>::Iterator it = names.find(String(name));
 	if(it != names.end()) return it->data;
 	if(program) {
@@ -300,7 +300,7 @@ int GLShader::update_cache(Parameter &parameter,const void *value,int n) {
 
 void GLShader::setParameterBool(int index,int value) {
 	Parameter *parameter = get_parameter(index);
-	if(parameter == 0) return;
+	if(parameter == nullptr) return;
 	if(parameter->cache[0] == (unsigned int)value) return;
 	parameter->cache[0] = (unsigned int)value;
 	if(parameter->location != -1) glUniform1i(parameter->location,value);
@@ -309,14 +309,14 @@ void GLShader::setParameterBool(int index,int value) {
 
 void GLShader::setParameterInt(int index,const int *value,int size) {
 	Parameter *parameter = get_parameter(index);
-	if(parameter == 0 || size <= 0 || size > 4) return;
+	if(parameter == nullptr || size <= 0 || size > 4) return;
 	if(update_cache(*parameter,value,size) == 0) return;
 	upload_int(*parameter,value,size,1);
 }
 
 void GLShader::setParameterFloat(int index,const float *value,int size) {
 	Parameter *parameter = get_parameter(index);
-	if(parameter == 0 || size <= 0) return;
+	if(parameter == nullptr || size <= 0) return;
 	if(size <= 4) {
 		if(update_cache(*parameter,value,size) == 0) return;
 		upload_float(*parameter,value,size,1);
@@ -327,7 +327,7 @@ void GLShader::setParameterFloat(int index,const float *value,int size) {
 
 void GLShader::setParameterFloatArray(int index,const float *value,int size,int num) {
 	Parameter *parameter = get_parameter(index);
-	if(parameter == 0 || size <= 0 || num <= 0) return;
+	if(parameter == nullptr || size <= 0 || num <= 0) return;
 	long long n = (long long)size * num;
 	if(n <= 4) {
 		if(update_cache(*parameter,value,(int)n) == 0) return;

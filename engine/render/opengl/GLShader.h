@@ -27,34 +27,34 @@ class GLShader : public Shader {
 		GLShader(const char *vertex,const char *fragment,const char *defines);
 		// every stage from one source, each under its stage name, then compile
 		GLShader(const char *src,const char *defines);
-		virtual ~GLShader();
+		~GLShader() override;
 		
 		using Shader::setParameterBool;
 		using Shader::setParameterInt;
 		using Shader::setParameterFloat;
 		using Shader::setParameterFloatArray;
 		
-		virtual int loadVertex(const char *src,const char *defines);
-		virtual int loadControl(const char *src,const char *defines);
-		virtual int loadEvaluate(const char *src,const char *defines);
-		virtual int loadGeometry(const char *src,const char *defines);
-		virtual int loadFragment(const char *src,const char *defines);
+		int loadVertex(const char *src,const char *defines) override;
+		int loadControl(const char *src,const char *defines) override;
+		int loadEvaluate(const char *src,const char *defines) override;
+		int loadGeometry(const char *src,const char *defines) override;
+		int loadFragment(const char *src,const char *defines) override;
 		
 		// 1 when linked and valid, or when no stage was loaded
-		virtual int compile();
+		int compile() override;
 		
-		virtual void clear();
-		virtual void destroy();
+		void clear() override;
+		void destroy() override;
 		
 		// the byte cached at the position, -2 when none was looked up
-		virtual int findParameter(int position);
-		virtual int findParameter(const char *name);
-		virtual int findParameter(const char *name,int position);
+		int findParameter(int position) override;
+		int findParameter(const char *name) override;
+		int findParameter(const char *name,int position) override;
 		
-		virtual void setParameterBool(int index,int value);
-		virtual void setParameterInt(int index,const int *value,int size);
-		virtual void setParameterFloat(int index,const float *value,int size);
-		virtual void setParameterFloatArray(int index,const float *value,int size,int num);
+		void setParameterBool(int index,int value) override;
+		void setParameterInt(int index,const int *value,int size) override;
+		void setParameterFloat(int index,const float *value,int size) override;
+		void setParameterFloatArray(int index,const float *value,int size,int num) override;
 		
 		void bind();
 		void unbind();

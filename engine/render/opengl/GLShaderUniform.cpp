@@ -9,18 +9,18 @@
 
 /*
  */
-GLShaderUniform::GLShaderUniform() : num_blocks(0), blocks(0), dirty(0) {
+GLShaderUniform::GLShaderUniform() : num_blocks(0), blocks(nullptr), dirty(0) {
 	class_name = "GLShaderUniform";
 }
 
 // the stages load here, not in the base's constructor, so that this class's
 // compile builds the blocks
 GLShaderUniform::GLShaderUniform(const char *vertex,const char *fragment,const char *defines) : GLShaderUniform() {
-	load_stages(vertex,fragment,0,defines);
+	load_stages(vertex,fragment,nullptr,defines);
 }
 
 GLShaderUniform::GLShaderUniform(const char *src,const char *defines) : GLShaderUniform() {
-	load_stages(0,0,src,defines);
+	load_stages(nullptr,nullptr,src,defines);
 }
 
 GLShaderUniform::~GLShaderUniform() {
@@ -77,7 +77,7 @@ void GLShaderUniform::create_blocks() {
 		
 		glGenBuffers(1,&block.buffer);
 		glBindBuffer(GL_UNIFORM_BUFFER,block.buffer);
-		glBufferData(GL_UNIFORM_BUFFER,bytes,0,GL_DYNAMIC_DRAW);
+		glBufferData(GL_UNIFORM_BUFFER,bytes,nullptr,GL_DYNAMIC_DRAW);
 		glBindBufferBase(GL_UNIFORM_BUFFER,i,block.buffer);
 		glUniformBlockBinding(program,i,i);
 		
@@ -90,7 +90,7 @@ void GLShaderUniform::create_blocks() {
 			GLuint member = (GLuint)members[j];
 			char name[1024];
 			name[0] = '\0';
-			glGetActiveUniformName(program,member,sizeof(name),0,name);
+			glGetActiveUniformName(program,member,sizeof(name),nullptr,name);
 			name[sizeof(name) - 1] = '\0';
 			GLint type = 0;
 			GLint length = 0;
@@ -118,7 +118,7 @@ void GLShaderUniform::free_blocks(int delete_buffers) {
 		if(delete_buffers && blocks[i].buffer && glIsBuffer(blocks[i].buffer)) glDeleteBuffers(1,&blocks[i].buffer);
 	}
 	Memory::deallocate(blocks);
-	blocks = 0;
+	blocks = nullptr;
 	num_blocks = 0;
 }
 

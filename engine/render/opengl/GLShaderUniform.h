@@ -21,14 +21,14 @@ class GLShaderUniform : public GLShader {
 		GLShaderUniform();
 		GLShaderUniform(const char *vertex,const char *fragment,const char *defines);
 		GLShaderUniform(const char *src,const char *defines);
-		virtual ~GLShaderUniform();
+		~GLShaderUniform() override;
 		
-		virtual int compile();
-		virtual void clear();
-		virtual void destroy();
+		int compile() override;
+		void clear() override;
+		void destroy() override;
 		
 		// one upload per block that changed since the last flush
-		virtual void flushParameters();
+		void flushParameters() override;
 		
 		// the program and every block's buffer on its binding point
 		void bind();
@@ -39,8 +39,8 @@ class GLShaderUniform : public GLShader {
 		
 	protected:
 		
-		virtual void upload_int(Parameter &parameter,const int *value,int size,int num);
-		virtual void upload_float(Parameter &parameter,const float *value,int size,int num);
+		void upload_int(Parameter &parameter,const int *value,int size,int num) override;
+		void upload_float(Parameter &parameter,const float *value,int size,int num) override;
 		
 	private:
 		

@@ -22,7 +22,7 @@ const void *offset_pointer(size_t offset) {
 } // namespace
 
 int GLTerrain::counter = 0;
-int *GLTerrain::indices = 0;
+int *GLTerrain::indices = nullptr;
 GLuint GLTerrain::indices_vbo_id = 0;
 int GLTerrain::num_indices = 0;
 int GLTerrain::indices_offset = 0;
@@ -50,7 +50,7 @@ GLTerrain::~GLTerrain() {
 	if(--counter == 0) {
 		if(indices_vbo_id && glIsBuffer(indices_vbo_id)) glDeleteBuffers(1,&indices_vbo_id);
 		delete [] indices;
-		indices = 0;
+		indices = nullptr;
 		indices_vbo_id = 0;
 		num_indices = 0;
 		indices_offset = 0;
@@ -139,13 +139,13 @@ void GLTerrain::remove_vertex_buffer(int id) {
 /*
  */
 void GLTerrain::render_enable() {
-	if(indices == 0) indices = new int[STAGING_INDICES];
+	if(indices == nullptr) indices = new int[STAGING_INDICES];
 	if(indices_vbo_id == 0) {
 		glGenBuffers(1,&indices_vbo_id);
 		indices_offset = 0;
 		num_indices = RING_INDICES;
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,indices_vbo_id);
-		glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)RING_INDICES * 4,0,GL_STREAM_DRAW);
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER,(GLsizeiptr)RING_INDICES * 4,nullptr,GL_STREAM_DRAW);
 	}
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,indices_vbo_id);
 	glEnableVertexAttribArray(0);
@@ -176,7 +176,7 @@ void GLTerrain::render_end(int id,int count) {
 		access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
 	}
 	void *data = glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER,(GLintptr)indices_offset * 4,(GLsizeiptr)count * 4,access);
-	if(data == 0) {
+	if(data == nullptr) {
 		Log::error("GLTerrain::render_end(): can't map indices buffer\n");
 		return;
 	}

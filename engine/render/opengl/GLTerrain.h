@@ -21,12 +21,12 @@ class VELMORA_API GLTerrain : public Terrain {
 		explicit GLTerrain(const char *name);
 		GLTerrain(int size_x,int size_y,float step,float height);
 		GLTerrain(const Image &image,float step,float height);
-		virtual ~GLTerrain();
+		~GLTerrain() override;
 		
-		virtual void clear();
-		virtual void update();
-		virtual void destroy();
-		virtual int getMemoryUsage() const;
+		void clear() override;
+		void update() override;
+		void destroy() override;
+		int getMemoryUsage() const override;
 		
 		struct GLVertexBuffer {
 			GLVertexBuffer() : num_vertices(0), buffer(0), used(0), frame(0) { }
@@ -45,12 +45,12 @@ class VELMORA_API GLTerrain : public Terrain {
 		static int getIndicesSize() { return num_indices; }
 		
 	protected:
-		virtual int create_vertex_buffer(RenderVertex *vertices,int num_vertices);
-		virtual void remove_vertex_buffer(int id);
-		virtual void render_enable();
-		virtual void render_disable();
-		virtual int *render_begin(int id);
-		virtual void render_end(int id,int num_indices);
+		int create_vertex_buffer(RenderVertex *vertices,int num_vertices) override;
+		void remove_vertex_buffer(int id) override;
+		void render_enable() override;
+		void render_disable() override;
+		int *render_begin(int id) override;
+		void render_end(int id,int num_indices) override;
 		
 	private:
 		void init();

@@ -307,7 +307,7 @@ int GLTexture::create2D(int w,int h,int f,int fl) {
 	if(update_format(f,fl) == 0) return 0;
 	begin_change();
 	if(samples) glTexImage2DMultisample(target,samples,internal_format,width,height,GL_TRUE);
-	else dlglTexImage2D(target,0,internal_format,width,height,0,pixel_format,pixel_type,0);
+	else dlglTexImage2D(target,0,internal_format,width,height,0,pixel_format,pixel_type,nullptr);
 	update_parameters();
 	end_change();
 	get_memory_usage();
@@ -326,7 +326,7 @@ int GLTexture::create3D(int w,int h,int d,int f,int fl) {
 	setFlags(fl);
 	if(update_format(f,fl) == 0) return 0;
 	begin_change();
-	glTexImage3D(target,0,internal_format,width,height,depth,0,pixel_format,pixel_type,0);
+	glTexImage3D(target,0,internal_format,width,height,depth,0,pixel_format,pixel_type,nullptr);
 	update_parameters();
 	end_change();
 	get_memory_usage();
@@ -346,7 +346,7 @@ int GLTexture::createCube(int w,int h,int f,int fl) {
 	if(update_format(f,fl) == 0) return 0;
 	begin_change();
 	for(int i = 0; i < 6; i++) {
-		dlglTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i,0,internal_format,width,height,0,pixel_format,pixel_type,0);
+		dlglTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i,0,internal_format,width,height,0,pixel_format,pixel_type,nullptr);
 	}
 	update_parameters();
 	end_change();
@@ -368,7 +368,7 @@ int GLTexture::create2DArray(int w,int h,int layers,int f,int fl) {
 	if(update_format(f,fl) == 0) return 0;
 	begin_change();
 	if(samples) glTexImage3DMultisample(target,samples,internal_format,width,height,num_layers,GL_TRUE);
-	else glTexImage3D(target,0,internal_format,width,height,num_layers,0,pixel_format,pixel_type,0);
+	else glTexImage3D(target,0,internal_format,width,height,num_layers,0,pixel_format,pixel_type,nullptr);
 	update_parameters();
 	end_change();
 	get_memory_usage();

@@ -26,32 +26,32 @@ class GLTexture : public Texture {
 		GLTexture(int width,int height,int format,int flags);
 		GLTexture(const char *name,int flags);
 		GLTexture(Image &image,int flags);
-		virtual ~GLTexture();
+		~GLTexture() override;
 		
 		// the image may be changed in place: decompressed, or made signed
-		virtual int create(Image &image,int flags);
-		virtual int create2D(int width,int height,int format,int flags);
-		virtual int create3D(int width,int height,int depth,int format,int flags);
-		virtual int createCube(int width,int height,int format,int flags);
-		virtual int create2DArray(int width,int height,int layers,int format,int flags);
+		int create(Image &image,int flags) override;
+		int create2D(int width,int height,int format,int flags) override;
+		int create3D(int width,int height,int depth,int format,int flags) override;
+		int createCube(int width,int height,int format,int flags) override;
+		int create2DArray(int width,int height,int layers,int format,int flags) override;
 		
 		// a file that cannot be loaded gives a 2x2 texture of zeros
-		virtual int load(const char *name,int flags);
+		int load(const char *name,int flags) override;
 		// same size, layers and internal format: uploads into the same texture
-		virtual int setImage(Image &image);
+		int setImage(Image &image) override;
 		// level 0
-		virtual int getImage(Image &image);
+		int getImage(Image &image) override;
 		
-		virtual void clear();
-		virtual void destroy();
+		void clear() override;
+		void destroy() override;
 		
-		virtual void setFlags(int flags);
-		virtual void setMipOffset(int offset);
+		void setFlags(int flags) override;
+		void setMipOffset(int offset) override;
 		
-		virtual int copy2D(int x_offset,int y_offset,int x,int y,int width,int height);
-		virtual int copyCube(int face,int x_offset,int y_offset,int x,int y,int width,int height);
+		int copy2D(int x_offset,int y_offset,int x,int y,int width,int height) override;
+		int copyCube(int face,int x_offset,int y_offset,int x,int y,int width,int height) override;
 		
-		virtual int isRenderFlipped() const;
+		int isRenderFlipped() const override;
 		
 		// unbind always clears the 2D target, whatever this texture's is
 		void bind();

@@ -104,7 +104,7 @@ void GLTextureClipmap::create_textures() {
 }
 
 Texture *GLTextureClipmap::get_texture(int index) const {
-	if(index < 0 || index >= textures.size()) return 0;
+	if(index < 0 || index >= textures.size()) return nullptr;
 	return textures[index];
 }
 

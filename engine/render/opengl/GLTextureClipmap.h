@@ -22,25 +22,25 @@ class GLTextureClipmap : public TextureClipmap {
 		GLTextureClipmap();
 		GLTextureClipmap(Image &image,int clip,int flags);
 		GLTextureClipmap(const char *name,int flags);
-		virtual ~GLTextureClipmap();
+		~GLTextureClipmap() override;
 		
-		virtual void clear();
-		virtual void destroy();
-		virtual int getMemoryUsage() const;
+		void clear() override;
+		void destroy() override;
+		int getMemoryUsage() const override;
 		
-		virtual void bind(int unit) const;
-		virtual void unbind(int unit) const;
+		void bind(int unit) const override;
+		void unbind(int unit) const override;
 		
 		// the texture flags of the level textures for a clip-map flag word
 		static int getTextureFlags(int clipmap_flags);
 		
 	protected:
 		
-		virtual void create_textures();
-		virtual Texture *get_texture(int index) const;
-		virtual void copy_texture(int level,Image &image) const;
-		virtual void copy_texture(int level,int x,int y,Image &image) const;
-		virtual void set_flags(int level_flags,int last_flags) const;
+		void create_textures() override;
+		Texture *get_texture(int index) const override;
+		void copy_texture(int level,Image &image) const override;
+		void copy_texture(int level,int x,int y,Image &image) const override;
+		void set_flags(int level_flags,int last_flags) const override;
 		
 	private:
 		

@@ -76,8 +76,8 @@ int GLTexture::update_image(Image &image) {
 		// the layers of one level, one after the other
 		int layers = image.getNumLayers();
 		size_t size = image.getSize(0) * (size_t)layers;
-		unsigned char *buffer = (size <= 0xffffffffu) ? (unsigned char*)Memory::allocate((unsigned int)size) : 0;
-		if(buffer == 0) {
+		unsigned char *buffer = (size <= 0xffffffffu) ? (unsigned char*)Memory::allocate((unsigned int)size) : nullptr;
+		if(buffer == nullptr) {
 			Log::error("GLTexture::update_image(): can't allocate %llu bytes\n",(unsigned long long)size);
 			ret = 0;
 		}
@@ -130,7 +130,7 @@ int GLTexture::setImage(Image &image) {
  */
 int GLTexture::load(const char *name,int f) {
 	Image image;
-	if(name == 0 || image.load(name) == 0) {
+	if(name == nullptr || image.load(name) == 0) {
 		image.create2D(2,2,IMAGE_FORMAT_RGBA8);
 		memset(image.getPixels(),0,image.getSize());
 	}

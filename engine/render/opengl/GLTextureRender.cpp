@@ -9,7 +9,7 @@
 
 /*
  */
-GLTextureRender::GLTextureRender() : color_texture(NULL), depth_texture(NULL), framebuffer(NULL) {
+GLTextureRender::GLTextureRender() : color_texture(nullptr), depth_texture(nullptr), framebuffer(nullptr) {
 	clear_description();
 }
 
@@ -62,9 +62,9 @@ void GLTextureRender::clear() {
 	delete framebuffer;
 	delete color_texture;
 	delete depth_texture;
-	framebuffer = NULL;
-	color_texture = NULL;
-	depth_texture = NULL;
+	framebuffer = nullptr;
+	color_texture = nullptr;
+	depth_texture = nullptr;
 	clear_description();
 }
 
@@ -78,9 +78,9 @@ void GLTextureRender::destroy() {
 	delete framebuffer;
 	delete color_texture;
 	delete depth_texture;
-	framebuffer = NULL;
-	color_texture = NULL;
-	depth_texture = NULL;
+	framebuffer = nullptr;
+	color_texture = nullptr;
+	depth_texture = nullptr;
 	if(width > 0 && height > 0) build();
 }
 
@@ -151,14 +151,14 @@ int GLTextureRender::build() {
 /*
  */
 void GLTextureRender::setColorTexture(int slot,Texture *texture) {
-	if(slot == 0 && texture == NULL) texture = color_texture;
+	if(slot == 0 && texture == nullptr) texture = color_texture;
 	framebuffer->setColorTexture(slot,static_cast<GLTexture*>(texture));
 }
 
 Texture *GLTextureRender::getColorTexture(int slot) const { return framebuffer->getColorTexture(slot); }
 
 void GLTextureRender::setDepthTexture(Texture *texture) {
-	if(texture == NULL) texture = depth_texture;
+	if(texture == nullptr) texture = depth_texture;
 	framebuffer->setDepthTexture(static_cast<GLTexture*>(texture));
 }
 

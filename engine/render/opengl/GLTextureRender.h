@@ -18,27 +18,27 @@ class GLFrameBuffer;
 class GLTextureRender : public TextureRender {
 	public:
 		GLTextureRender();
-		virtual ~GLTextureRender();
+		~GLTextureRender() override;
 		
-		virtual int create2D(int width,int height,int flags);
-		virtual int create3D(int width,int height,int depth,int flags);
-		virtual int createCube(int width,int height,int flags);
-		virtual int create2DArray(int width,int height,int layers,int flags);
-		virtual void clear();
-		virtual void destroy();
+		int create2D(int width,int height,int flags) override;
+		int create3D(int width,int height,int depth,int flags) override;
+		int createCube(int width,int height,int flags) override;
+		int create2DArray(int width,int height,int layers,int flags) override;
+		void clear() override;
+		void destroy() override;
 		
-		virtual void setColorTexture(int slot,Texture *texture);
-		virtual Texture *getColorTexture(int slot) const;
-		virtual void setDepthTexture(Texture *texture);
-		virtual Texture *getDepthTexture() const;
-		virtual void setLayer(int layer);
-		virtual int getLayer() const;
-		virtual int isEnabled() const;
-		virtual int isCompleted() const;
-		virtual void enable();
-		virtual void disable();
-		virtual void flush();
-		virtual int getMemoryUsage() const;
+		void setColorTexture(int slot,Texture *texture) override;
+		Texture *getColorTexture(int slot) const override;
+		void setDepthTexture(Texture *texture) override;
+		Texture *getDepthTexture() const override;
+		void setLayer(int layer) override;
+		int getLayer() const override;
+		int isEnabled() const override;
+		int isCompleted() const override;
+		void enable() override;
+		void disable() override;
+		void flush() override;
+		int getMemoryUsage() const override;
 		
 		GLFrameBuffer *getFrameBuffer() const { return framebuffer; }
 		

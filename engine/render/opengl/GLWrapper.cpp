@@ -9,9 +9,9 @@
 // one name for opening, the messages and closing
 static const char *gl_wrapper_library = "libGL.so.1";
 
-static void *gl_wrapper_handle = 0;
+static void *gl_wrapper_handle = nullptr;
 
-#define GL_WRAPPER_DEFINE(RESULT,NAME,PARAMS) RESULT (*dl##NAME) PARAMS = 0;
+#define GL_WRAPPER_DEFINE(RESULT,NAME,PARAMS) RESULT (*dl##NAME) PARAMS = nullptr;
 GL_WRAPPER_FUNCTIONS(GL_WRAPPER_DEFINE)
 #undef GL_WRAPPER_DEFINE
 
@@ -43,7 +43,7 @@ GL_WRAPPER_FUNCTIONS(GL_WRAPPER_MISSING)
  */
 #define GL_WRAPPER_SETTER(RESULT,NAME,PARAMS) \
 static int gl_wrapper_set_##NAME(void *address) { \
-	if(address == 0) { \
+	if(address == nullptr) { \
 		dl##NAME = gl_wrapper_missing_##NAME; \
 		return 0; \
 	} \
@@ -77,8 +77,8 @@ int GLWrapper::init() {
 	Log::message("Loading \"%s\"...\n",gl_wrapper_library);
 	
 	void *handle = dlopen(gl_wrapper_library,RTLD_LAZY | RTLD_GLOBAL);
-	if(handle == 0) handle = dlopen(gl_wrapper_library,RTLD_LAZY);
-	if(handle == 0) {
+	if(handle == nullptr) handle = dlopen(gl_wrapper_library,RTLD_LAZY);
+	if(handle == nullptr) {
 		const char *error = dlerror();
 		Log::error("GLWrapper::init(): can't load \"%s\" library\n%s\n",gl_wrapper_library,(error) ? error : "");
 		return 0;
@@ -101,7 +101,7 @@ int GLWrapper::shutdown() {
 	if(gl_wrapper_handle) {
 		Log::message("Close \"%s\"\n",gl_wrapper_library);
 		dlclose(gl_wrapper_handle);
-		gl_wrapper_handle = 0;
+		gl_wrapper_handle = nullptr;
 	}
 	return 1;
 }
@@ -109,7 +109,7 @@ int GLWrapper::shutdown() {
 /*
  */
 int GLWrapper::isInitialized() {
-	return (gl_wrapper_handle != 0);
+	return (gl_wrapper_handle != nullptr);
 }
 
 int GLWrapper::getNumFunctions() {

@@ -19,7 +19,7 @@
 
 /*
  */
-RenderPostProcess::RenderPostProcess(Render *r,RenderRenderer *rr) : render(r), state(r ? r->getState() : 0), renderer(rr) {
+RenderPostProcess::RenderPostProcess(Render *r,RenderRenderer *rr) : render(r), state(r ? r->getState() : nullptr), renderer(rr) {
 	
 }
 
@@ -40,15 +40,15 @@ void RenderPostProcess::destroy() {
 /*
  */
 Material *RenderPostProcess::get_material(const char *name) const {
-	Material *material = (engine.material_manager && name) ? engine.material_manager->findMaterial(name) : 0;
-	if(material == 0) Log::error("RenderPostProcess::get_material(): can't find \"%s\" material\n",name ? name : "");
+	Material *material = (engine.material_manager && name) ? engine.material_manager->findMaterial(name) : nullptr;
+	if(material == nullptr) Log::error("RenderPostProcess::get_material(): can't find \"%s\" material\n",name ? name : "");
 	return material;
 }
 
 /* Only "procedural" slots take inputs: other kinds are the material's own.
  */
 void RenderPostProcess::set_post_textures(Material *material,PTexture *textures) {
-	if(material == 0 || textures == 0) return;
+	if(material == nullptr || textures == nullptr) return;
 	for(PTexture *t = textures; t->name; t++) {
 		int index = material->findTexture(t->name);
 		if(index == -1 || material->getTextureType(index) != RENDER_MATERIAL_TEXTURE_PROCEDURAL) {
@@ -63,7 +63,7 @@ void RenderPostProcess::set_post_textures(Material *material,PTexture *textures)
 /*
  */
 void RenderPostProcess::setCameraParameters(Material *material,Texture *target) {
-	if(material == 0 || renderer == 0) return;
+	if(material == nullptr || renderer == nullptr) return;
 	const mat4 &p = renderer->getProjection();
 	const mat4 &v = renderer->getModelview();
 	const vec3 &c = renderer->getCameraPosition();
@@ -82,7 +82,7 @@ void RenderPostProcess::setCameraParameters(Material *material,Texture *target) 
 }
 
 void RenderPostProcess::set_dof_parameters(Material *material) {
-	if(material == 0 || renderer == 0) return;
+	if(material == nullptr || renderer == nullptr) return;
 	float zfar = renderer->getZFar();
 	set_parameter(material,"focal_distance",render->getDOFFocalDistance() / zfar);
 	set_parameter(material,"focal_range",render->getDOFFocalRange() / zfar);
@@ -113,16 +113,16 @@ void RenderPostProcess::set_state(Material *material,const char *name,int value)
  * direction come back, so shaders and later passes still see the viewer.
  */
 void RenderPostProcess::render_post_material(const char *func,Material *material,int face,PTexture *textures) {
-	if(material == 0) {
+	if(material == nullptr) {
 		Log::error("RenderPostProcess::%s(): material is NULL\n",func);
 		return;
 	}
 	Shader *shader = material->getShader(RENDER_PASS_POST);
-	if(shader == 0) {
+	if(shader == nullptr) {
 		Log::error("RenderPostProcess::%s(): can't find post shader in \"%s\" material\n",func,material->getName());
 		return;
 	}
-	Texture *first = (textures && textures->name) ? textures->texture : 0;
+	Texture *first = (textures && textures->name) ? textures->texture : nullptr;
 	int flipped = (first && first->isRenderFlipped());
 	
 	renderer->saveCamera();
@@ -161,26 +161,26 @@ void RenderPostProcess::renderPostMaterialCube(Material *material,int face,PText
 }
 
 void RenderPostProcess::renderPostMaterial2d(Material *material,const char *name,Texture *texture) {
-	PTexture textures[] = { { name, texture }, { 0, 0 } };
+	PTexture textures[] = { { name, texture }, { nullptr, nullptr } };
 	renderPostMaterial2d(material,textures);
 }
 
 void RenderPostProcess::renderPostMaterialCube(Material *material,int face,const char *name,Texture *texture) {
-	PTexture textures[] = { { name, texture }, { 0, 0 } };
+	PTexture textures[] = { { name, texture }, { nullptr, nullptr } };
 	renderPostMaterialCube(material,face,textures);
 }
 
 void RenderPostProcess::renderPostMaterial2d(Material *material,Texture *texture,TextureRender *target) {
-	PTexture textures[] = { { "deferred_color", texture }, { "deferred_depth", target ? target->getDepthTexture() : 0 }, { 0, 0 } };
+	PTexture textures[] = { { "deferred_color", texture }, { "deferred_depth", target ? target->getDepthTexture() : nullptr }, { nullptr, nullptr } };
 	renderPostMaterial2d(material,textures);
 }
 
 void RenderPostProcess::renderPostMaterial2d(Material *material,Texture *color,Texture *deferred,Texture *auxiliary) {
-	PTexture textures[] = { { "color", color }, { "deferred", deferred }, { "auxiliary", auxiliary }, { 0, 0 } };
+	PTexture textures[] = { { "color", color }, { "deferred", deferred }, { "auxiliary", auxiliary }, { nullptr, nullptr } };
 	if(material) {
 		int num = material->getNumTextures();
-		if(num == 1) textures[1].name = 0;
-		else if(num == 2) textures[2].name = 0;
+		if(num == 1) textures[1].name = nullptr;
+		else if(num == 2) textures[2].name = nullptr;
 	}
 	renderPostMaterial2d(material,textures);
 }
@@ -203,12 +203,12 @@ void RenderPostProcess::renderComposite(Texture *screen,Texture *deferred,Textur
 	Material *material = get_material("render_composite");
 	const char *name = render->getComposite();
 	if(name && name[0]) material = get_material(name);
-	if(material == 0) return;
+	if(material == nullptr) return;
 	
-	set_state(material,"auxiliary",auxiliary != 0);
-	set_state(material,"refraction",refraction != 0);
-	set_state(material,"glow",glow != 0);
-	set_state(material,"dof",dof != 0);
+	set_state(material,"auxiliary",auxiliary != nullptr);
+	set_state(material,"refraction",refraction != nullptr);
+	set_state(material,"glow",glow != nullptr);
+	set_state(material,"dof",dof != nullptr);
 	set_state(material,"hdr",render->getHDR() != 0);
 	
 	setCameraParameters(material,screen);
@@ -217,7 +217,7 @@ void RenderPostProcess::renderComposite(Texture *screen,Texture *deferred,Textur
 	PTexture textures[] = {
 		{ "screen", screen }, { "deferred", deferred }, { "auxiliary", auxiliary }, { "refraction", refraction },
 		{ "glow", glow }, { "dof", dof }, { "luminance", luminance }, { "bright", bright },
-		{ "color", render->getColorTexture() }, { 0, 0 },
+		{ "color", render->getColorTexture() }, { nullptr, nullptr },
 	};
 	renderPostMaterial2d(material,textures);
 	
@@ -236,9 +236,9 @@ void RenderPostProcess::renderFade(Texture *screen) {
 	float f = render->getFadeColor();
 	if(fabsf(f) < 1e-6f) return;
 	Material *material = get_material("render_fade");
-	if(material == 0) return;
+	if(material == nullptr) return;
 	Shader *shader = material->getShader(RENDER_PASS_POST);
-	if(shader == 0) {
+	if(shader == nullptr) {
 		Log::error("RenderPostProcess::render_fade(): can't find post shader in \"%s\" material\n",material->getName());
 		return;
 	}

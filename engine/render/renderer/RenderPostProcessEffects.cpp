@@ -46,7 +46,7 @@ void RenderPostProcess::render_pass(Texture *texture,Material *material,PTexture
 }
 
 void RenderPostProcess::render_pass(Texture *texture,Material *material,const char *name,Texture *input) {
-	PTexture textures[] = { { name, input }, { 0, 0 } };
+	PTexture textures[] = { { name, input }, { nullptr, nullptr } };
 	render_pass(texture,material,textures);
 }
 
@@ -61,7 +61,7 @@ void RenderPostProcess::render_pass(Texture *texture,Material *material,const ch
 void RenderPostProcess::render_blur(Texture *screen,Texture *deferred,Texture *&result,Material *sample,Material *hblur,Material *vblur,Texture *(Render::*get)(int,int)) {
 	int width = state->getWidth();
 	int height = state->getHeight();
-	PTexture inputs[] = { { "screen", screen }, { "deferred", deferred }, { 0, 0 } };
+	PTexture inputs[] = { { "screen", screen }, { "deferred", deferred }, { nullptr, nullptr } };
 	Texture *a = (render->*get)(width / 2,height / 2);
 	render_pass(a,sample,inputs);
 	Texture *b = (render->*get)(width / 4,height / 2);
@@ -77,7 +77,7 @@ void RenderPostProcess::renderGlow(Texture *screen,Texture *deferred,Texture *&g
 	Material *sample = get_material("render_glow_sample");
 	Material *hblur = get_material("render_glow_hblur");
 	Material *vblur = get_material("render_glow_vblur");
-	if(sample == 0 || hblur == 0 || vblur == 0) {
+	if(sample == nullptr || hblur == nullptr || vblur == nullptr) {
 		run_command("render_glow 0 && render_restart");
 		return;
 	}
@@ -91,7 +91,7 @@ void RenderPostProcess::renderDOF(Texture *screen,Texture *deferred,Texture *&do
 	Material *sample = get_material("render_dof_sample");
 	Material *hblur = get_material("render_dof_hblur");
 	Material *vblur = get_material("render_dof_vblur");
-	if(sample == 0 || hblur == 0 || vblur == 0) {
+	if(sample == nullptr || hblur == nullptr || vblur == nullptr) {
 		run_command("render_dof 0 && render_restart");
 		return;
 	}
@@ -116,7 +116,7 @@ void RenderPostProcess::renderDOF(Texture *screen,Texture *deferred,Texture *&do
  */
 vec2 RenderPostProcess::get_light_texcoord(Light *light,float &visibility) const {
 	visibility = 0.0f;
-	if(light == 0) return vec2(0.0f,0.0f);
+	if(light == nullptr) return vec2(0.0f,0.0f);
 	vec3 d = light->getWorldTransform().getColumn3(2);
 	float length2 = d.length2();
 	d = (length2 < 1e-8f) ? d * 1e8f : d * (1.0f / sqrtf(length2));
@@ -149,7 +149,7 @@ void RenderPostProcess::renderHDR(Light *light,Texture *screen,Texture *deferred
 	Material *lens = get_material("render_hdr_lens");
 	Material *shaft = get_material("render_hdr_shaft");
 	Material *cross = get_material("render_hdr_cross");
-	if(sample == 0 || average == 0 || scale == 0 || adapt == 0 || bright_material == 0 || hblur == 0 || vblur == 0 || lens == 0 || shaft == 0 || cross == 0) {
+	if(sample == nullptr || average == nullptr || scale == nullptr || adapt == nullptr || bright_material == nullptr || hblur == nullptr || vblur == nullptr || lens == nullptr || shaft == nullptr || cross == nullptr) {
 		run_command("render_hdr 0 && render_restart");
 		return;
 	}
@@ -158,7 +158,7 @@ void RenderPostProcess::renderHDR(Light *light,Texture *screen,Texture *deferred
 	if(width < 4 || height < 4) return;
 	
 	// states and parameters; the flare colours decide what step 8 draws
-	set_state(sample,"glow",glow != 0);
+	set_state(sample,"glow",glow != nullptr);
 	int quadratic = (render->getHDR() == RENDER_HDR_QUADRATIC);
 	set_state(average,"quadratic",quadratic);
 	set_state(adapt,"quadratic",quadratic);
@@ -197,7 +197,7 @@ void RenderPostProcess::renderHDR(Light *light,Texture *screen,Texture *deferred
 	}
 	
 	// sample and the luminance reduction
-	PTexture sample_inputs[] = { { "screen", screen }, { "glow", glow }, { 0, 0 } };
+	PTexture sample_inputs[] = { { "screen", screen }, { "glow", glow }, { nullptr, nullptr } };
 	Texture *s = render->getHDRTexture(width / 2,height / 2);
 	render_pass(s,sample,sample_inputs);
 	Texture *m = render->getHDRTexture(256,256);
@@ -213,7 +213,7 @@ void RenderPostProcess::renderHDR(Light *light,Texture *screen,Texture *deferred
 	Texture *first = render->getHDRFirstTexture(1,1);
 	Texture *last = render->getHDRLastTexture(1,1);
 	luminance = first;
-	PTexture adapt_inputs[] = { { "average", m }, { "luminance", first }, { 0, 0 } };
+	PTexture adapt_inputs[] = { { "average", m }, { "luminance", first }, { nullptr, nullptr } };
 	render_pass(last,adapt,adapt_inputs);
 	render->releaseTexture(m);
 	
@@ -226,7 +226,7 @@ void RenderPostProcess::renderHDR(Light *light,Texture *screen,Texture *deferred
 	renderer->saveState();
 	target->enable();
 	state->clearStates();
-	PTexture bright_inputs[] = { { "sample", s }, { "luminance", first }, { 0, 0 } };
+	PTexture bright_inputs[] = { { "sample", s }, { "luminance", first }, { nullptr, nullptr } };
 	renderPostMaterial2d(bright_material,bright_inputs);
 	target->flush();
 	state->clearTextures();
@@ -293,7 +293,7 @@ void RenderPostProcess::renderOcclusion(Texture *deferred,TextureRender *target)
 	Material *sample = get_material("render_occlusion_sample");
 	Material *shadow = get_material("render_occlusion_shadow");
 	Material *blur = get_material("render_occlusion_blur");
-	if(sample == 0 || shadow == 0 || blur == 0) {
+	if(sample == nullptr || shadow == nullptr || blur == nullptr) {
 		run_command("render_occlusion 0 && render_restart");
 		return;
 	}
@@ -330,7 +330,7 @@ void RenderPostProcess::renderOcclusion(Texture *deferred,TextureRender *target)
 	
 	renderer->saveState();
 	state->clearStates();
-	PTexture inputs[] = { { "shadow", b }, { "deferred", deferred }, { 0, 0 } };
+	PTexture inputs[] = { { "shadow", b }, { "deferred", deferred }, { nullptr, nullptr } };
 	if(render_show_occlusion.get()) {
 		renderPostMaterial2d(blur,inputs);
 	} else {
@@ -346,7 +346,7 @@ void RenderPostProcess::renderVolumetric(Light *light,Texture *deferred,TextureR
 	(void)target;
 	Material *sample = get_material("render_volumetric_sample");
 	Material *shadow = get_material("render_volumetric_shadow");
-	if(sample == 0 || shadow == 0) {
+	if(sample == nullptr || shadow == nullptr) {
 		run_command("render_volumetric 0 && render_restart");
 		return;
 	}
@@ -387,7 +387,7 @@ void RenderPostProcess::renderVolumetric(Light *light,Texture *deferred,TextureR
 void RenderPostProcess::renderScattering(Light *light,Texture *deferred,TextureRender *target) {
 	(void)target;
 	Material *material = get_material("render_scattering_sample");
-	if(material == 0) {
+	if(material == nullptr) {
 		run_command("render_scattering 0 && render_restart");
 		return;
 	}
@@ -422,7 +422,7 @@ static vec3 normalize_safe(const vec3 &v) {
  * their finite range here.
  */
 void RenderPostProcess::set_scattering_parameters(Material *material,Light *light,Texture *target) {
-	if(material == 0 || renderer == 0) return;
+	if(material == nullptr || renderer == nullptr) return;
 	
 	double n = render->getScatteringRefractive();
 	double density = render->getScatteringDensity();

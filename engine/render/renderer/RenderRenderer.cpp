@@ -27,9 +27,9 @@
 
 /*
  */
-RenderRenderer::RenderRenderer(Render *r) : render(r), state(r ? r->getState() : NULL), post_process(NULL),
-	view_scene(NULL), secondary_scene(NULL), node(0), stereo(0), viewport(0), reflection(0), reflection_mask(-1),
-	znear(0.0f), zfar(0.0f), num_saved_states(0), last_pass(-1), last_material(NULL),
+RenderRenderer::RenderRenderer(Render *r) : render(r), state(r ? r->getState() : nullptr), post_process(nullptr),
+	view_scene(nullptr), secondary_scene(nullptr), node(0), stereo(0), viewport(0), reflection(0), reflection_mask(-1),
+	znear(0.0f), zfar(0.0f), num_saved_states(0), last_pass(-1), last_material(nullptr),
 	solid_color(0.0f,0.0f,0.0f,1.0f), camera_position(vec3_zero), camera_direction(vec3_zero),
 	saved_camera_position(vec3_zero), saved_camera_direction(vec3_zero) {
 	
@@ -150,7 +150,7 @@ void RenderRenderer::renderMaterial(Material *material,Mesh *mesh) {
 }
 
 void RenderRenderer::renderNode(Node *n,int shadows) {
-	render_node(n,NULL,NULL,shadows);
+	render_node(n,nullptr,nullptr,shadows);
 }
 
 /* A viewport draws no debug overlay: that belongs to the main view.
@@ -270,15 +270,15 @@ void RenderRenderer::restoreState() {
 /*
  */
 Material *RenderRenderer::get_material(const char *name) const {
-	Material *material = (engine.material_manager && name) ? engine.material_manager->findMaterial(name) : NULL;
-	if(material == NULL) Log::error("RenderRenderer::get_material(): can't find \"%s\" material\n",name ? name : "");
+	Material *material = (engine.material_manager && name) ? engine.material_manager->findMaterial(name) : nullptr;
+	if(material == nullptr) Log::error("RenderRenderer::get_material(): can't find \"%s\" material\n",name ? name : "");
 	return material;
 }
 
 /* Only commas split: a blank belongs to the name it stands in.
  */
 void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials) const {
-	if(list == NULL) return;
+	if(list == nullptr) return;
 	String name;
 	const char *s = list;
 	while(1) {
@@ -290,7 +290,7 @@ void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials
 			Material *material = get_material(name.get());
 			if(material) materials.append(material);
 		}
-		if(end == NULL) break;
+		if(end == nullptr) break;
 		s = end + 1;
 	}
 }
@@ -306,11 +306,11 @@ void RenderRenderer::get_materials(const char *list,Vector<Material*> &materials
  */
 void RenderRenderer::render_visualizer_surface(Object *object,int surface) {
 	ObjectSurface *object_surface = object->getObjectSurface(surface);
-	if(object_surface == NULL) return;
+	if(object_surface == nullptr) return;
 	Shader *shader = object_surface->getShader(RENDER_PASS_WIREFRAME);
-	if(shader == NULL) return;
-	object_surface->prev = NULL;
-	object_surface->next = NULL;
+	if(shader == nullptr) return;
+	object_surface->prev = nullptr;
+	object_surface->next = nullptr;
 	setObjectSurface(RENDER_PASS_WIREFRAME,0,object_surface,shader,object_surface->material);
 	object_surface->render(RENDER_PASS_WIREFRAME);
 }
@@ -326,7 +326,7 @@ void RenderRenderer::render_visualizer_surface(Object *object,int surface) {
  */
 void RenderRenderer::render_visualizer(RenderScene *scene) {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == NULL || visualizer->isEnabled() == 0) return;
+	if(visualizer == nullptr || visualizer->isEnabled() == 0) return;
 	
 	setProjection(visualizer->getProjection());
 	setModelview(visualizer->getModelview());
@@ -345,7 +345,7 @@ void RenderRenderer::render_visualizer(RenderScene *scene) {
 		}
 	}
 	
-	RenderState *state = (render) ? render->getState() : NULL;
+	RenderState *state = (render) ? render->getState() : nullptr;
 	
 	// queued object surfaces as lines pulled towards the camera
 	int num_records = visualizer->getNumObjectSurfaces();
@@ -354,7 +354,7 @@ void RenderRenderer::render_visualizer(RenderScene *scene) {
 			state->setBufferMask(RENDER_BUFFER_COLOR);
 			state->setDepthFunc(RENDER_DEPTH_LEQUAL);
 			state->setPolygonFill(RENDER_POLYGON_FILL_WIREFRAME);
-			state->setPolygonOffset(-1.0f,-0.2f,NULL);
+			state->setPolygonOffset(-1.0f,-0.2f,nullptr);
 			state->flushStates();
 		}
 		for(int i = 0; i < num_records; i++) {
@@ -369,13 +369,13 @@ void RenderRenderer::render_visualizer(RenderScene *scene) {
 			int end = (surface == -1) ? num_surfaces : begin + 1;
 			for(int s = begin; s < end; s++) {
 				if(object->isEnabled(s) == 0 || object->isLodEnabled(s) == 0) continue;
-				if(object->getMaterial(s) == NULL) continue;
+				if(object->getMaterial(s) == nullptr) continue;
 				render_visualizer_surface(object,s);
 			}
 		}
 		if(state) {
 			state->setPolygonFill(RENDER_POLYGON_FILL_SOLID);
-			state->setPolygonOffset(0.0f,0.0f,NULL);
+			state->setPolygonOffset(0.0f,0.0f,nullptr);
 		}
 	}
 	

@@ -33,13 +33,13 @@ void RenderRenderer::render_decals(Vector<ObjectDecal*> &decals,int pass,const S
 	for(int i = 0; i < decals.size(); i++) {
 		ObjectDecal *decal = decals[i];
 		Shader *shader = decal->getShader(pass);
-		if(shader == NULL) continue;
+		if(shader == nullptr) continue;
 		if(skip > 0) {
 			skip--;
 			continue;
 		}
 		Material *material = decal->getMaterial();
-		if(decal->getPrev() == NULL || decal->getPrev()->getMaterial() != material) {
+		if(decal->getPrev() == nullptr || decal->getPrev()->getMaterial() != material) {
 			for(int j = 0; j < num_states; j++) (this->*states[j])(pass,material);
 			state->flushStates();
 		}
@@ -60,9 +60,9 @@ void RenderRenderer::render_decals(Vector<ObjectDecal*> &decals,int pass,const S
 		int drawn = decal->render();
 		skip = (drawn > 1) ? drawn - 1 : 0;
 		if(light && material) {
-			material->setLightImageTexture(NULL);
-			material->setLightColorTexture(NULL);
-			material->setLightDepthTexture(NULL);
+			material->setLightImageTexture(nullptr);
+			material->setLightColorTexture(nullptr);
+			material->setLightDepthTexture(nullptr);
 		}
 	}
 }
@@ -76,9 +76,9 @@ void RenderRenderer::render_decal_deferred(Vector<ObjectDecal*> &decals) {
 	};
 	SortDecalShader(decals,RENDER_PASS_DEFERRED);
 	state->setDepthFunc(RENDER_DEPTH_LEQUAL);
-	render_decals(decals,RENDER_PASS_DEFERRED,states,3,NULL,0);
+	render_decals(decals,RENDER_PASS_DEFERRED,states,3,nullptr,0);
 	state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
-	state->setPolygonOffset(0.0f,0.0f,NULL);
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 void RenderRenderer::render_decal_ambient(Vector<ObjectDecal*> &decals) {
@@ -88,16 +88,16 @@ void RenderRenderer::render_decal_ambient(Vector<ObjectDecal*> &decals) {
 		&RenderRenderer::setPolygonCull, &RenderRenderer::setPolygonOffset,
 	};
 	state->setDepthFunc(RENDER_DEPTH_LEQUAL);
-	render_decals(decals,RENDER_PASS_AMBIENT,states,5,NULL,0);
+	render_decals(decals,RENDER_PASS_AMBIENT,states,5,nullptr,0);
 	state->setBlendFunc(RENDER_BLEND_NONE,RENDER_BLEND_NONE);
 	state->setAlphaFunc(RENDER_ALPHA_NONE);
 	state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
-	state->setPolygonOffset(0.0f,0.0f,NULL);
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 void RenderRenderer::render_decal_light_decals(Vector<ObjectDecal*> &decals,int pass) {
 	VELMORA_DECAL_LIGHT_STATES
-	render_decals(decals,pass,light_states,3,NULL,0);
+	render_decals(decals,pass,light_states,3,nullptr,0);
 }
 
 void RenderRenderer::render_decal_light_receive_decals(Light *light,Vector<ObjectDecal*> &decals,int pass) {
@@ -111,13 +111,13 @@ void RenderRenderer::render_decal_light_receive_decals(Light *light,Vector<Objec
 void RenderRenderer::render_decal_light_no_receive_decals(Light *light,Vector<ObjectDecal*> &decals,int pass) {
 	for(int i = 0; i < decals.size(); i++) {
 		if(decals[i]->getMaterial()) decals[i]->getMaterial()->setRenderReceiveShadow(pass,0);
-		decals[i]->setShader(NULL);
+		decals[i]->setShader(nullptr);
 	}
 	VELMORA_DECAL_LIGHT_STATES
 	render_decals(decals,pass,light_states,3,light,1);
 	for(int i = 0; i < decals.size(); i++) {
 		if(decals[i]->getMaterial()) decals[i]->getMaterial()->setRenderReceiveShadow(pass,1);
-		decals[i]->setShader(NULL);
+		decals[i]->setShader(nullptr);
 	}
 }
 
@@ -142,7 +142,7 @@ void RenderRenderer::render_decal_lights(RenderScene *scene,Vector<ObjectDecal*>
 			light_decals.clear();
 			for(int i = 0; i < decals.size(); i++) {
 				ObjectDecal *decal = decals[i];
-				if(decal->getMaterial() == NULL) continue;
+				if(decal->getMaterial() == nullptr) continue;
 				if(check_light_mask(light,decal) && check_light_mask(light,decal->getMaterial())) light_decals.append(decal);
 			}
 			render_decal_light_decals(light_decals,RENDER_PASS_LIGHT_SPOT);
@@ -167,7 +167,7 @@ void RenderRenderer::render_decal_lights(RenderScene *scene,Vector<ObjectDecal*>
 		for(int i = 0; i < decals.size(); i++) {
 			ObjectDecal *decal = decals[i];
 			Material *material = decal->getMaterial();
-			if(material == NULL) continue;
+			if(material == nullptr) continue;
 			if(check_light_mask(light,decal) == 0 || check_light_mask(light,material) == 0) continue;
 			if(material->getRenderReceiveShadow(pass)) light_receive_decals.append(decal);
 			else light_no_receive_decals.append(decal);
@@ -179,7 +179,7 @@ void RenderRenderer::render_decal_lights(RenderScene *scene,Vector<ObjectDecal*>
 	state->setBlendFunc(RENDER_BLEND_NONE,RENDER_BLEND_NONE);
 	state->setAlphaFunc(RENDER_ALPHA_NONE);
 	state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
-	state->setPolygonOffset(0.0f,0.0f,NULL);
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 /*
@@ -189,9 +189,9 @@ void RenderRenderer::render_decal_wireframe(Vector<ObjectDecal*> &decals) {
 	state->setBufferMask(RENDER_BUFFER_COLOR);
 	state->setDepthFunc(RENDER_DEPTH_LEQUAL);
 	state->setPolygonFill(RENDER_POLYGON_FILL_WIREFRAME);
-	state->setPolygonOffset(-1.0f,-0.2f,NULL);
+	state->setPolygonOffset(-1.0f,-0.2f,nullptr);
 	state->flushStates();
-	render_decals(decals,RENDER_PASS_WIREFRAME,NULL,0,NULL,0);
+	render_decals(decals,RENDER_PASS_WIREFRAME,nullptr,0,nullptr,0);
 	state->setPolygonFill(RENDER_POLYGON_FILL_SOLID);
-	state->setPolygonOffset(0.0f,0.0f,NULL);
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }

@@ -43,7 +43,7 @@ static void reset_forward_states(RenderState *state) {
 	state->setBlendFunc(RENDER_BLEND_NONE,RENDER_BLEND_NONE);
 	state->setAlphaFunc(RENDER_ALPHA_NONE);
 	state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
-	state->setPolygonOffset(0.0f,0.0f,NULL);
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 /******************************************************************************\
@@ -61,13 +61,13 @@ void RenderRenderer::render_forward_list(Light *light,Vector<ObjectSurface*> &su
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
 		Shader *shader = surface->getShader(pass);
-		if(shader == NULL) continue;
+		if(shader == nullptr) continue;
 		if(skip > 0) {
 			skip--;
 			continue;
 		}
 		Material *material = surface->material;
-		if(surface->prev == NULL || surface->prev->material != material) {
+		if(surface->prev == nullptr || surface->prev->material != material) {
 			setBlendFunc(pass,material);
 			setAlphaFunc(pass,material);
 			setPolygonOffset(pass,material);
@@ -78,13 +78,13 @@ void RenderRenderer::render_forward_list(Light *light,Vector<ObjectSurface*> &su
 			material->setLightDepthTexture(depth);
 		}
 		setObjectSurface(pass,i,surface,shader,material);
-		if(light == NULL) skip = surface->object->render(pass,light_bound_sphere,surface) - 1;
+		if(light == nullptr) skip = surface->object->render(pass,light_bound_sphere,surface) - 1;
 		else if(light->getType() == Node::LIGHT_WORLD) skip = surface->object->render(pass,surface) - 1;
 		else skip = surface->object->render(pass,light,surface) - 1;
 		if(textures) {
-			material->setLightImageTexture(NULL);
-			material->setLightColorTexture(NULL);
-			material->setLightDepthTexture(NULL);
+			material->setLightImageTexture(nullptr);
+			material->setLightColorTexture(nullptr);
+			material->setLightDepthTexture(nullptr);
 		}
 	}
 }
@@ -107,7 +107,7 @@ void RenderRenderer::render_forward_sides(Light *light,Vector<ObjectSurface*> &s
 }
 
 void RenderRenderer::render_forward_light_surfaces(Vector<ObjectSurface*> &surfaces,int pass) {
-	render_forward_sides(NULL,surfaces,pass,0,NULL,NULL,NULL,NULL);
+	render_forward_sides(nullptr,surfaces,pass,0,nullptr,nullptr,nullptr,nullptr);
 }
 
 void RenderRenderer::render_forward_light_receive_surfaces(Light *light,Vector<ObjectSurface*> &surfaces,int pass) {
@@ -124,13 +124,13 @@ void RenderRenderer::render_forward_light_receive_surfaces(Light *light,Vector<O
 void RenderRenderer::render_forward_light_no_receive_surfaces(Light *light,Vector<ObjectSurface*> &surfaces,int pass) {
 	for(int i = 0; i < surfaces.size(); i++) {
 		if(surfaces[i]->material) surfaces[i]->material->setRenderReceiveShadow(pass,0);
-		surfaces[i]->setShader(NULL);
+		surfaces[i]->setShader(nullptr);
 	}
 	Texture *lit_color = render->getLightColorTexture(pass);
 	render_forward_sides(light,surfaces,pass,1,light->getImageTexture(),lit_color,render->getLightDepthTexture(pass),lit_color);
 	for(int i = 0; i < surfaces.size(); i++) {
 		if(surfaces[i]->material) surfaces[i]->material->setRenderReceiveShadow(pass,1);
-		surfaces[i]->setShader(NULL);
+		surfaces[i]->setShader(nullptr);
 	}
 }
 
@@ -182,7 +182,7 @@ void RenderRenderer::render_forward_light_prob(const Vector<ObjectSurface*> &sur
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
 		Shader *shader = surface->getShader(RENDER_PASS_LIGHT_PROB);
-		if(shader == NULL || world == NULL) continue;
+		if(shader == nullptr || world == nullptr) continue;
 		prob_lights.clear();
 		world->getIntersection(surface->bound_sphere,prob_lights);
 		for(int j = 0; j < prob_lights.size(); j++) {
@@ -206,8 +206,8 @@ void RenderRenderer::render_forward_light_prob(const Vector<ObjectSurface*> &sur
 		setAlphaFunc(RENDER_PASS_LIGHT_PROB,material);
 		setPolygonOffset(RENDER_PASS_LIGHT_PROB,material);
 		// drawn alone: each surface has its own coefficients
-		surface->prev = NULL;
-		surface->next = NULL;
+		surface->prev = nullptr;
+		surface->next = nullptr;
 		setObjectSurface(RENDER_PASS_LIGHT_PROB,drawn++,surface,shader,material);
 		set_shader_light_parameters(RENDER_PASS_LIGHT_PROB);
 		state->flushStates();
@@ -266,7 +266,7 @@ void RenderRenderer::render_forward_light_spot(Light **lights,int num,const Vect
 	light_surfaces.clear();
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
-		if(surface->getShader(RENDER_PASS_LIGHT_SPOT) == NULL) continue;
+		if(surface->getShader(RENDER_PASS_LIGHT_SPOT) == nullptr) continue;
 		for(int j = 0; j < num; j++) {
 			if(check_light_mask(lights[j],surface) && check_light_mask(lights[j],surface->material) && light_spheres[j].inside(surface->bound_box)) {
 				light_surfaces.append(surface);
@@ -319,7 +319,7 @@ void RenderRenderer::render_forward_light_local(Light *light,const Vector<Object
 	light_surfaces.clear();
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
-		if(surface->getShader(pass) == NULL) continue;
+		if(surface->getShader(pass) == nullptr) continue;
 		if(check_light_mask(light,surface) == 0 || check_light_mask(light,surface->material) == 0) continue;
 		if(proj ? light_bound_frustum.inside(surface->bound_box) == 0 : light_bound_box.inside(surface->bound_box) == 0) continue;
 		if(surface->object->isEmptyRender(light,surface)) continue;
@@ -345,8 +345,8 @@ void RenderRenderer::render_forward_light_local(Light *light,const Vector<Object
 		if(light_surfaces.size() && keep == 0) {
 			render->releaseTexture(light->getColorTexture());
 			render->releaseTexture(light->getDepthTexture());
-			light->setColorTexture(NULL);
-			light->setDepthTexture(NULL);
+			light->setColorTexture(nullptr);
+			light->setDepthTexture(nullptr);
 		}
 	}
 	reset_forward_scissor();
@@ -383,7 +383,7 @@ void RenderRenderer::render_forward_light_world(Light *light,const Vector<Object
 	light_surfaces.clear();
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
-		if(surface->getShader(pass) == NULL) continue;
+		if(surface->getShader(pass) == nullptr) continue;
 		if(check_light_mask(light,surface) && check_light_mask(light,surface->material)) light_surfaces.append(surface);
 	}
 	if(opacity && node == 0) render->addLights(1);
@@ -418,6 +418,6 @@ void RenderRenderer::render_forward_light_world(Light *light,const Vector<Object
 	if(keep) return;
 	render->releaseTexture(light->getColorTexture());
 	render->releaseTexture(light->getDepthTexture());
-	light->setColorTexture(NULL);
-	light->setDepthTexture(NULL);
+	light->setColorTexture(nullptr);
+	light->setDepthTexture(nullptr);
 }

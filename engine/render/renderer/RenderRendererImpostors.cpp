@@ -63,9 +63,9 @@ void RenderRenderer::render_impostors(RenderScene *scene) {
 	mat4 saved_modelview = modelview;
 	mat4 clip = saved_projection * saved_modelview;
 	
-	Texture *blank_texture = NULL;
-	TextureRender *blank_target = NULL;
-	TextureRender *page_target = NULL;
+	Texture *blank_texture = nullptr;
+	TextureRender *blank_target = nullptr;
+	TextureRender *page_target = nullptr;
 	int page = -1;
 	for(int i = 0; i < update_impostors.size(); i++) {
 		ObjectImpostor *impostor = update_impostors[i];
@@ -74,7 +74,7 @@ void RenderRenderer::render_impostors(RenderScene *scene) {
 		impostor->setRenderFrame(frame);
 		
 		// a picture reads a cleared deferred buffer rather than drawing one
-		if(blank_texture == NULL) {
+		if(blank_texture == nullptr) {
 			blank_texture = render->getDeferredTexture(4,4);
 			blank_target = render->getDeferredTextureRender(4,4);
 			blank_target->setColorTexture(0,blank_texture);
@@ -88,14 +88,14 @@ void RenderRenderer::render_impostors(RenderScene *scene) {
 			state->clearStates();
 		}
 		
-		if(texture != page || page_target == NULL) {
+		if(texture != page || page_target == nullptr) {
 			if(page_target) page_target->disable();
 			page = texture;
 			page_target = render->getImpostorTextureRender(page);
 			if(page_target) page_target->enable();
 			state->clearStates();
 		}
-		if(page_target == NULL) continue;
+		if(page_target == nullptr) continue;
 		
 		int tiles = render->getImpostorTextureTile(page);
 		int size = render->getImpostorTextureSize(page);
@@ -145,13 +145,13 @@ void RenderRenderer::render_impostors(RenderScene *scene) {
 /*
  */
 void RenderRenderer::render_impostors(Vector<ObjectImpostor*> &impostors,int pass) {
-	Material *material = (engine.material_manager) ? engine.material_manager->findMaterial("render_impostor") : NULL;
-	if(material == NULL) {
+	Material *material = (engine.material_manager) ? engine.material_manager->findMaterial("render_impostor") : nullptr;
+	if(material == nullptr) {
 		Log::error("RenderRenderer::render_impostors(): material is NULL\n");
 		return;
 	}
 	Shader *shader = material->getShader(pass);
-	if(shader == NULL) {
+	if(shader == nullptr) {
 		Log::error("RenderRenderer::render_impostors(): shader is NULL\n");
 		return;
 	}

@@ -139,7 +139,7 @@ static void set_shadow_common(RenderRenderer *renderer,Light *light,const vec3 &
  */
 static int narrow_by_portals(Scissor &scissor,Light *light,const BoundSphere *sphere,const BoundFrustum *frustum) {
 	WorldSector *sector = light->getWorldSector();
-	if(sector == NULL) return 1;
+	if(sector == nullptr) return 1;
 	for(int j = 0; j < sector->getNumTraceWorldPortals(); j++) {
 		WorldPortal *portal = sector->getTraceWorldPortal(j);
 		const BoundBox &box = portal->getWorldBoundBox();
@@ -183,7 +183,7 @@ int RenderRenderer::set_light_omni_parameters(Light *l) {
 	light_bound_box.set(light_bound_sphere);
 	
 	scissor.clear();
-	if(narrow_by_portals(scissor,light,&light_bound_sphere,NULL) == 0) return 0;
+	if(narrow_by_portals(scissor,light,&light_bound_sphere,nullptr) == 0) return 0;
 	return scissor.addLight(light_transform,radius);
 }
 
@@ -220,7 +220,7 @@ int RenderRenderer::set_light_proj_parameters(Light *l) {
 	light_bound_frustum.set(proj,itransform);
 	
 	scissor.clear();
-	if(narrow_by_portals(scissor,light,NULL,&light_bound_frustum) == 0) return 0;
+	if(narrow_by_portals(scissor,light,nullptr,&light_bound_frustum) == 0) return 0;
 	return scissor.addLight(proj * itransform);
 }
 
@@ -275,8 +275,8 @@ void RenderRenderer::render_deferred(Vector<ObjectSurface*> &surfaces,int post_d
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
 		Material *material = surface->material;
-		if(material == NULL || material->getPostDeferred() != post_deferred) continue;
-		if(surface->getShader(RENDER_PASS_DEFERRED) == NULL) continue;
+		if(material == nullptr || material->getPostDeferred() != post_deferred) continue;
+		if(surface->getShader(RENDER_PASS_DEFERRED) == nullptr) continue;
 		deferred_surfaces.append(surface);
 	}
 	SortSurfaceShader(deferred_surfaces,RENDER_PASS_DEFERRED);
@@ -287,13 +287,13 @@ void RenderRenderer::render_deferred(Vector<ObjectSurface*> &surfaces,int post_d
 	for(int i = 0; i < deferred_surfaces.size(); i++) {
 		ObjectSurface *surface = deferred_surfaces[i];
 		Shader *shader = surface->getShader(RENDER_PASS_DEFERRED);
-		if(shader == NULL) continue;
+		if(shader == nullptr) continue;
 		if(skip > 0) {
 			skip--;
 			continue;
 		}
 		Material *material = surface->material;
-		if(surface->prev == NULL || surface->prev->material != material) {
+		if(surface->prev == nullptr || surface->prev->material != material) {
 			setBufferMask(RENDER_PASS_DEFERRED,material);
 			setPolygonCull(RENDER_PASS_DEFERRED,material);
 			setPolygonOffset(RENDER_PASS_DEFERRED,material);
@@ -302,7 +302,7 @@ void RenderRenderer::render_deferred(Vector<ObjectSurface*> &surfaces,int post_d
 		skip = surface->object->render(RENDER_PASS_DEFERRED,surface) - 1;
 	}
 	state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
-	state->setPolygonOffset(0.0f,0.0f,NULL);
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 /* The sample pass condenses the deferred buffer once; every light pass then
@@ -310,7 +310,7 @@ void RenderRenderer::render_deferred(Vector<ObjectSurface*> &surfaces,int post_d
  */
 void RenderRenderer::render_deferred_light(RenderScene *scene,Texture *color,TextureRender *target,Texture *&light_texture,int shadows) {
 	Material *material = get_material("render_light_sample");
-	if(material == NULL) return;
+	if(material == nullptr) return;
 	
 	int width = state->getWidth();
 	int height = state->getHeight();
@@ -342,7 +342,7 @@ void RenderRenderer::render_deferred_light(RenderScene *scene,Texture *color,Tex
 	light_target->disable();
 	restoreState();
 	
-	light_target->setColorTexture(0,NULL);
+	light_target->setColorTexture(0,nullptr);
 	render->releaseTexture(sample_texture);
 	render->releaseTextureRender(light_target);
 }
@@ -399,8 +399,8 @@ static int local_shadows(const Light *light,const Render *render,int shadows) {
 static void release_light_textures(Render *render,Light *light) {
 	render->releaseTexture(light->getColorTexture());
 	render->releaseTexture(light->getDepthTexture());
-	light->setColorTexture(NULL);
-	light->setDepthTexture(NULL);
+	light->setColorTexture(nullptr);
+	light->setDepthTexture(nullptr);
 }
 
 void RenderRenderer::draw_scissor() const {
@@ -410,7 +410,7 @@ void RenderRenderer::draw_scissor() const {
 }
 
 void RenderRenderer::render_deferred_light_spot(Light **lights,int num,Material *material,Texture *color,TextureRender *target) {
-	if(material == NULL) return;
+	if(material == nullptr) return;
 	if(set_light_spot_parameters(lights,num) == 0) return;
 	draw_scissor();
 	if(node == 0) render->addLights(num);
@@ -434,10 +434,10 @@ void RenderRenderer::render_deferred_light_spot(Light **lights,int num,Material 
 void RenderRenderer::render_deferred_light_shaded(Light *light,Material *material,Texture *color,TextureRender *target,int pass,int keep,int use_scissor) {
 	Texture *color_texture = light->getColorTexture();
 	Texture *depth_texture = light->getDepthTexture();
-	int has_depth = (depth_texture != NULL);
-	if(color_texture == NULL) color_texture = render->getLightColorTexture(pass);
-	if(depth_texture == NULL) depth_texture = render->getLightDepthTexture(pass);
-	Texture *image_texture = (pass != RENDER_PASS_LIGHT_WORLD) ? light->getImageTexture() : NULL;
+	int has_depth = (depth_texture != nullptr);
+	if(color_texture == nullptr) color_texture = render->getLightColorTexture(pass);
+	if(depth_texture == nullptr) depth_texture = render->getLightDepthTexture(pass);
+	Texture *image_texture = (pass != RENDER_PASS_LIGHT_WORLD) ? light->getImageTexture() : nullptr;
 	
 	saveState();
 	material->setRenderReceiveShadow(pass,has_depth);
@@ -451,16 +451,16 @@ void RenderRenderer::render_deferred_light_shaded(Light *light,Material *materia
 	post_process->renderPostMaterial2d(material,color,target);
 	if(scissors) state->setScissorTest(0.0f,0.0f,1.0f,1.0f);
 	state->setBlendFunc(RENDER_BLEND_NONE,RENDER_BLEND_NONE);
-	material->setLightImageTexture(NULL);
-	material->setLightColorTexture(NULL);
-	material->setLightDepthTexture(NULL);
+	material->setLightImageTexture(nullptr);
+	material->setLightColorTexture(nullptr);
+	material->setLightDepthTexture(nullptr);
 	restoreState();
 	
 	if(keep == 0) release_light_textures(render,light);
 }
 
 void RenderRenderer::render_deferred_light_omni(Light *light,Material *material,Texture *color,TextureRender *target,const Vector<Node*> &nodes,int shadows) {
-	if(material == NULL) return;
+	if(material == nullptr) return;
 	if(set_light_omni_parameters(light) == 0) return;
 	draw_scissor();
 	if(node == 0) render->addLights(1);
@@ -478,7 +478,7 @@ void RenderRenderer::render_deferred_light_omni(Light *light,Material *material,
 }
 
 void RenderRenderer::render_deferred_light_proj(Light *light,Material *material,Texture *color,TextureRender *target,const Vector<Node*> &nodes,int shadows) {
-	if(material == NULL) return;
+	if(material == nullptr) return;
 	if(set_light_proj_parameters(light) == 0) return;
 	draw_scissor();
 	if(node == 0) render->addLights(1);
@@ -499,7 +499,7 @@ void RenderRenderer::render_deferred_light_proj(Light *light,Material *material,
 }
 
 void RenderRenderer::render_deferred_light_world(Light *light,Material *material,Texture *color,TextureRender *target,const Vector<Node*> &nodes,int shadows) {
-	if(material == NULL) return;
+	if(material == nullptr) return;
 	if(set_light_world_parameters(light) == 0) return;
 	if(node == 0) render->addLights(1);
 	

@@ -39,18 +39,18 @@ void RenderRenderer::render_surfaces(Vector<ObjectSurface*> &surfaces,int pass,c
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
 		Shader *shader = surface->getShader(pass);
-		if(shader == NULL) continue;
+		if(shader == nullptr) continue;
 		if(skip > 0) {
 			skip--;
 			continue;
 		}
 		Material *material = surface->material;
-		if(surface->prev == NULL || surface->prev->material != material) {
+		if(surface->prev == nullptr || surface->prev->material != material) {
 			for(int j = 0; j < num_states; j++) (this->*states[j])(pass,material);
 		}
 		
-		Texture *reflection_2d = NULL;
-		Texture *reflection_cube = NULL;
+		Texture *reflection_2d = nullptr;
+		Texture *reflection_cube = nullptr;
 		int substitute = (ambient && reflections_off && material);
 		if(substitute) {
 			reflection_2d = material->getReflection2DTexture();
@@ -89,7 +89,7 @@ void RenderRenderer::render_ambient(Vector<ObjectSurface*> &surfaces) {
 	state->setBlendFunc(RENDER_BLEND_NONE,RENDER_BLEND_NONE);
 	state->setAlphaFunc(RENDER_ALPHA_NONE);
 	state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
-	state->setPolygonOffset(0.0f,0.0f,NULL);
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 void RenderRenderer::render_auxiliary(Vector<ObjectSurface*> &surfaces) {
@@ -123,7 +123,7 @@ void RenderRenderer::render_wireframe(Vector<ObjectSurface*> &surfaces) {
 		case 1:
 			state->setDepthFunc(RENDER_DEPTH_LEQUAL);
 			state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
-			state->setPolygonOffset(-1.0f,-0.2f,NULL);
+			state->setPolygonOffset(-1.0f,-0.2f,nullptr);
 			break;
 		case 2:
 			state->setDepthFunc(RENDER_DEPTH_ALWAYS);
@@ -135,10 +135,10 @@ void RenderRenderer::render_wireframe(Vector<ObjectSurface*> &surfaces) {
 			break;
 	}
 	state->flushStates();
-	render_surfaces(surfaces,RENDER_PASS_WIREFRAME,NULL,0);
+	render_surfaces(surfaces,RENDER_PASS_WIREFRAME,nullptr,0);
 	state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
 	state->setPolygonFill(RENDER_POLYGON_FILL_SOLID);
-	state->setPolygonOffset(0.0f,0.0f,NULL);
+	state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 /******************************************************************************\
@@ -157,13 +157,13 @@ void RenderRenderer::render_auxiliary(RenderScene *scene,Texture *color,TextureR
 	target->enable();
 	state->clearStates();
 	state->setBufferMask(RENDER_BUFFER_COLOR);
-	state->clearBuffer(RENDER_BUFFER_COLOR,NULL,1.0f,0);
+	state->clearBuffer(RENDER_BUFFER_COLOR,nullptr,1.0f,0);
 	state->setDeferredColorTexture(color);
 	state->setDeferredDepthTexture(target->getDepthTexture());
 	render_auxiliary(scene->getOpacitySurfaces());
 	render_auxiliary(scene->getTransparentSurfaces());
-	state->setDeferredColorTexture(NULL);
-	state->setDeferredDepthTexture(NULL);
+	state->setDeferredColorTexture(nullptr);
+	state->setDeferredDepthTexture(nullptr);
 	target->flush();
 	target->disable();
 	restoreState();
@@ -176,12 +176,12 @@ void RenderRenderer::render_refraction(RenderScene *scene,Texture *color,Texture
 	target->enable();
 	state->clearStates();
 	state->setBufferMask(RENDER_BUFFER_COLOR);
-	state->clearBuffer(RENDER_BUFFER_COLOR,NULL,1.0f,0);
+	state->clearBuffer(RENDER_BUFFER_COLOR,nullptr,1.0f,0);
 	state->setDeferredColorTexture(color);
 	state->setDeferredDepthTexture(target->getDepthTexture());
 	render_refraction(scene->getTransparentSurfaces());
-	state->setDeferredColorTexture(NULL);
-	state->setDeferredDepthTexture(NULL);
+	state->setDeferredColorTexture(nullptr);
+	state->setDeferredDepthTexture(nullptr);
 	target->flush();
 	target->disable();
 	restoreState();
@@ -198,12 +198,12 @@ void RenderRenderer::render_refraction(RenderScene *scene,Texture *color,Texture
  */
 void RenderRenderer::render_query_deferred(RenderScene *scene) {
 	Material *material = get_material("render_query");
-	if(material == NULL) {
+	if(material == nullptr) {
 		Log::error("RenderRenderer::render_query_deferred(): material is NULL\n");
 		return;
 	}
 	Shader *shader = material->getShader(RENDER_PASS_DEFERRED);
-	if(shader == NULL) {
+	if(shader == nullptr) {
 		Log::error("RenderRenderer::render_query_deferred(): shader is NULL\n");
 		return;
 	}
@@ -241,12 +241,12 @@ void RenderRenderer::render_query_deferred(RenderScene *scene) {
 
 void RenderRenderer::render_query_ambient(RenderScene *scene) {
 	Material *material = get_material("render_query");
-	if(material == NULL) {
+	if(material == nullptr) {
 		Log::error("RenderRenderer::render_query_ambient(): material is NULL\n");
 		return;
 	}
 	Shader *shader = material->getShader(RENDER_PASS_AMBIENT);
-	if(shader == NULL) {
+	if(shader == nullptr) {
 		Log::error("RenderRenderer::render_query_ambient(): shader is NULL\n");
 		return;
 	}

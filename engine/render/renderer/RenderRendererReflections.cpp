@@ -75,7 +75,7 @@ struct VisualizerOff {
  */
 int RenderRenderer::get_reflection_size(Material *material,int num) const {
 	const char *item = material->getStateSwitchItem(num,material->getState(num));
-	if(item == NULL) return 0;
+	if(item == nullptr) return 0;
 	return String::atoi(item);
 }
 
@@ -104,7 +104,7 @@ int RenderRenderer::get_reflection_lod_size(const BoundSphere &sphere,int size) 
 /*
  */
 void RenderRenderer::render_reflections(RenderScene *scene) {
-	Material *last = NULL;
+	Material *last = nullptr;
 	int has_2d = 0;
 	int has_cube = 0;
 	Vector<ObjectSurface*> *lists[2] = { &scene->getOpacitySurfaces(), &scene->getTransparentSurfaces() };
@@ -113,7 +113,7 @@ void RenderRenderer::render_reflections(RenderScene *scene) {
 		for(int i = 0; i < surfaces.size(); i++) {
 			ObjectSurface *surface = surfaces[i];
 			Material *material = surface->material;
-			if(material == NULL) continue;
+			if(material == nullptr) continue;
 			if(material != last) {
 				last = material;
 				has_2d = (find_texture(material,TEXTURE_REFLECTION_2D) != -1);
@@ -152,7 +152,7 @@ void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &surfaces) {
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
 		Material *m = surface->getMaterialInherit();
-		if(m == NULL) continue;
+		if(m == nullptr) continue;
 		
 		int size_id = m->findState("reflection_size");
 		int shared_id = m->findState("reflection_shared");
@@ -165,8 +165,8 @@ void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &surfaces) {
 		}
 		int mask_id = m->findParameter("reflection_mask");
 		int plane_id = m->findParameter("reflection_plane");
-		const char *mask = (mask_id != -1) ? m->getParameterExpression(mask_id) : NULL;
-		if(mask_id == -1 || plane_id == -1 || mask == NULL || mask[0] == '\0') {
+		const char *mask = (mask_id != -1) ? m->getParameterExpression(mask_id) : nullptr;
+		if(mask_id == -1 || plane_id == -1 || mask == nullptr || mask[0] == '\0') {
 			Log::error("RenderRenderer::render_reflection_2d(): can't find reflection parameters in \"%s\" material\n",m->getName());
 			continue;
 		}
@@ -187,7 +187,7 @@ void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &surfaces) {
 			}
 		}
 		if(RenderScene::getWorldBoundSphere(o).distanceValid(camera_position) > render->getReflectionDistance()) {
-			m->setReflection2DTexture(NULL);
+			m->setReflection2DTexture(nullptr);
 			continue;
 		}
 		reflection_mask = String::atoi(mask);
@@ -197,7 +197,7 @@ void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &surfaces) {
 		vec4 q = plane * o->getIWorldTransform();
 		float side = dot(camera_position,vec3(q.x,q.y,q.z)) + q.w;
 		if(m->getState(two_sided_id) == 0 && side > 0.0f) {
-			m->setReflection2DTexture(NULL);
+			m->setReflection2DTexture(nullptr);
 			continue;
 		}
 		
@@ -207,7 +207,7 @@ void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &surfaces) {
 		
 		VectorStack<Material*,128> materials;
 		get_materials(m->getReflectionMaterials(texture_id),materials);
-		Texture *spare = (materials.size()) ? render->getReflection2DTexture(size) : NULL;
+		Texture *spare = (materials.size()) ? render->getReflection2DTexture(size) : nullptr;
 		
 		VectorStack<Node*,128> exclude;
 		if(is_shared) {
@@ -254,7 +254,7 @@ void RenderRenderer::render_reflection_2d(Vector<ObjectSurface*> &surfaces) {
 			VisualizerOff off;
 			if(flipped == 0) state->setPolygonFront(RENDER_POLYGON_FRONT_INVERT);
 			secondary_scene->getIntersection(bound_frustum,occluder,exclude);
-			render_scene(secondary_scene,NULL,NULL,0,m->getState(shadow_id));
+			render_scene(secondary_scene,nullptr,nullptr,0,m->getState(shadow_id));
 			if(flipped == 0) state->setPolygonFront(RENDER_POLYGON_FRONT_INVERT);
 			render->addReflections(1);
 		}
@@ -293,7 +293,7 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
 		Material *m = surface->getMaterialInherit();
-		if(m == NULL) continue;
+		if(m == nullptr) continue;
 		
 		int size_id = m->findState("reflection_size");
 		int update_id = m->findState("reflection_update");
@@ -308,8 +308,8 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 		int znear_id = m->findParameter("reflection_znear");
 		int zfar_id = m->findParameter("reflection_zfar");
 		int offset_id = m->findParameter("reflection_offset");
-		const char *mask = (mask_id != -1) ? m->getParameterExpression(mask_id) : NULL;
-		if(mask_id == -1 || znear_id == -1 || zfar_id == -1 || offset_id == -1 || mask == NULL || mask[0] == '\0') {
+		const char *mask = (mask_id != -1) ? m->getParameterExpression(mask_id) : nullptr;
+		if(mask_id == -1 || znear_id == -1 || zfar_id == -1 || offset_id == -1 || mask == nullptr || mask[0] == '\0') {
 			Log::error("RenderRenderer::render_reflection_cube(): can't find reflection parameters in \"%s\" material\n",m->getName());
 			continue;
 		}
@@ -334,14 +334,14 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 			Texture *current = m->getReflectionCubeTexture();
 			for(auto it = shared.begin(); it != shared.end(); ++it) {
 				if(it->data == current) {
-					m->setReflectionCubeTexture(NULL);
+					m->setReflectionCubeTexture(nullptr);
 					break;
 				}
 			}
 		}
 		BoundSphere bs = RenderScene::getWorldBoundSphere(o);
 		if(bs.distanceValid(camera_position) > render->getReflectionDistance()) {
-			m->setReflectionCubeTexture(NULL);
+			m->setReflectionCubeTexture(nullptr);
 			continue;
 		}
 		reflection_mask = String::atoi(mask);
@@ -369,11 +369,11 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 		
 		VectorStack<Material*,128> materials;
 		get_materials(m->getReflectionMaterials(texture_id),materials);
-		Texture *spare = NULL;
+		Texture *spare = nullptr;
 		if(materials.size()) {
 			if(update != 0) {
 				spare = render->getReflectionPostTexture(texture);
-				if(spare == NULL || spare->getWidth() != size || drawn.find(texture) != drawn.end()) {
+				if(spare == nullptr || spare->getWidth() != size || drawn.find(texture) != drawn.end()) {
 					spare = render->getReflectionCubeTexture(size);
 					render->setReflectionPostTexture(texture,spare);
 				}
@@ -381,7 +381,7 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 				spare = render->getReflectionCubeTexture(size);
 			}
 		} else if(update != 0 && render->getReflectionPostTexture(texture)) {
-			render->setReflectionPostTexture(texture,NULL);
+			render->setReflectionPostTexture(texture,nullptr);
 		}
 		
 		VectorStack<Node*,128> exclude;
@@ -427,7 +427,7 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 			VisualizerOff off;
 			if(flipped) state->setPolygonFront(RENDER_POLYGON_FRONT_INVERT);
 			secondary_scene->getIntersection(bound_frustum,occluder,exclude);
-			render_scene(secondary_scene,NULL,NULL,0,m->getState(shadow_id));
+			render_scene(secondary_scene,nullptr,nullptr,0,m->getState(shadow_id));
 			if(flipped) state->setPolygonFront(RENDER_POLYGON_FRONT_INVERT);
 			render->addReflections(1);
 			target->flush();
@@ -439,7 +439,7 @@ void RenderRenderer::render_reflection_cube(Vector<ObjectSurface*> &surfaces) {
 			for(int j = 0; j < count; j++) {
 				int face = (first + j) % 6;
 				target->setLayer(face);
-				RenderPostProcess::PTexture textures[2] = { { "color", scene_texture }, { NULL, NULL } };
+				RenderPostProcess::PTexture textures[2] = { { "color", scene_texture }, { nullptr, nullptr } };
 				post_process->renderPostMaterialCube(materials[k],face,textures);
 				target->flush();
 			}

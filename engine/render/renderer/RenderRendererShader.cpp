@@ -69,8 +69,8 @@ int RenderRenderer::find_shader_parameter(Shader *shader,const char *name,int sl
 /*
  */
 void RenderRenderer::set_shader_parameters() const {
-	Shader *shader = (state) ? state->getShader() : NULL;
-	if(shader == NULL) return;
+	Shader *shader = (state) ? state->getShader() : nullptr;
+	if(shader == nullptr) return;
 	
 	float width = (float)state->getWidth();
 	float height = (float)state->getHeight();
@@ -102,15 +102,15 @@ void RenderRenderer::set_shader_parameters() const {
 }
 
 void RenderRenderer::set_shader_transform_parameter(const vec4 *transform) const {
-	Shader *shader = (state) ? state->getShader() : NULL;
-	if(shader == NULL || transform == NULL) return;
+	Shader *shader = (state) ? state->getShader() : nullptr;
+	if(shader == nullptr || transform == nullptr) return;
 	int id = shader->findParameter("s_transform",10);
 	if(id >= 0) shader->setParameterFloatArray(id,transform[0].v,4,3);
 }
 
 void RenderRenderer::set_shader_mesh_instances_parameter(const vec4 *transform) const {
-	Shader *shader = (state) ? state->getShader() : NULL;
-	if(shader == NULL || transform == NULL) return;
+	Shader *shader = (state) ? state->getShader() : nullptr;
+	if(shader == nullptr || transform == nullptr) return;
 	int id = shader->findParameter("s_mesh_instances",11);
 	if(id >= 0) shader->setParameterFloatArray(id,transform[0].v,4,3);
 }
@@ -125,8 +125,8 @@ void RenderRenderer::set_shader_mesh_instances_parameter(const vec4 *transform) 
  */
 void RenderRenderer::set_shader_light_parameters(int pass) const {
 	(void)pass;
-	Shader *shader = (state) ? state->getShader() : NULL;
-	if(shader == NULL) return;
+	Shader *shader = (state) ? state->getShader() : nullptr;
+	if(shader == nullptr) return;
 	
 	const float *r = light_radius;
 	const float *a = light_attenuation;
@@ -187,15 +187,15 @@ static vec4 get_parameter(Material *material,const char *name,int slot,int &foun
  */
 void RenderRenderer::set_shader_material_parameters(int pass) const {
 	(void)pass;
-	Shader *shader = (state) ? state->getShader() : NULL;
-	Material *material = (state) ? state->getMaterial() : NULL;
-	if(shader == NULL || material == NULL) return;
+	Shader *shader = (state) ? state->getShader() : nullptr;
+	Material *material = (state) ? state->getMaterial() : nullptr;
+	if(shader == nullptr || material == nullptr) return;
 	int id;
 	
 	// shared states and parameters
 	VectorStack<short,64,short> shares;
 	Material *states = material->getStateParent();
-	if(states == NULL) states = material;
+	if(states == nullptr) states = material;
 	states->getStateShares(shares);
 	for(int i = 0; i < shares.size(); i++) {
 		int num = shares[i];
@@ -208,7 +208,7 @@ void RenderRenderer::set_shader_material_parameters(int pass) const {
 		else shader->setParameterInt1(id,states->getState(num));
 	}
 	Material *parameters = material->getParameterParent();
-	if(parameters == NULL) parameters = material;
+	if(parameters == nullptr) parameters = material;
 	parameters->getParameterShares(shares);
 	for(int i = 0; i < shares.size(); i++) {
 		int num = shares[i];
@@ -238,7 +238,7 @@ void RenderRenderer::set_shader_material_parameters(int pass) const {
 		vec4 sizes[RenderState::NUM_UNITS];
 		for(int i = 0; i < RenderState::NUM_UNITS; i++) {
 			Texture *texture = state->getTexture(4,i);
-			if(texture == NULL) sizes[i] = vec4(0.0f,0.0f,0.0f,1.0f);
+			if(texture == nullptr) sizes[i] = vec4(0.0f,0.0f,0.0f,1.0f);
 			else {
 				float w = (float)texture->getWidth();
 				float h = (float)texture->getHeight();
@@ -275,9 +275,9 @@ void RenderRenderer::set_shader_material_parameters(int pass) const {
  */
 void RenderRenderer::set_shader_material_ambient_parameters(int pass) const {
 	(void)pass;
-	Shader *shader = (state) ? state->getShader() : NULL;
-	Material *material = (state) ? state->getMaterial() : NULL;
-	if(shader == NULL || material == NULL) return;
+	Shader *shader = (state) ? state->getShader() : nullptr;
+	Material *material = (state) ? state->getMaterial() : nullptr;
+	if(shader == nullptr || material == nullptr) return;
 	int id;
 	
 	if((id = shader->findParameter("s_material_shading",SLOT_MATERIAL + 9)) >= 0) {
@@ -323,9 +323,9 @@ static vec4 get_shading(float d,float s,float p,int has_diffuse,int has_specular
 
 void RenderRenderer::set_shader_material_light_parameters(int pass) const {
 	(void)pass;
-	Shader *shader = (state) ? state->getShader() : NULL;
-	Material *material = (state) ? state->getMaterial() : NULL;
-	if(shader == NULL || material == NULL) return;
+	Shader *shader = (state) ? state->getShader() : nullptr;
+	Material *material = (state) ? state->getMaterial() : nullptr;
+	if(shader == nullptr || material == nullptr) return;
 	int id;
 	
 	int shading_id = shader->findParameter("s_material_shading",SLOT_MATERIAL + 9);

@@ -54,7 +54,7 @@ int is_excluded(const Vector<Node*> &exclude,const Node *node) {
  */
 int RenderRenderer::check_shadow_surface(Light *light,ObjectSurface *surface) const {
 	Material *material = surface->material;
-	if(check_light_mask(light,surface) == 0 || material == NULL || check_light_mask(light,material) == 0) return 0;
+	if(check_light_mask(light,surface) == 0 || material == nullptr || check_light_mask(light,material) == 0) return 0;
 	if(reflection && (check_reflection_mask(surface) == 0 || check_reflection_mask(material) == 0)) return 0;
 	return 1;
 }
@@ -80,9 +80,9 @@ int RenderRenderer::find_shadow_receiver(Light *light,ObjectSurface *surface,int
 }
 
 int RenderRenderer::check_receive_decal(Light *light,ObjectDecal *decal,int world) const {
-	if(decal == NULL || check_light_mask(light,decal) == 0) return 0;
+	if(decal == nullptr || check_light_mask(light,decal) == 0) return 0;
 	Material *material = decal->getMaterial();
-	if(material == NULL || check_light_mask(light,material) == 0) return 0;
+	if(material == nullptr || check_light_mask(light,material) == 0) return 0;
 	return world ? material->getReceiveWorldShadow() : material->getReceiveShadow();
 }
 
@@ -114,9 +114,9 @@ void RenderRenderer::add_world_casters(Light *light,Object *object,Vector<Object
 	float distance = render->getShadowDistance();
 	vec3 direction(light_direction.x,light_direction.y,light_direction.z);
 	for(int s = 0; s < object->getNumSurfaces(); s++) {
-		if(object->isEnabled(s) == 0 || object->getWorldSector(s) != NULL || object->isLodEnabled(s) == 0) continue;
+		if(object->isEnabled(s) == 0 || object->getWorldSector(s) != nullptr || object->isLodEnabled(s) == 0) continue;
 		ObjectSurface *os = object->getObjectSurface(s);
-		if(os == NULL) continue;
+		if(os == nullptr) continue;
 		// a surface deep inside a finer split stays out of the coarser ones
 		if(split && is_deep_caster(os)) continue;
 		if(check_shadow_surface(light,os) == 0) continue;
@@ -148,13 +148,13 @@ int RenderRenderer::get_light_world_shadow_surfaces(Light *l,const Vector<Node*>
 	
 	for(int k = 0; k < num; k++) {
 		split_objects[k].clear();
-		if(world == NULL) continue;
+		if(world == nullptr) continue;
 		frustum.set(projections[k],modelviews[k]);
 		world->getIntersection(frustum,camera_position,distance,split_objects[k]);
 		Vector<Object*> &objects = split_objects[k];
 		for(int i = 0; i < objects.size(); i++) {
 			Object *object = objects[i];
-			if(is_excluded(exclude,object) || object->getWorldSector() != NULL) {
+			if(is_excluded(exclude,object) || object->getWorldSector() != nullptr) {
 				objects[i] = objects[objects.size() - 1];
 				objects.resize(objects.size() - 1);
 				i--;
@@ -183,7 +183,7 @@ int RenderRenderer::get_light_world_shadow_surfaces(Light *l,const Vector<Node*>
 	
 	if(replication) {
 		split_casters[0].clear();
-		for(int i = 0; i < split_objects[0].size(); i++) add_world_casters(light,split_objects[0][i],split_casters[0],NULL,keep);
+		for(int i = 0; i < split_objects[0].size(); i++) add_world_casters(light,split_objects[0][i],split_casters[0],nullptr,keep);
 		if(keep == 0 && world) {
 			frustum.set(projections[num - 1],modelviews[num - 1]);
 			decal_nodes.clear();
@@ -230,7 +230,7 @@ int RenderRenderer::get_local_shadow_surfaces(Light *light,const Vector<Node*> &
 	Vector<Object*> &objects = split_objects[0];
 	objects.clear();
 	split_casters[0].clear();
-	if(world == NULL) return keep;
+	if(world == nullptr) return keep;
 	
 	world->getIntersection(light_bound_sphere,objects);
 	for(int i = 0; i < objects.size(); i++) {
@@ -253,7 +253,7 @@ int RenderRenderer::get_local_shadow_surfaces(Light *light,const Vector<Node*> &
 			object->updateLods(camera_position,s);
 			if(object->isLodEnabled(s) == 0) continue;
 			ObjectSurface *os = object->getObjectSurface(s);
-			if(os == NULL || check_shadow_surface(light,os) == 0) continue;
+			if(os == nullptr || check_shadow_surface(light,os) == 0) continue;
 			if(keep == 0) keep = find_shadow_receiver(light,os,0);
 			Material *material = os->material;
 			if(object->hasShadow() == 0 || object->getCastShadow(s) == 0 || material->getCastShadow() == 0) continue;
@@ -375,7 +375,7 @@ void RenderRenderer::draw_shadow_list(Light *light,Vector<ObjectSurface*> &list,
 	if(depth) render_shadow_opacity_surfaces(light,list,pass);
 	else render_shadow_translucent_surfaces(light,list,pass);
 	if(invert) state->setPolygonFront(RENDER_POLYGON_FRONT_INVERT);
-	if(depth) state->setPolygonOffset(0.0f,0.0f,NULL);
+	if(depth) state->setPolygonOffset(0.0f,0.0f,nullptr);
 }
 
 void RenderRenderer::render_shadow_proj(Light *l,const Vector<ObjectSurface*> &surfaces) {
@@ -389,13 +389,13 @@ void RenderRenderer::render_shadow_proj(Light *l,const Vector<ObjectSurface*> &s
 	int translucent = split_shadow_casters(surfaces);
 	
 	Texture *depth = render->getShadowDepthProjTexture(size);
-	if(depth == NULL) return;
+	if(depth == nullptr) return;
 	attach_depth(render,light,depth);
 	TextureRender *target = render->getShadowDepthProjTextureRender(depth);
-	if(target == NULL) return;
+	if(target == nullptr) return;
 	target->setDepthTexture(depth);
 	open_shadow_target(target,RENDER_BUFFER_DEPTH,1);
-	state->clearBuffer(RENDER_BUFFER_DEPTH,NULL,1.0f,0);
+	state->clearBuffer(RENDER_BUFFER_DEPTH,nullptr,1.0f,0);
 	int flipped = depth->isRenderFlipped();
 	setProjection(projection);
 	setModelview(scale(-1.0f,flipped ? -1.0f : 1.0f,1.0f) * view);
@@ -405,10 +405,10 @@ void RenderRenderer::render_shadow_proj(Light *l,const Vector<ObjectSurface*> &s
 	
 	if(translucent_shadows(light,translucent) == 0) return;
 	Texture *color = render->getShadowColorProjTexture(color_size);
-	if(color == NULL) return;
+	if(color == nullptr) return;
 	attach_color(render,light,color);
 	target = render->getShadowColorProjTextureRender(color);
-	if(target == NULL) return;
+	if(target == nullptr) return;
 	target->setColorTexture(0,color);
 	open_shadow_target(target,RENDER_BUFFER_COLOR_DEPTH,0);
 	state->clearBuffer(RENDER_BUFFER_COLOR_DEPTH,white,1.0f,0);
@@ -457,16 +457,16 @@ void RenderRenderer::render_shadow_omni(Light *l,const Vector<ObjectSurface*> &s
 	int layers = render->getTextureArray();
 	
 	Texture *depth = layers ? render->getShadowDepthOmniTexture(s) : render->getShadowDepthProjTexture(s * 2);
-	if(depth == NULL) return;
+	if(depth == nullptr) return;
 	attach_depth(render,light,depth);
 	TextureRender *target = layers ? render->getShadowDepthOmniTextureRender(depth) : render->getShadowDepthProjTextureRender(depth);
-	if(target == NULL) return;
+	if(target == nullptr) return;
 	target->setDepthTexture(depth);
 	open_shadow_target(target,RENDER_BUFFER_DEPTH,1);
 	const BoundFrustum &view_frustum = saved_states[num_saved_states - 1]->bound_frustum;
 	mat4 projection = face_projection;
 	if(layers == 0) {
-		state->clearBuffer(RENDER_BUFFER_DEPTH,NULL,1.0f,0);
+		state->clearBuffer(RENDER_BUFFER_DEPTH,nullptr,1.0f,0);
 		float border = (float)s - (float)(s / 32);
 		projection = perspective(2.0f * atanf((float)s / border) * MATH_RAD2DEG,1.0f,t,r);
 	}
@@ -480,7 +480,7 @@ void RenderRenderer::render_shadow_omni(Light *l,const Vector<ObjectSurface*> &s
 		if(view_frustum.inside(BoundFrustum(face_projection,view)) == 0) continue;
 		if(layers) {
 			target->setLayer(i);
-			state->clearBuffer(RENDER_BUFFER_DEPTH,NULL,1.0f,0);
+			state->clearBuffer(RENDER_BUFFER_DEPTH,nullptr,1.0f,0);
 		} else {
 			state->setViewport(s * 2 * omni_column[i] / 3,s * omni_row[i],s * 2 / 3,s);
 		}
@@ -495,10 +495,10 @@ void RenderRenderer::render_shadow_omni(Light *l,const Vector<ObjectSurface*> &s
 	
 	if(translucent_shadows(light,translucent) == 0) return;
 	Texture *color = render->getShadowColorOmniTexture(color_size);
-	if(color == NULL) return;
+	if(color == nullptr) return;
 	attach_color(render,light,color);
 	target = render->getShadowColorOmniTextureRender(color);
-	if(target == NULL) return;
+	if(target == nullptr) return;
 	target->setColorTexture(0,color);
 	open_shadow_target(target,RENDER_BUFFER_COLOR_DEPTH,0);
 	const BoundFrustum &color_frustum = saved_states[num_saved_states - 1]->bound_frustum;
@@ -535,16 +535,16 @@ void RenderRenderer::render_shadow_world(Light *l,Vector<ObjectSurface*> *surfac
 	int translucent[4] = { 0, 0, 0, 0 };
 	
 	Texture *depth = replication ? render->getShadowDepthWorldTexture(s) : render->getShadowDepthProjTexture(s * 2);
-	if(depth == NULL) return;
+	if(depth == nullptr) return;
 	attach_depth(render,light,depth);
 	TextureRender *target = replication ? render->getShadowDepthWorldTextureRender(depth) : render->getShadowDepthProjTextureRender(depth);
-	if(target == NULL) return;
+	if(target == nullptr) return;
 	target->setDepthTexture(depth);
 	int flipped = depth->isRenderFlipped();
 	float f = flipped ? -1.0f : 1.0f;
 	if(replication) target->setLayer(-1);
 	open_shadow_target(target,RENDER_BUFFER_DEPTH,1);
-	state->clearBuffer(RENDER_BUFFER_DEPTH,NULL,1.0f,0);
+	state->clearBuffer(RENDER_BUFFER_DEPTH,nullptr,1.0f,0);
 	if(replication) {
 		for(int k = 0; k < num; k++) {
 			light_modelviewprojections[k] = hardwareProjection(projections[k] * scale(-1.0f,f,1.0f) * modelviews[k],s * 2,s * 2);
@@ -570,10 +570,10 @@ void RenderRenderer::render_shadow_world(Light *l,Vector<ObjectSurface*> *surfac
 	int any = translucent[0] + translucent[1] + translucent[2] + translucent[3];
 	if(translucent_shadows(light,any) == 0) return;
 	Texture *color = replication ? render->getShadowColorWorldTexture(c) : render->getShadowColorProjTexture(c * 2);
-	if(color == NULL) return;
+	if(color == nullptr) return;
 	attach_color(render,light,color);
 	target = replication ? render->getShadowColorWorldTextureRender(color) : render->getShadowColorProjTextureRender(color);
-	if(target == NULL) return;
+	if(target == nullptr) return;
 	target->setColorTexture(0,color);
 	flipped = color->isRenderFlipped();
 	f = flipped ? -1.0f : 1.0f;
@@ -610,13 +610,13 @@ void RenderRenderer::render_shadow_opacity_surfaces(Light *light,Vector<ObjectSu
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
 		Shader *shader = surface->getShader(pass);
-		if(shader == NULL) continue;
+		if(shader == nullptr) continue;
 		if(skip > 0) {
 			skip--;
 			continue;
 		}
 		Material *material = surface->material;
-		if(surface->prev == NULL || surface->prev->material != material) {
+		if(surface->prev == nullptr || surface->prev->material != material) {
 			if(material->getTwoSided()) state->setPolygonCull(RENDER_POLYGON_CULL_NONE);
 			else if(world ? material->getBackWorldShadow() : material->getBackShadow()) state->setPolygonCull(RENDER_POLYGON_CULL_FRONT);
 			else state->setPolygonCull(RENDER_POLYGON_CULL_BACK);
@@ -635,7 +635,7 @@ void RenderRenderer::render_translucent_list(Light *light,Vector<ObjectSurface*>
 	for(int i = 0; i < surfaces.size(); i++) {
 		ObjectSurface *surface = surfaces[i];
 		Shader *shader = surface->getShader(pass);
-		if(shader == NULL) continue;
+		if(shader == nullptr) continue;
 		if(skip > 0) {
 			skip--;
 			continue;

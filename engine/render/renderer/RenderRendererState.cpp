@@ -30,10 +30,10 @@
  */
 void RenderRenderer::setShader(int pass,Shader *shader) const {
 	state->setShader(shader);
-	if(shader == NULL) return;
+	if(shader == nullptr) return;
 	render->addShaders(1);
 	set_shader_parameters();
-	set_shader_transform_parameter(NULL);
+	set_shader_transform_parameter(nullptr);
 	set_shader_light_parameters(pass);
 	set_shader_material_parameters(pass);
 	set_shader_material_ambient_parameters(pass);
@@ -73,10 +73,10 @@ static void set_debug_textures(Render *render,RenderState *state,int pass,Materi
  * sent again only where another object begins.
  */
 void RenderRenderer::setObjectSurface(int pass,int index,ObjectSurface *surface,Shader *shader,Material *material) {
-	const vec4 *transform = (surface->world_render) ? NULL : surface->transform;
+	const vec4 *transform = (surface->world_render) ? nullptr : surface->transform;
 	
 	if(index != 0 && state->getShader() == shader) {
-		if(transform && (surface->prev == NULL || surface->prev->object != surface->object)) {
+		if(transform && (surface->prev == nullptr || surface->prev->object != surface->object)) {
 			set_shader_transform_parameter(transform);
 		}
 	} else {
@@ -86,7 +86,7 @@ void RenderRenderer::setObjectSurface(int pass,int index,ObjectSurface *surface,
 			set_shader_parameters();
 			set_shader_transform_parameter(transform);
 			if(pass >= RENDER_PASS_LIGHT_PROB && pass <= RENDER_PASS_TRANSLUCENT_WORLD) set_shader_light_parameters(pass);
-			last_material = NULL;
+			last_material = nullptr;
 		}
 	}
 	
@@ -125,7 +125,7 @@ void RenderRenderer::setObjectDecal(int pass,int index,ObjectDecal *decal,Shader
 			render->addShaders(1);
 			set_shader_parameters();
 			if(pass >= RENDER_PASS_LIGHT_PROB && pass <= RENDER_PASS_TRANSLUCENT_WORLD) set_shader_light_parameters(pass);
-			last_material = NULL;
+			last_material = nullptr;
 		}
 	}
 	
@@ -161,7 +161,7 @@ void RenderRenderer::setAlphaFunc(int pass,Material *material) const {
 void RenderRenderer::setPolygonOffset(int pass,Material *material) const {
 	(void)pass;
 	int offset = (material) ? material->getOffset() : 0;
-	state->setPolygonOffset((offset) ? (float)offset * -0.1f : 0.0f,0.0f,NULL);
+	state->setPolygonOffset((offset) ? (float)offset * -0.1f : 0.0f,0.0f,nullptr);
 }
 
 void RenderRenderer::setPolygonCull(int pass,Material *material) const {

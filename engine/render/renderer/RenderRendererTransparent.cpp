@@ -41,8 +41,8 @@ void RenderRenderer::render_transparent(RenderScene *scene,Texture *deferred_tex
 	int num = scene->getNumTransparentSurfaces();
 	if(num == 0) return;
 	
-	Texture *half_texture = NULL;
-	TextureRender *half_target = NULL;
+	Texture *half_texture = nullptr;
+	TextureRender *half_target = nullptr;
 	if(get_up_sample_surfaces(scene)) {
 		int width = state->getWidth() / 2;
 		int height = state->getHeight() / 2;
@@ -54,7 +54,7 @@ void RenderRenderer::render_transparent(RenderScene *scene,Texture *deferred_tex
 	while(i < num) {
 		ObjectSurface *s = scene->getTransparentSurface(i);
 		Material *m = s->material;
-		if(m == NULL || (m->getPostScattering() != 0) != (scattering != 0)) {
+		if(m == nullptr || (m->getPostScattering() != 0) != (scattering != 0)) {
 			i++;
 			continue;
 		}
@@ -72,7 +72,7 @@ void RenderRenderer::render_transparent(RenderScene *scene,Texture *deferred_tex
 			for(; j < num; j++) {
 				ObjectSurface *t = scene->getTransparentSurface(j);
 				Material *n = t->material;
-				if(n == NULL) break;
+				if(n == nullptr) break;
 				if(n->getUpSample() != up || n->getPostDeferred() != pd) break;
 				if((n->getPostScattering() != 0) != (scattering != 0)) continue;
 				if(n->getBlendSrcFunc() != src || n->getBlendDestFunc() != dest) break;
@@ -121,8 +121,8 @@ void RenderRenderer::render_transparent(RenderScene *scene,Texture *deferred_tex
 				state->setBufferMask(RENDER_BUFFER_COLOR_DEPTH);
 				if(render_skip_deferred.get() == 0) {
 					// the buffer being written cannot be read as well
-					state->setDeferredColorTexture(NULL);
-					state->setDeferredDepthTexture(NULL);
+					state->setDeferredColorTexture(nullptr);
+					state->setDeferredDepthTexture(nullptr);
 					render_deferred(batch_surfaces,1);
 					state->setDeferredColorTexture(deferred_texture);
 					state->setDeferredDepthTexture(deferred_target->getDepthTexture());

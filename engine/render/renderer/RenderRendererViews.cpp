@@ -40,7 +40,7 @@
  */
 void RenderRenderer::render_node(Node *n,Texture *deferred_texture,TextureRender *deferred_target,int shadows) {
 	state->clearStates();
-	if(n == NULL) {
+	if(n == nullptr) {
 		static const float clear_color[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
 		state->clearBuffer(RENDER_BUFFER_COLOR_DEPTH,clear_color,1.0f,0);
 		return;
@@ -85,7 +85,7 @@ void RenderRenderer::render_preview_mesh(Material *material,Mesh *mesh,int light
 	set_shader_transform_parameter(identity_rows);
 	set_shader_mesh_instances_parameter(identity_rows);
 	state->flushStates();
-	if(mesh == NULL || mesh->getNumSurfaces() == 0) return;
+	if(mesh == nullptr || mesh->getNumSurfaces() == 0) return;
 	mesh->bind();
 	mesh->enable();
 	if(material->getTessellation()) mesh->setTessellation(1);
@@ -108,7 +108,7 @@ void RenderRenderer::render_preview_mesh(Material *material,Mesh *mesh,int light
 void RenderRenderer::render_material(Material *material,Mesh *mesh) {
 	static const float grey[4] = { 0.5f, 0.5f, 0.5f, 1.0f };
 	state->clearBuffer(RENDER_BUFFER_COLOR_DEPTH,grey,1.0f,0);
-	if(material == NULL) return;
+	if(material == nullptr) return;
 	
 	// an unshadowed omni light at the camera
 	light_positions[0] = vec4(camera_position,camera_position.w);
@@ -130,7 +130,7 @@ void RenderRenderer::render_material(Material *material,Mesh *mesh) {
 	
 	Shader *ambient = material->getShader(RENDER_PASS_AMBIENT,Node::OBJECT_MESH);
 	Shader *light = material->getShader(RENDER_PASS_LIGHT_OMNI,Node::OBJECT_MESH);
-	if(ambient == NULL && light == NULL) {
+	if(ambient == nullptr && light == nullptr) {
 		state->clearStates();
 		return;
 	}
@@ -195,11 +195,11 @@ void RenderRenderer::render_material(Material *material,Mesh *mesh) {
 		render_preview_mesh(material,mesh,1);
 	}
 	
-	material->setLightImageTexture(NULL);
-	material->setLightColorTexture(NULL);
-	material->setLightDepthTexture(NULL);
-	state->setDeferredColorTexture(NULL);
-	state->setDeferredDepthTexture(NULL);
+	material->setLightImageTexture(nullptr);
+	material->setLightColorTexture(nullptr);
+	material->setLightDepthTexture(nullptr);
+	state->setDeferredColorTexture(nullptr);
+	state->setDeferredDepthTexture(nullptr);
 	render->releaseTexture(deferred_texture);
 	state->clearStates();
 }
@@ -216,17 +216,17 @@ void RenderRenderer::render_material(Material *material,Mesh *mesh) {
 void RenderRenderer::release_reflection_textures() {
 	for(int i = 0; i < reflection_2d_surfaces.size(); i++) {
 		Material *material = reflection_2d_surfaces[i]->material;
-		if(material == NULL) continue;
+		if(material == nullptr) continue;
 		render->releaseTexture(material->getReflection2DTexture());
-		material->setReflection2DTexture(NULL);
+		material->setReflection2DTexture(nullptr);
 	}
 	for(int i = 0; i < reflection_cube_surfaces.size(); i++) {
 		Material *material = reflection_cube_surfaces[i]->material;
-		if(material == NULL) continue;
+		if(material == nullptr) continue;
 		Texture *texture = material->getReflectionCubeTexture();
 		if(render->isReflectionTexture(texture)) continue;
 		render->releaseReflectionTexture(texture);
-		material->setReflectionCubeTexture(NULL);
+		material->setReflectionCubeTexture(nullptr);
 	}
 }
 
@@ -257,16 +257,16 @@ int RenderRenderer::render_stereo(const char *post_materials,int shadows) {
 	int height = state->getHeight();
 	
 	// deferred buffers, auxiliary and refraction per eye
-	Texture *deferred[2] = { NULL, NULL };
-	TextureRender *deferred_targets[2] = { NULL, NULL };
+	Texture *deferred[2] = { nullptr, nullptr };
+	TextureRender *deferred_targets[2] = { nullptr, nullptr };
 	for(int i = 0; i < 2; i++) {
 		deferred[i] = render->getDeferredTexture(width,height);
 		deferred_targets[i] = render->getDeferredTextureRender(width,height);
 	}
 	int auxiliary_wanted = (render->getAuxiliary() && render_skip_auxiliary.get() == 0 && get_auxiliary_surfaces(scene));
 	int refraction_wanted = (render->getRefraction() && render_skip_refraction.get() == 0 && get_refraction_surfaces(scene));
-	Texture *auxiliary[2] = { NULL, NULL };
-	Texture *refraction[2] = { NULL, NULL };
+	Texture *auxiliary[2] = { nullptr, nullptr };
+	Texture *refraction[2] = { nullptr, nullptr };
 	for(int i = 0; i < 2; i++) {
 		setModelview(eyes[i]);
 		render_deferred_buffer(scene,deferred[i],deferred_targets[i],(i == 0));
@@ -293,8 +293,8 @@ int RenderRenderer::render_stereo(const char *post_materials,int shadows) {
 		render_reflections(scene);
 	}
 	for(int i = 0; i < scene->getNumLights(); i++) {
-		scene->getLight(i)->setColorTexture(NULL);
-		scene->getLight(i)->setDepthTexture(NULL);
+		scene->getLight(i)->setColorTexture(nullptr);
+		scene->getLight(i)->setDepthTexture(nullptr);
 	}
 	
 	// the screen passes per eye
@@ -312,24 +312,24 @@ int RenderRenderer::render_stereo(const char *post_materials,int shadows) {
 		screen_target->flush();
 		screen_target->disable();
 		restoreState();
-		state->setDeferredColorTexture(NULL);
-		state->setDeferredDepthTexture(NULL);
+		state->setDeferredColorTexture(nullptr);
+		state->setDeferredDepthTexture(nullptr);
 	}
 	render->releaseTextureRender(screen_target);
 	for(int i = 0; i < scene->getNumLights(); i++) {
 		Light *light = scene->getLight(i);
 		render->releaseTexture(light->getColorTexture());
 		render->releaseTexture(light->getDepthTexture());
-		light->setColorTexture(NULL);
-		light->setDepthTexture(NULL);
+		light->setColorTexture(nullptr);
+		light->setDepthTexture(nullptr);
 	}
 	if(reflected) release_reflection_textures();
 	
 	// screen effects per eye
-	Texture *glow[2] = { NULL, NULL };
-	Texture *dof[2] = { NULL, NULL };
-	Texture *luminance[2] = { NULL, NULL };
-	Texture *bright[2] = { NULL, NULL };
+	Texture *glow[2] = { nullptr, nullptr };
+	Texture *dof[2] = { nullptr, nullptr };
+	Texture *luminance[2] = { nullptr, nullptr };
+	Texture *bright[2] = { nullptr, nullptr };
 	if(render->getGlow() && get_emission_glow_surfaces(scene)) {
 		for(int i = 0; i < 2; i++) post_process->renderGlow(screen[i],deferred[i],glow[i]);
 	}
@@ -390,11 +390,11 @@ int RenderRenderer::render_stereo(const char *post_materials,int shadows) {
 		{ "deferred_1", deferred[1] },
 		{ "auxiliary_0", auxiliary[0] },
 		{ "auxiliary_1", auxiliary[1] },
-		{ NULL, NULL },
+		{ nullptr, nullptr },
 	};
 	int num_textures = last->getNumTextures();
-	if(num_textures == 2) textures[2].name = NULL;
-	else if(num_textures == 4) textures[4].name = NULL;
+	if(num_textures == 2) textures[2].name = nullptr;
+	else if(num_textures == 4) textures[4].name = nullptr;
 	post_process->renderPostMaterial2d(last,textures);
 	restoreState();
 	post_process->renderFade(latest[0]);

@@ -56,7 +56,7 @@ void RenderRenderer::render_deferred_buffer(RenderScene *scene,Texture *texture,
 /*
  */
 void RenderRenderer::render_composite(Texture *screen,Texture *deferred,Texture *auxiliary,Texture *refraction,Texture *glow,Texture *dof,Texture *luminance,Texture *bright) {
-	render->beginProfiler("Composite",NULL);
+	render->beginProfiler("Composite",nullptr);
 	post_process->renderComposite(screen,deferred,auxiliary,refraction,glow,dof,luminance,bright);
 	render->endProfiler();
 }
@@ -100,12 +100,12 @@ int RenderRenderer::render_world(const char *post_materials,int shadows) {
 		return 1;
 	}
 	
-	Texture *auxiliary = NULL;
-	Texture *refraction = NULL;
-	Texture *glow = NULL;
-	Texture *dof = NULL;
-	Texture *luminance = NULL;
-	Texture *bright = NULL;
+	Texture *auxiliary = nullptr;
+	Texture *refraction = nullptr;
+	Texture *glow = nullptr;
+	Texture *dof = nullptr;
+	Texture *luminance = nullptr;
+	Texture *bright = nullptr;
 	
 	if(render->getAuxiliary() && render_skip_auxiliary.get() == 0 && get_auxiliary_surfaces(scene)) {
 		render_auxiliary(scene,deferred_texture,deferred_target,auxiliary);
@@ -129,17 +129,17 @@ int RenderRenderer::render_world(const char *post_materials,int shadows) {
 	
 	// screen effects
 	if(render->getGlow() && get_emission_glow_surfaces(scene)) {
-		render->beginProfiler("Glow",NULL);
+		render->beginProfiler("Glow",nullptr);
 		post_process->renderGlow(screen,deferred_texture,glow);
 		render->endProfiler();
 	}
 	if(render->getDOF()) {
-		render->beginProfiler("DOF",NULL);
+		render->beginProfiler("DOF",nullptr);
 		post_process->renderDOF(screen,deferred_texture,dof);
 		render->endProfiler();
 	}
 	if(render->getHDR()) {
-		render->beginProfiler("HDR",NULL);
+		render->beginProfiler("HDR",nullptr);
 		post_process->renderHDR(scene->getLightWorld(),screen,deferred_texture,glow,luminance,bright);
 		render->endProfiler();
 	}
@@ -150,7 +150,7 @@ int RenderRenderer::render_world(const char *post_materials,int shadows) {
 	if(visualizer && visualizer->isEnabled() && (visualizer->getNumObjectSurfaces() || visualizer->getNumPrimitives())) overlay = 1;
 	
 	int num = materials.size();
-	Texture *ldr = NULL;
+	Texture *ldr = nullptr;
 	if(num == 0 && overlay == 0) {
 		render_composite(screen,deferred_texture,auxiliary,refraction,glow,dof,luminance,bright);
 		post_process->renderFade(screen);
@@ -258,7 +258,7 @@ void RenderRenderer::render_scene(RenderScene *scene,Texture *deferred_texture,T
 	// a caller's buffer stays the caller's: the world frame reads it in its
 	// screen effects and post materials, where a view drawn meanwhile (by a
 	// material's expression) would otherwise be handed the same texture
-	int own_deferred = (deferred_texture == NULL);
+	int own_deferred = (deferred_texture == nullptr);
 	if(own_deferred) {
 		deferred_texture = render->getDeferredTexture(state->getWidth(),state->getHeight());
 		deferred_target = render->getDeferredTextureRender(state->getWidth(),state->getHeight());
@@ -277,24 +277,24 @@ void RenderRenderer::render_scene(RenderScene *scene,Texture *deferred_texture,T
 		Light *light = scene->getLight(i);
 		render->releaseTexture(light->getColorTexture());
 		render->releaseTexture(light->getDepthTexture());
-		light->setColorTexture(NULL);
-		light->setDepthTexture(NULL);
+		light->setColorTexture(nullptr);
+		light->setDepthTexture(nullptr);
 	}
 	
 	if(reflected) {
 		for(int i = 0; i < reflection_2d_surfaces.size(); i++) {
 			Material *material = reflection_2d_surfaces[i]->material;
-			if(material == NULL) continue;
+			if(material == nullptr) continue;
 			render->releaseTexture(material->getReflection2DTexture());
-			material->setReflection2DTexture(NULL);
+			material->setReflection2DTexture(nullptr);
 		}
 		for(int i = 0; i < reflection_cube_surfaces.size(); i++) {
 			Material *material = reflection_cube_surfaces[i]->material;
-			if(material == NULL) continue;
+			if(material == nullptr) continue;
 			Texture *texture = material->getReflectionCubeTexture();
 			if(render->isReflectionTexture(texture)) continue;
 			render->releaseReflectionTexture(texture);
-			material->setReflectionCubeTexture(NULL);
+			material->setReflectionCubeTexture(nullptr);
 		}
 	}
 	
@@ -323,8 +323,8 @@ void RenderRenderer::render_screen(RenderScene *scene,Texture *deferred_texture,
 	// the second eye of a stereo pair reuses the first eye's shadow maps
 	if(stereo == 0) {
 		for(int i = 0; i < scene->getNumLights(); i++) {
-			scene->getLight(i)->setColorTexture(NULL);
-			scene->getLight(i)->setDepthTexture(NULL);
+			scene->getLight(i)->setColorTexture(nullptr);
+			scene->getLight(i)->setDepthTexture(nullptr);
 		}
 	}
 	// the root makes the maps of a light without shadows on first use and
@@ -336,7 +336,7 @@ void RenderRenderer::render_screen(RenderScene *scene,Texture *deferred_texture,
 		render->getLightDepthTexture(pass);
 	}
 	
-	Texture *light_texture = NULL;
+	Texture *light_texture = nullptr;
 	if(render->getDeferred() && scene->getNumDeferredLights()) {
 		render_deferred_light(scene,deferred_texture,deferred_target,light_texture,shadows);
 		state->setDeferredLightTexture(light_texture);
@@ -345,7 +345,7 @@ void RenderRenderer::render_screen(RenderScene *scene,Texture *deferred_texture,
 	if(render_skip_opacity_ambient.get() == 0) render_ambient(scene->getOpacitySurfaces());
 	
 	if(render->getDeferred()) {
-		state->setDeferredLightTexture(NULL);
+		state->setDeferredLightTexture(nullptr);
 		render->releaseTexture(light_texture);
 	}
 	
@@ -355,7 +355,7 @@ void RenderRenderer::render_screen(RenderScene *scene,Texture *deferred_texture,
 	if(render_force_no_impostors.get() == 0 && render->getImpostor()) render_impostor_ambient(scene->getImpostors());
 	
 	if(render->getOcclusion() && render_skip_occlusion.get() == 0 && node == 0 && viewport == 0 && reflection == 0) {
-		render->beginProfiler("Occlusion",NULL);
+		render->beginProfiler("Occlusion",nullptr);
 		post_process->renderOcclusion(deferred_texture,deferred_target);
 		render->endProfiler();
 		if(render_show_occlusion.get()) return;

@@ -283,7 +283,7 @@ void Visualizer::renderObjectSurface(Object *object,int surface,const vec4 &colo
 /* Scripts reach this: a null object adds nothing.
  */
 void Visualizer::renderObject(Object *object,const vec4 &color) {
-	if(isEnabled() == 0 || object == NULL) return;
+	if(isEnabled() == 0 || object == nullptr) return;
 	for(int i = 0; i < object->getNumSurfaces(); i++) {
 		renderObjectSurface(object,i,color);
 	}
@@ -292,7 +292,7 @@ void Visualizer::renderObject(Object *object,const vec4 &color) {
 /* Object nodes only: a light or any other node of the sector adds nothing.
  */
 void Visualizer::renderWorldSectorObjectSurfaces(const WorldSector *sector,const vec4 &color) {
-	if(isEnabled() == 0 || sector == NULL) return;
+	if(isEnabled() == 0 || sector == nullptr) return;
 	for(int i = 0; i < sector->getNumNodes(); i++) {
 		Node *node = sector->getNode(i);
 		if(node->isObject()) renderObject(static_cast<Object*>(node),color);
@@ -323,7 +323,7 @@ int Visualizer::getNumHandlers() const {
 }
 
 Node *Visualizer::getHandler(int index,vec3 &s) const {
-	if(isEnabled() == 0 || index < 0 || index >= last_handlers.size()) return NULL;
+	if(isEnabled() == 0 || index < 0 || index >= last_handlers.size()) return nullptr;
 	const Handler &h = last_handlers[index];
 	s = h.size;
 	return h.node;
@@ -335,7 +335,7 @@ int Visualizer::getNumObjectSurfaces() const {
 }
 
 Object *Visualizer::getObjectSurface(int index,int &surface,vec4 &color) const {
-	if(isEnabled() == 0 || index < 0 || index >= object_surfaces.size()) return NULL;
+	if(isEnabled() == 0 || index < 0 || index >= object_surfaces.size()) return nullptr;
 	const ObjectSurface &s = object_surfaces[index];
 	surface = s.surface;
 	color = s.color;
@@ -353,7 +353,7 @@ Object *Visualizer::getObjectSurface(int index,int &surface,vec4 &color) const {
 void Visualizer::render_triangles(Vector<Triangle> &triangles) {
 	if(triangles.size() == 0) return;
 	Ffp *ffp = Ffp::get();
-	RenderState *state = (engine.render) ? engine.render->getState() : NULL;
+	RenderState *state = (engine.render) ? engine.render->getState() : nullptr;
 	
 	if(triangles.size() > 1) quick_sort(triangles.get(),triangles.size(),VisualizerDistanceCompare());
 	
@@ -384,7 +384,7 @@ void Visualizer::render_triangles(Vector<Triangle> &triangles) {
 void Visualizer::render_lines(const Vector<Ffp::Vertex> &lines) {
 	if(lines.size() == 0) return;
 	Ffp *ffp = Ffp::get();
-	RenderState *state = (engine.render) ? engine.render->getState() : NULL;
+	RenderState *state = (engine.render) ? engine.render->getState() : nullptr;
 	
 	// blending off: the alpha of a line has no effect
 	if(state) {
@@ -415,7 +415,7 @@ void Visualizer::renderPrimitives() {
 	
 	Ffp *ffp = Ffp::get();
 	Render *render = engine.render;
-	RenderState *state = (render) ? render->getState() : NULL;
+	RenderState *state = (render) ? render->getState() : nullptr;
 	
 	// nothing to draw with: the primitives of this frame are dropped all the same
 	if(ffp) {
@@ -469,8 +469,8 @@ void Visualizer::renderMessages() {
 	}
 	if(messages.size() == 0) return;
 	
-	Font *font = (engine.gui) ? engine.gui->getFont() : NULL;
-	if(font == NULL) {
+	Font *font = (engine.gui) ? engine.gui->getFont() : nullptr;
+	if(font == nullptr) {
 		messages.clear();
 		return;
 	}

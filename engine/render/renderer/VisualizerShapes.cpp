@@ -174,7 +174,7 @@ void Visualizer::renderBoundBox(const BoundBox &box,const vec4 &color) {
 /* Scripts reach this: a null node draws nothing.
  */
 void Visualizer::renderNodeBoundBox(const Node *node,const vec4 &color) {
-	if(isEnabled() == 0 || node == NULL) return;
+	if(isEnabled() == 0 || node == nullptr) return;
 	renderBoundBox(RenderScene::getWorldBoundBox(node),color);
 }
 
@@ -182,7 +182,7 @@ void Visualizer::renderNodeBoundBox(const Node *node,const vec4 &color) {
  * the surface's sphere moved by the object's transform.
  */
 void Visualizer::renderObjectSurfaceBoundBox(const Object *object,int surface,const vec4 &color) {
-	if(isEnabled() == 0 || object == NULL) return;
+	if(isEnabled() == 0 || object == nullptr) return;
 	BoundBox box(object->getBoundBox(surface));
 	if(object->isWorldBounds() == 0) box.setTransform(object->getBoundSphere(surface),object->getWorldTransform());
 	renderBoundBox(box,color);
@@ -224,12 +224,12 @@ void Visualizer::renderBoundSphere(const BoundSphere &sphere,const vec4 &color) 
 }
 
 void Visualizer::renderNodeBoundSphere(const Node *node,const vec4 &color) {
-	if(isEnabled() == 0 || node == NULL) return;
+	if(isEnabled() == 0 || node == nullptr) return;
 	renderBoundSphere(RenderScene::getWorldBoundSphere(node),color);
 }
 
 void Visualizer::renderObjectSurfaceBoundSphere(const Object *object,int surface,const vec4 &color) {
-	if(isEnabled() == 0 || object == NULL) return;
+	if(isEnabled() == 0 || object == nullptr) return;
 	BoundSphere sphere(object->getBoundSphere(surface));
 	if(object->isWorldBounds() == 0) sphere.setTransform(object->getWorldTransform());
 	renderBoundSphere(sphere,color);
@@ -439,7 +439,7 @@ void Visualizer::render_handler_face(const vec3 *points,int num,const vec3 &norm
  * so a null node draws nothing.
  */
 void Visualizer::renderBoxHandler(Node *node,const vec3 &s,const vec4 &color) {
-	if(isEnabled() == 0 || node == NULL) return;
+	if(isEnabled() == 0 || node == nullptr) return;
 	const mat4 &world = node->getWorldTransform();
 	vec3 q = world.getColumn3(3);
 	vec3 h = s * (getScale(q) * 0.5f);
@@ -471,7 +471,7 @@ void Visualizer::renderBoxHandler(Node *node,const vec3 &s,const vec4 &color) {
 /* A bevelled box picked as a box of half extent b.
  */
 void Visualizer::renderSphereHandler(Node *node,float s,const vec4 &color) {
-	if(isEnabled() == 0 || node == NULL) return;
+	if(isEnabled() == 0 || node == nullptr) return;
 	const mat4 &world = node->getWorldTransform();
 	vec3 q = world.getColumn3(3);
 	float b = getScale(q) * s * 0.5f;

@@ -31,7 +31,7 @@ class ExternFunctionBase {
 		
 	public:
 		
-		ExternFunctionBase() : profiler(NULL) { }
+		ExternFunctionBase() : profiler(nullptr) { }
 		virtual ~ExternFunctionBase() { }
 		
 		virtual ExternFunctionBase *clone() const = 0;

@@ -91,21 +91,21 @@ template <class T,class... A,class F> class ExternClassConstructor<T,TypeList<A.
 		
 	public:
 		
-		ExternClassConstructor(F func,const char *args = NULL) : func(func), args(args) { }
-		virtual ~ExternClassConstructor() { }
+		ExternClassConstructor(F func,const char *args = nullptr) : func(func), args(args) { }
+		~ExternClassConstructor() override { }
 		
-		virtual ExternClassConstructorBase<T> *clone() const {
+		ExternClassConstructorBase<T> *clone() const override {
 			return new ExternClassConstructor(func,args.get());
 		}
 		
-		virtual int get_num_args() const { return (int)sizeof...(A); }
-		virtual const String &get_args() const { return args; }
+		int get_num_args() const override { return (int)sizeof...(A); }
+		const String &get_args() const override { return args; }
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("\t%s(%s);\n",name,ExternTypeNames<A...>::get().get());
 		}
 		
-		virtual T *run(Interpreter *interpreter) const {
+		T *run(Interpreter *interpreter) const override {
 			ExternArguments<A...> arguments(interpreter);
 			if constexpr(std::is_same<F,int>::value) {
 				return arguments.call([](auto&&... a) -> T* { return new T(std::forward<decltype(a)>(a)...); });
@@ -134,21 +134,21 @@ template <class T,class R,class... A,class F> class ExternClassFunction<T,TypeLi
 		
 	public:
 		
-		ExternClassFunction(F func,const char *args = NULL) : func(func), args(args) { }
-		virtual ~ExternClassFunction() { }
+		ExternClassFunction(F func,const char *args = nullptr) : func(func), args(args) { }
+		~ExternClassFunction() override { }
 		
-		virtual ExternClassFunctionBase<T> *clone() const {
+		ExternClassFunctionBase<T> *clone() const override {
 			return new ExternClassFunction(func,args.get());
 		}
 		
-		virtual int get_num_args() const { return (int)sizeof...(A); }
-		virtual const String &get_args() const { return args; }
+		int get_num_args() const override { return (int)sizeof...(A); }
+		const String &get_args() const override { return args; }
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("\t%s %s(%s);\n",ExternTypeName<R>::get(),name,ExternTypeNames<A...>::get().get());
 		}
 		
-		virtual void run(T *object,Interpreter *interpreter) const {
+		void run(T *object,Interpreter *interpreter) const override {
 			ExternArguments<A...> arguments(interpreter);
 			F f = func;
 			ExternCall<R>::run(interpreter,[&]() -> R {
@@ -190,9 +190,9 @@ template <class T> class ExternClass : public ExternClassObjects {
 			int base_function;						// index of the function in that base, -1 for an own function
 		};
 		
-		ExternClass() : type(typeid(T*)), const_type(typeid(const T*)), save_state(NULL), restore_state(NULL), save_pointer(NULL), restore_pointer(NULL) { }
+		ExternClass() : type(typeid(T*)), const_type(typeid(const T*)), save_state(nullptr), restore_state(nullptr), save_pointer(nullptr), restore_pointer(nullptr) { }
 		
-		virtual ~ExternClass() {
+		~ExternClass() override {
 			delete_constructed_objects();
 			for(int i = 0; i < constructors.size(); i++) delete constructors[i];
 			for(int i = 0; i < functions.size(); i++) delete functions[i].function;
@@ -201,7 +201,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 		}
 		
 		// the copy has the same members and bases but no objects
-		virtual ExternClassBase *clone() const {
+		ExternClassBase *clone() const override {
 			ExternClass *c = new ExternClass();
 			c->bases = bases;
 			for(int i = 0; i < constructors.size(); i++) c->constructors.append(constructors[i]->clone());
@@ -235,7 +235,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 		}
 		
 		virtual void add_function(const char *name,ExternClassFunctionBase<T> *function) {
-			if(name == NULL) name = "";
+			if(name == nullptr) name = "";
 			int num_args = function->get_num_args();
 			for(int i = 0; i < functions.size(); i++) {
 				if(functions[i].num_args == num_args && functions[i].name == name) {
@@ -255,11 +255,11 @@ template <class T> class ExternClass : public ExternClassObjects {
 		}
 		
 		// a member of T or of one of its native bases
-		template <class B,class R,class... A> void addFunction(const char *name,R (B::*func)(A...),const char *args = NULL) {
+		template <class B,class R,class... A> void addFunction(const char *name,R (B::*func)(A...),const char *args = nullptr) {
 			static_assert(std::is_base_of<B,T>::value,"the member must belong to the class or a native base");
 			add_function(name,new ExternClassFunction<T,TypeList<R,A...>,R (B::*)(A...)>(func,args));
 		}
-		template <class B,class R,class... A> void addFunction(const char *name,R (B::*func)(A...) const,const char *args = NULL) {
+		template <class B,class R,class... A> void addFunction(const char *name,R (B::*func)(A...) const,const char *args = nullptr) {
 			static_assert(std::is_base_of<B,T>::value,"the member must belong to the class or a native base");
 			add_function(name,new ExternClassFunction<T,TypeList<R,A...>,R (B::*)(A...) const>(func,args));
 		}
@@ -284,7 +284,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 				f.name = base->get_function_name(i);
 				f.num_args = base->get_function_num_args(i);
 				f.args = base->get_function_args(i);
-				f.function = NULL;
+				f.function = nullptr;
 				f.base_index = index;
 				f.base_function = i;
 				functions.append(f);
@@ -305,9 +305,9 @@ template <class T> class ExternClass : public ExternClassObjects {
 		// types
 		/////////////////////////////////
 		
-		virtual TypeInfo getTypeInfo() const { return type; }
+		TypeInfo getTypeInfo() const override { return type; }
 		
-		virtual int isBaseClass(const TypeInfo &t) const {
+		int isBaseClass(const TypeInfo &t) const override {
 			if(t == type || t == const_type) return 1;
 			for(int i = 0; i < bases.size(); i++) {
 				if(bases[i]->isBaseClass(t)) return 1;
@@ -315,22 +315,22 @@ template <class T> class ExternClass : public ExternClassObjects {
 			return 0;
 		}
 		
-		virtual ExternClassBase *getBaseClass(const TypeInfo &t) const {
+		ExternClassBase *getBaseClass(const TypeInfo &t) const override {
 			if(t == type || t == const_type) return const_cast<ExternClass*>(this);
 			for(int i = 0; i < bases.size(); i++) {
 				ExternClassBase *base = bases[i]->getBaseClass(t);
 				if(base) return base;
 			}
-			return NULL;
+			return nullptr;
 		}
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			String ret = String::format("class %s ",name);
 			Interpreter *interpreter = Interpreter::get();
 			for(int i = 0; i < bases.size(); i++) {
 				if(i == 0) ret += ": ";
 				int id = (interpreter) ? interpreter->findExternClass(bases[i]->getTypeInfo()) : -1;
-				const char *base_name = (id != -1) ? interpreter->getExternClassName(id) : NULL;
+				const char *base_name = (id != -1) ? interpreter->getExternClassName(id) : nullptr;
 				ret += (base_name) ? base_name : bases[i]->getTypeInfo().name();
 				if(i + 1 < bases.size()) ret += ",";
 				ret += " ";
@@ -355,7 +355,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 		 * slot and one constructed entry only, since a second entry would
 		 * outlive the object's deletion.
 		 */
-		virtual int save_object_pointer(const Stream &stream,void *object) const {
+		int save_object_pointer(const Stream &stream,void *object) const override {
 			if(save_pointer) {
 				stream.writeUChar(3);
 				save_pointer(stream,static_cast<T*>(object));
@@ -367,16 +367,16 @@ template <class T> class ExternClass : public ExternClassObjects {
 			return 0;
 		}
 		
-		virtual void *restore_object_pointer(const Stream &stream) {
+		void *restore_object_pointer(const Stream &stream) override {
 			if(restore_pointer) return restore_pointer(stream);
 			for(int i = 0; i < bases.size(); i++) {
 				void *object = bases[i]->restore_object_pointer(stream);
 				if(object) return object;
 			}
-			return NULL;
+			return nullptr;
 		}
 		
-		virtual void save_constructed_objects(const Stream &stream,Interpreter *interpreter) const {
+		void save_constructed_objects(const Stream &stream,Interpreter *interpreter) const override {
 			(void)interpreter;
 			stream.writeInt(constructed.size());
 			for(int i = 0; i < constructed.size(); i++) {
@@ -395,7 +395,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 			}
 		}
 		
-		virtual void restore_constructed_objects(const Stream &stream,Interpreter *interpreter) {
+		void restore_constructed_objects(const Stream &stream,Interpreter *interpreter) override {
 			(void)interpreter;
 			delete_constructed_objects();
 			constructed.clear();
@@ -405,8 +405,8 @@ template <class T> class ExternClass : public ExternClassObjects {
 			int num = read_count(stream,"ExternClass");
 			for(int i = 0; i < num; i++) {
 				int kind = stream.readUChar();
-				if(kind > 1 || (kind == 1 && restore_state == NULL)) Interpreter::error("ExternClass::restore_constructed_objects(): bad kind %d\n",kind);
-				T *object = (kind == 1) ? restore_state(stream) : NULL;
+				if(kind > 1 || (kind == 1 && restore_state == nullptr)) Interpreter::error("ExternClass::restore_constructed_objects(): bad kind %d\n",kind);
+				T *object = (kind == 1) ? restore_state(stream) : nullptr;
 				constructed.append(object);
 				if(object) {
 					if(constructed_map.find(object) != constructed_map.end()) Interpreter::error("ExternClass::restore_constructed_objects(): object is already constructed\n");
@@ -416,7 +416,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 			num = read_count(stream,"ExternClass");
 			for(int i = 0; i < num; i++) {
 				int index = stream.readInt();
-				if(index < 0 || index >= constructed.size() || constructed[index] != NULL) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
+				if(index < 0 || index >= constructed.size() || constructed[index] != nullptr) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
 				for(int j = 0; j < free_constructed.size(); j++) {
 					if(free_constructed[j] == index) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
 				}
@@ -426,16 +426,16 @@ template <class T> class ExternClass : public ExternClassObjects {
 			for(int i = 0; i < num; i++) {
 				int index = stream.readInt();
 				void *object = get_constructed_object(index);
-				if(object == NULL) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
+				if(object == nullptr) Interpreter::error("ExternClass::get_constructed_object(): bad object %d\n",index);
 				managed.append(object);
 			}
 		}
 		
-		virtual void save_objects(const Stream &stream,Interpreter *interpreter) const {
+		void save_objects(const Stream &stream,Interpreter *interpreter) const override {
 			save_slots(stream,interpreter,1);
 		}
 		
-		virtual void restore_objects(const Stream &stream,Interpreter *interpreter) {
+		void restore_objects(const Stream &stream,Interpreter *interpreter) override {
 			restore_slots(stream,interpreter,1,"ExternClass");
 		}
 		
@@ -443,9 +443,9 @@ template <class T> class ExternClass : public ExternClassObjects {
 		// constructors
 		/////////////////////////////////
 		
-		virtual int get_num_constructors() const { return constructors.size(); }
+		int get_num_constructors() const override { return constructors.size(); }
 		
-		virtual int get_constructor(int num_args) const {
+		int get_constructor(int num_args) const override {
 			for(int i = 0; i < constructors.size(); i++) {
 				if(constructors[i]->get_num_args() == num_args) return i;
 			}
@@ -455,11 +455,11 @@ template <class T> class ExternClass : public ExternClassObjects {
 			Interpreter::error("ExternClass::get_constructor(): can't find constructor with %d arguments\n",num_args);
 		}
 		
-		virtual int get_constructor_num_args(int num) const { return constructors[num]->get_num_args(); }
-		virtual const String &get_constructor_args(int num) const { return constructors[num]->get_args(); }
+		int get_constructor_num_args(int num) const override { return constructors[num]->get_num_args(); }
+		const String &get_constructor_args(int num) const override { return constructors[num]->get_args(); }
 		
 		// the interpreter owns the new object; the result is its slot
-		virtual int run_constructor(int num,Interpreter *interpreter) {
+		int run_constructor(int num,Interpreter *interpreter) override {
 			T *object = constructors[num]->run(interpreter);
 			add_constructed_object(object);
 			return add_object(object);
@@ -469,18 +469,18 @@ template <class T> class ExternClass : public ExternClassObjects {
 		// functions
 		/////////////////////////////////
 		
-		virtual int get_num_functions() const { return functions.size(); }
+		int get_num_functions() const override { return functions.size(); }
 		
-		virtual int is_function(const char *name) const {
-			if(name == NULL) return 0;
+		int is_function(const char *name) const override {
+			if(name == nullptr) return 0;
 			for(int i = 0; i < functions.size(); i++) {
 				if(functions[i].name == name) return 1;
 			}
 			return 0;
 		}
 		
-		virtual int get_function(const char *name,int num_args) const {
-			if(name == NULL) name = "";
+		int get_function(const char *name,int num_args) const override {
+			if(name == nullptr) name = "";
 			for(int i = 0; i < functions.size(); i++) {
 				if(functions[i].num_args == num_args && functions[i].name == name) return i;
 			}
@@ -490,19 +490,19 @@ template <class T> class ExternClass : public ExternClassObjects {
 			Interpreter::error("ExternClass::get_function(): can't find \"%s\" function with %d arguments\n",name,num_args);
 		}
 		
-		virtual const char *get_function_name(int num) const { return functions[num].name.get(); }
-		virtual int get_function_num_args(int num) const { return functions[num].num_args; }
-		virtual const String &get_function_args(int num) const { return functions[num].args; }
+		const char *get_function_name(int num) const override { return functions[num].name.get(); }
+		int get_function_num_args(int num) const override { return functions[num].num_args; }
+		const String &get_function_args(int num) const override { return functions[num].args; }
 		
-		virtual void run_function(int object,int instance,int function,Interpreter *interpreter) const {
+		void run_function(int object,int instance,int function,Interpreter *interpreter) const override {
 			run_function(get_object(object,instance),function,interpreter);
 		}
 		
-		virtual void run_function(int object,int instance,int function,const TypeInfo &t,Interpreter *interpreter) const {
+		void run_function(int object,int instance,int function,const TypeInfo &t,Interpreter *interpreter) const override {
 			void *ptr = get_object(object,instance);
-			if(ptr == NULL) Interpreter::error("ExternClass::run_function(): object is NULL\n");
+			if(ptr == nullptr) Interpreter::error("ExternClass::run_function(): object is NULL\n");
 			ExternClassBase *base = getBaseClass(t);
-			if(base == NULL) {
+			if(base == nullptr) {
 				const char *name = t.name();
 				Interpreter::error("ExternClass::run_function(): can't find \"%s\" base class in \"%s\" class\n",(name) ? name : "unknown",type.name());
 			}
@@ -510,8 +510,8 @@ template <class T> class ExternClass : public ExternClassObjects {
 		}
 		
 		// a bound base must start at the object's own address: the pointer is passed on unchanged
-		virtual void run_function(void *object,int function,Interpreter *interpreter) const {
-			if(object == NULL) Interpreter::error("ExternClass::run_function(): object is NULL\n");
+		void run_function(void *object,int function,Interpreter *interpreter) const override {
+			if(object == nullptr) Interpreter::error("ExternClass::run_function(): object is NULL\n");
 			const Function &f = functions[function];
 			if(f.function) f.function->run(static_cast<T*>(object),interpreter);
 			else bases[f.base_index]->run_function(object,f.base_function,interpreter);
@@ -519,7 +519,7 @@ template <class T> class ExternClass : public ExternClassObjects {
 		
 	protected:
 		
-		virtual void delete_object(void *object) {
+		void delete_object(void *object) override {
 			delete static_cast<T*>(object);
 		}
 		
@@ -594,12 +594,12 @@ template <class T> T *ExternClassRestorePointer(const Stream &stream) {
 }
 
 // new T(A...) as a constructor binding
-template <class T,class... A> ExternClassConstructorBase<T> *MakeExternClassConstructor(const char *args = NULL) {
+template <class T,class... A> ExternClassConstructorBase<T> *MakeExternClassConstructor(const char *args = nullptr) {
 	return new ExternClassConstructor<T,TypeList<A...>,int>(0,args);
 }
 
 // a factory function as a constructor binding
-template <class T,class... A> ExternClassConstructorBase<T> *MakeExternClassConstructor(T *(*func)(A...),const char *args = NULL) {
+template <class T,class... A> ExternClassConstructorBase<T> *MakeExternClassConstructor(T *(*func)(A...),const char *args = nullptr) {
 	return new ExternClassConstructor<T,TypeList<A...>,T *(*)(A...)>(func,args);
 }
 
@@ -607,16 +607,16 @@ template <class T,class... A> ExternClassConstructorBase<T> *MakeExternClassCons
 // function binding. The class defaults to the member's own; a derived class
 // may be named first to bind a member of its native base.
 template <class T = void,class B,class R,class... A,class C = typename std::conditional<std::is_void<T>::value,B,T>::type>
-ExternClassFunctionBase<C> *MakeExternClassFunction(R (B::*func)(A...),const char *args = NULL) {
+ExternClassFunctionBase<C> *MakeExternClassFunction(R (B::*func)(A...),const char *args = nullptr) {
 	static_assert(std::is_base_of<B,C>::value,"the member must belong to the class or a native base");
 	return new ExternClassFunction<C,TypeList<R,A...>,R (B::*)(A...)>(func,args);
 }
 template <class T = void,class B,class R,class... A,class C = typename std::conditional<std::is_void<T>::value,B,T>::type>
-ExternClassFunctionBase<C> *MakeExternClassFunction(R (B::*func)(A...) const,const char *args = NULL) {
+ExternClassFunctionBase<C> *MakeExternClassFunction(R (B::*func)(A...) const,const char *args = nullptr) {
 	static_assert(std::is_base_of<B,C>::value,"the member must belong to the class or a native base");
 	return new ExternClassFunction<C,TypeList<R,A...>,R (B::*)(A...) const>(func,args);
 }
-template <class T,class R,class... A> ExternClassFunctionBase<T> *MakeExternClassFunction(R (*func)(T*,A...),const char *args = NULL) {
+template <class T,class R,class... A> ExternClassFunctionBase<T> *MakeExternClassFunction(R (*func)(T*,A...),const char *args = nullptr) {
 	return new ExternClassFunction<T,TypeList<R,A...>,R (*)(T*,A...)>(func,args);
 }
 

@@ -58,21 +58,21 @@ template <class T,class R,class... A,class F> class ExternClassCheckedFunction<T
 		
 	public:
 		
-		ExternClassCheckedFunction(F func,const char *name,const ExternIndexCheck<T> &c,const char *args = NULL) : func(func), name(name), c(c), args(args) { }
-		virtual ~ExternClassCheckedFunction() { }
+		ExternClassCheckedFunction(F func,const char *name,const ExternIndexCheck<T> &c,const char *args = nullptr) : func(func), name(name), c(c), args(args) { }
+		~ExternClassCheckedFunction() override { }
 		
-		virtual ExternClassFunctionBase<T> *clone() const {
+		ExternClassFunctionBase<T> *clone() const override {
 			return new ExternClassCheckedFunction(func,name.get(),c,args.get());
 		}
 		
-		virtual int get_num_args() const { return (int)sizeof...(A); }
-		virtual const String &get_args() const { return args; }
+		int get_num_args() const override { return (int)sizeof...(A); }
+		const String &get_args() const override { return args; }
 		
-		virtual String get_info(const char *n) const {
+		String get_info(const char *n) const override {
 			return String::format("\t%s %s(%s);\n",ExternTypeName<R>::get(),n,ExternTypeNames<A...>::get().get());
 		}
 		
-		virtual void run(T *object,Interpreter *interpreter) const {
+		void run(T *object,Interpreter *interpreter) const override {
 			ExternArguments<A...> arguments(interpreter);
 			const String &n = name;
 			const ExternIndexCheck<T> &ch = c;
@@ -99,17 +99,17 @@ template <class T,class R,class... A,class F> class ExternClassCheckedFunction<T
  * function taking the object first.
  */
 template <class T,class B,class R,class... A>
-ExternClassFunctionBase<T> *MakeExternClassCheckedFunction(R (B::*func)(A...),const char *name,const ExternIndexCheck<T> &c,const char *args = NULL) {
+ExternClassFunctionBase<T> *MakeExternClassCheckedFunction(R (B::*func)(A...),const char *name,const ExternIndexCheck<T> &c,const char *args = nullptr) {
 	static_assert(std::is_base_of<B,T>::value,"the member must belong to the class or a native base");
 	return new ExternClassCheckedFunction<T,TypeList<R,A...>,R (B::*)(A...)>(func,name,c,args);
 }
 template <class T,class B,class R,class... A>
-ExternClassFunctionBase<T> *MakeExternClassCheckedFunction(R (B::*func)(A...) const,const char *name,const ExternIndexCheck<T> &c,const char *args = NULL) {
+ExternClassFunctionBase<T> *MakeExternClassCheckedFunction(R (B::*func)(A...) const,const char *name,const ExternIndexCheck<T> &c,const char *args = nullptr) {
 	static_assert(std::is_base_of<B,T>::value,"the member must belong to the class or a native base");
 	return new ExternClassCheckedFunction<T,TypeList<R,A...>,R (B::*)(A...) const>(func,name,c,args);
 }
 template <class T,class R,class... A>
-ExternClassFunctionBase<T> *MakeExternClassCheckedFunction(R (*func)(T*,A...),const char *name,const ExternIndexCheck<T> &c,const char *args = NULL) {
+ExternClassFunctionBase<T> *MakeExternClassCheckedFunction(R (*func)(T*,A...),const char *name,const ExternIndexCheck<T> &c,const char *args = nullptr) {
 	return new ExternClassCheckedFunction<T,TypeList<R,A...>,R (*)(T*,A...)>(func,name,c,args);
 }
 

@@ -90,14 +90,14 @@ int ExternClassObjects::get_num_objects() const {
  */
 int ExternClassObjects::add_object(void *object) {
 	int slot;
-	if(object != NULL && free_objects.size() > 0) {
+	if(object != nullptr && free_objects.size() > 0) {
 		slot = free_objects[free_objects.size() - 1];
 		free_objects.resize(free_objects.size() - 1);
 	} else {
 		Object o;
 		o.counter = 0;
 		o.instance = 0;
-		o.object = NULL;
+		o.object = nullptr;
 		objects.append(o);
 		slot = objects.size() - 1;
 	}
@@ -107,7 +107,7 @@ int ExternClassObjects::add_object(void *object) {
 	o.object = object;
 	// never give a number twice, never give the null instance -1
 	next_instance = (next_instance == 0x7fffffff) ? 0 : next_instance + 1;
-	if(object != NULL) objects_map.append(object,slot);
+	if(object != nullptr) objects_map.append(object,slot);
 	return slot;
 }
 
@@ -120,7 +120,7 @@ int ExternClassObjects::find_object(const void *object) const {
 void ExternClassObjects::remove_object(int slot) {
 	if(slot < 0 || slot >= objects.size()) return;
 	Object &o = objects[slot];
-	if(o.object != NULL) {
+	if(o.object != nullptr) {
 		Map<const void*,int>::Iterator it = objects_map.find(o.object);
 		if(it != objects_map.end() && it->data == slot) objects_map.remove(it);
 	} else {
@@ -129,26 +129,26 @@ void ExternClassObjects::remove_object(int slot) {
 			if(free_objects[i] == slot) return;
 		}
 	}
-	o.object = NULL;
+	o.object = nullptr;
 	free_objects.append(slot);
 }
 
 void ExternClassObjects::set_object(int slot,void *ptr) {
 	if(slot < 0 || slot >= objects.size()) return;
 	Object &o = objects[slot];
-	if(o.object != NULL) {
+	if(o.object != nullptr) {
 		Map<const void*,int>::Iterator it = objects_map.find(o.object);
 		if(it != objects_map.end() && it->data == slot) objects_map.remove(it);
 	}
 	o.object = ptr;
-	if(ptr != NULL) objects_map.append(ptr,slot);
+	if(ptr != nullptr) objects_map.append(ptr,slot);
 }
 
 void *ExternClassObjects::get_object(int slot,int instance) const {
-	if(slot == -1) return NULL;
+	if(slot == -1) return nullptr;
 	if(slot < 0 || slot >= objects.size()) Interpreter::error("ExternClass::get_object(): bad object %d\n",slot);
 	const Object &o = objects[slot];
-	if(o.instance != instance) return NULL;
+	if(o.instance != instance) return nullptr;
 	return o.object;
 }
 
@@ -173,7 +173,7 @@ int ExternClassObjects::get_counter(int slot) const {
  */
 int ExternClassObjects::add_constructed_object(void *object) {
 	int index;
-	if(object != NULL && free_constructed.size() > 0) {
+	if(object != nullptr && free_constructed.size() > 0) {
 		index = free_constructed[free_constructed.size() - 1];
 		free_constructed.resize(free_constructed.size() - 1);
 		constructed[index] = object;
@@ -181,7 +181,7 @@ int ExternClassObjects::add_constructed_object(void *object) {
 		constructed.append(object);
 		index = constructed.size() - 1;
 	}
-	if(object != NULL) constructed_map.append(object,index);
+	if(object != nullptr) constructed_map.append(object,index);
 	return index;
 }
 
@@ -195,17 +195,17 @@ void ExternClassObjects::remove_constructed_object(int index) {
 	if(index < 0 || index >= constructed.size()) Interpreter::error("ExternClass::remove_constructed_object(): bad object %d\n",index);
 	void *object = constructed[index];
 	// an entry given up already is not freed twice
-	if(object == NULL) return;
+	if(object == nullptr) return;
 	Map<const void*,int>::Iterator it = constructed_map.find(object);
 	if(it != constructed_map.end() && it->data == index) constructed_map.remove(it);
 	managed.remove(object);
-	constructed[index] = NULL;
+	constructed[index] = nullptr;
 	free_constructed.append(index);
 }
 
 void ExternClassObjects::manage_constructed_object(int index) {
 	if(index < 0 || index >= constructed.size()) Interpreter::error("ExternClass::manage_constructed_object(): bad object %d\n",index);
-	if(constructed[index] != NULL) managed.append(constructed[index]);
+	if(constructed[index] != nullptr) managed.append(constructed[index]);
 }
 
 void *ExternClassObjects::get_constructed_object(int index) const {
@@ -228,14 +228,14 @@ int ExternClassObjects::is_managed_object(const void *object) const {
 void ExternClassObjects::grab_object(int slot,int instance,Interpreter *interpreter) {
 	if(slot < 0 || slot >= objects.size()) return;
 	Object &o = objects[slot];
-	if(o.object == NULL || o.instance != instance) return;
+	if(o.object == nullptr || o.instance != instance) return;
 	o.counter++;
 }
 
 void ExternClassObjects::release_object(int slot,int instance,Interpreter *interpreter) {
 	if(slot < 0 || slot >= objects.size()) return;
 	Object &o = objects[slot];
-	if(o.object == NULL || o.instance != instance) return;
+	if(o.object == nullptr || o.instance != instance) return;
 	if(o.counter-- == 1 && managed.find(o.object) != managed.end()) {
 		destructor(slot,instance,interpreter);
 	}
@@ -246,7 +246,7 @@ void ExternClassObjects::release_object(int slot,int instance,Interpreter *inter
  */
 void ExternClassObjects::destructor(int slot,int instance,Interpreter *interpreter) {
 	void *object = get_object(slot,instance);
-	if(object == NULL) return;
+	if(object == nullptr) return;
 	int index = find_constructed_object(object);
 	if(index == -1) Interpreter::error("ExternClass::destructor(): object is not constructed\n");
 	remove_constructed_object(index);
@@ -266,7 +266,7 @@ void ExternClassObjects::destructor(int slot,int instance,Interpreter *interpret
 void ExternClassObjects::delete_constructed_objects() {
 	for(int i = 0; i < constructed.size(); i++) {
 		void *object = constructed[i];
-		if(object == NULL) continue;
+		if(object == nullptr) continue;
 		remove_constructed_object(i);
 		int slot = find_object(object);
 		if(slot != -1) remove_object(slot);
@@ -307,7 +307,7 @@ void ExternClassObjects::save_slots(const Stream &stream,Interpreter *interprete
 		const Object &o = objects[i];
 		stream.writeInt(o.counter);
 		stream.writeInt(o.instance);
-		if(o.object == NULL) {
+		if(o.object == nullptr) {
 			stream.writeUChar(0);
 			continue;
 		}
@@ -347,15 +347,15 @@ void ExternClassObjects::restore_slots(const Stream &stream,Interpreter *interpr
 		Object o;
 		o.counter = stream.readInt();
 		o.instance = stream.readInt();
-		o.object = NULL;
+		o.object = nullptr;
 		if(o.counter < 0) Interpreter::error("%s::restore_objects(): bad counter %d\n",owner,o.counter);
 		int kind = stream.readUChar();
 		if(kind == 1) {
 			o.object = get_constructed_object(stream.readInt());
 		} else if(kind == 2 && other_classes) {
 			int id = stream.readInt();
-			ExternClassBase *c = (interpreter && id >= 0 && id < interpreter->getNumExternClasses()) ? interpreter->getExternClass(id) : NULL;
-			if(c == NULL) Interpreter::error("%s::restore_objects(): bad class %d\n",owner,id);
+			ExternClassBase *c = (interpreter && id >= 0 && id < interpreter->getNumExternClasses()) ? interpreter->getExternClass(id) : nullptr;
+			if(c == nullptr) Interpreter::error("%s::restore_objects(): bad class %d\n",owner,id);
 			o.object = c->get_constructed_object(stream.readInt());
 		} else if(kind == pointer_kind) {
 			o.object = restore_object_pointer(stream);
@@ -371,7 +371,7 @@ void ExternClassObjects::restore_slots(const Stream &stream,Interpreter *interpr
 	num = read_count(stream,owner);
 	for(int i = 0; i < num; i++) {
 		int slot = stream.readInt();
-		if(slot < 0 || slot >= objects.size() || objects[slot].object != NULL) Interpreter::error("%s::restore_objects(): bad free object %d\n",owner,slot);
+		if(slot < 0 || slot >= objects.size() || objects[slot].object != nullptr) Interpreter::error("%s::restore_objects(): bad free object %d\n",owner,slot);
 		for(int j = 0; j < free_objects.size(); j++) {
 			if(free_objects[j] == slot) Interpreter::error("%s::restore_objects(): bad free object %d\n",owner,slot);
 		}

@@ -70,31 +70,31 @@ class VELMORA_API ExternClassObjects : public ExternClassBase {
 		};
 		
 		ExternClassObjects();
-		virtual ~ExternClassObjects();
+		~ExternClassObjects() override;
 		
 		// deletes the constructed objects and empties every table
-		virtual void clear();
+		void clear() override;
 		
 		// object table
-		virtual int get_num_objects() const;
-		virtual int add_object(void *object);
-		virtual int find_object(const void *object) const;
-		virtual void remove_object(int object);
-		virtual void set_object(int object,void *ptr);
-		virtual void *get_object(int object,int instance) const;
-		virtual int get_instance(int object) const;
+		int get_num_objects() const override;
+		int add_object(void *object) override;
+		int find_object(const void *object) const override;
+		void remove_object(int object) override;
+		void set_object(int object,void *ptr) override;
+		void *get_object(int object,int instance) const override;
+		int get_instance(int object) const override;
 		
 		// objects owned by the interpreter
-		virtual int add_constructed_object(void *object);
-		virtual int find_constructed_object(const void *object) const;
-		virtual void remove_constructed_object(int num);
-		virtual void manage_constructed_object(int num);
-		virtual void *get_constructed_object(int num) const;
+		int add_constructed_object(void *object) override;
+		int find_constructed_object(const void *object) const override;
+		void remove_constructed_object(int num) override;
+		void manage_constructed_object(int num) override;
+		void *get_constructed_object(int num) const override;
 		
 		// script references
-		virtual void destructor(int object,int instance,Interpreter *interpreter);
-		virtual void grab_object(int object,int instance,Interpreter *interpreter);
-		virtual void release_object(int object,int instance,Interpreter *interpreter);
+		void destructor(int object,int instance,Interpreter *interpreter) override;
+		void grab_object(int object,int instance,Interpreter *interpreter) override;
+		void release_object(int object,int instance,Interpreter *interpreter) override;
 		
 		// inspection for tests and the state format
 		int get_counter(int object) const;

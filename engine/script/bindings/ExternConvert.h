@@ -82,7 +82,7 @@ VELMORA_EXTERN_TYPE_NAME(const Variable&,"variable")
 template <class... A> struct ExternTypeNames {
 	static String get() {
 		String ret;
-		const char *names[] = { ExternTypeName<A>::get()..., NULL };
+		const char *names[] = { ExternTypeName<A>::get()..., nullptr };
 		for(int i = 0; i < (int)sizeof...(A); i++) {
 			if(i) ret += ',';
 			ret += names[i];
@@ -112,7 +112,7 @@ template <class A> struct ExternArgument {
 		const Variable &value = *interpreter->popStack();
 		object = static_cast<Class*>(value.getExternClassObject(TypeInfo(typeid(Class*))));
 		// a reference parameter needs a live object
-		if(std::is_reference<A>::value && object == NULL) {
+		if(std::is_reference<A>::value && object == nullptr) {
 			Interpreter::error("Variable::getExternClassObject(): %s object is NULL\n",typeid(Class*).name());
 		}
 	}
@@ -233,7 +233,7 @@ template <class R> struct ExternResult {
 	static_assert(std::is_pointer<R>::value && std::is_class<Class>::value,"unsupported result type of a script binding");
 	
 	static void set(Variable &ret,R value) {
-		if(value == NULL) {
+		if(value == nullptr) {
 			// a null result is the null reference of its class: the table does not grow
 			Interpreter *interpreter = Interpreter::get();
 			int id = (interpreter) ? interpreter->findExternClass(TypeInfo(typeid(Class*))) : -1;

@@ -35,21 +35,21 @@ template <class R,class... A,class F> class ExternFunction<TypeList<R,A...>,F> :
 		
 	public:
 		
-		ExternFunction(F func,const char *args = NULL) : func(func), args(args) { }
-		virtual ~ExternFunction() { }
+		ExternFunction(F func,const char *args = nullptr) : func(func), args(args) { }
+		~ExternFunction() override { }
 		
-		virtual ExternFunctionBase *clone() const {
+		ExternFunctionBase *clone() const override {
 			return new ExternFunction(func,args.get());
 		}
 		
-		virtual int get_num_args() const { return (int)sizeof...(A); }
-		virtual const String &get_args() const { return args; }
+		int get_num_args() const override { return (int)sizeof...(A); }
+		const String &get_args() const override { return args; }
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("%s %s(%s);\n",ExternTypeName<R>::get(),name,ExternTypeNames<A...>::get().get());
 		}
 		
-		virtual void run(Interpreter *interpreter) const {
+		void run(Interpreter *interpreter) const override {
 			ExternArguments<A...> arguments(interpreter);
 			ExternCall<R>::run(interpreter,[&]() -> R { return arguments.call(func); });
 		}
@@ -72,22 +72,22 @@ template <class... A,class F> class ExternRetFunction<TypeList<A...>,F> : public
 		
 	public:
 		
-		ExternRetFunction(F func,const char *args = NULL) : func(func), args(args) { }
-		virtual ~ExternRetFunction() { }
+		ExternRetFunction(F func,const char *args = nullptr) : func(func), args(args) { }
+		~ExternRetFunction() override { }
 		
-		virtual ExternFunctionBase *clone() const {
+		ExternFunctionBase *clone() const override {
 			return new ExternRetFunction(func,args.get());
 		}
 		
-		virtual int get_num_args() const { return (int)sizeof...(A); }
-		virtual const String &get_args() const { return args; }
+		int get_num_args() const override { return (int)sizeof...(A); }
+		const String &get_args() const override { return args; }
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("Variable %s(%s);\n",name,ExternTypeNames<A...>::get().get());
 		}
 		
 		// the function reads its arguments before it writes the result slot
-		virtual void run(Interpreter *interpreter) const {
+		void run(Interpreter *interpreter) const override {
 			ExternArguments<A...> arguments(interpreter);
 			Variable &ret = *interpreter->pushStack();
 			arguments.call(func,ret);
@@ -112,21 +112,21 @@ template <class C,class R,class... A,class M> class ExternObjectFunction<C,TypeL
 		
 	public:
 		
-		ExternObjectFunction(C *object,M func,const char *args = NULL) : object(object), func(func), args(args) { }
-		virtual ~ExternObjectFunction() { }
+		ExternObjectFunction(C *object,M func,const char *args = nullptr) : object(object), func(func), args(args) { }
+		~ExternObjectFunction() override { }
 		
-		virtual ExternFunctionBase *clone() const {
+		ExternFunctionBase *clone() const override {
 			return new ExternObjectFunction(object,func,args.get());
 		}
 		
-		virtual int get_num_args() const { return (int)sizeof...(A); }
-		virtual const String &get_args() const { return args; }
+		int get_num_args() const override { return (int)sizeof...(A); }
+		const String &get_args() const override { return args; }
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("%s %s(%s);\n",ExternTypeName<R>::get(),name,ExternTypeNames<A...>::get().get());
 		}
 		
-		virtual void run(Interpreter *interpreter) const {
+		void run(Interpreter *interpreter) const override {
 			ExternArguments<A...> arguments(interpreter);
 			C *o = object;
 			M f = func;
@@ -150,27 +150,27 @@ template <class C,class R,class... A,class M> class ExternObjectFunction<C,TypeL
 
 /*
  */
-template <class R,class... A> ExternFunctionBase *MakeExternFunction(R (*func)(A...),const char *args = NULL) {
+template <class R,class... A> ExternFunctionBase *MakeExternFunction(R (*func)(A...),const char *args = nullptr) {
 	return new ExternFunction<TypeList<R,A...>,R (*)(A...)>(func,args);
 }
 
 /* The leading Variable& is named in the template list for symmetry with the
  * function type; it is not a script argument.
  */
-template <class V,class... A> ExternFunctionBase *MakeExternRetFunction(void (*func)(V,A...),const char *args = NULL) {
+template <class V,class... A> ExternFunctionBase *MakeExternRetFunction(void (*func)(V,A...),const char *args = nullptr) {
 	static_assert(std::is_same<V,Variable&>::value,"the first parameter receives the result");
 	return new ExternRetFunction<TypeList<A...>,void (*)(Variable&,A...)>(func,args);
 }
 
-template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...),const char *args = NULL) {
+template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...),const char *args = nullptr) {
 	return new ExternObjectFunction<C,TypeList<R,A...>,R (C::*)(A...)>(object,func,args);
 }
 
-template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...) const,const char *args = NULL) {
+template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (C::*func)(A...) const,const char *args = nullptr) {
 	return new ExternObjectFunction<C,TypeList<R,A...>,R (C::*)(A...) const>(object,func,args);
 }
 
-template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (*func)(C*,A...),const char *args = NULL) {
+template <class C,class R,class... A> ExternFunctionBase *MakeExternObjectFunction(C *object,R (*func)(C*,A...),const char *args = nullptr) {
 	return new ExternObjectFunction<C,TypeList<R,A...>,R (*)(C*,A...)>(object,func,args);
 }
 

@@ -45,27 +45,27 @@ template <class T> class ExternVariable : public ExternVariableBase {
 	public:
 		
 		explicit ExternVariable(const T *variable) : variable(variable) { }
-		virtual ~ExternVariable() { }
+		~ExternVariable() override { }
 		
-		virtual ExternVariableBase *clone() const {
+		ExternVariableBase *clone() const override {
 			return new ExternVariable(variable);
 		}
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("%s %s;\n",ExternTypeName<T>::get(),name);
 		}
 		
-		virtual void push(Interpreter *interpreter) const {
+		void push(Interpreter *interpreter) const override {
 			ExternResult<T>::set(*interpreter->pushStack(),*variable);
 		}
 		
-		virtual void push_element(Interpreter *interpreter) const {
+		void push_element(Interpreter *interpreter) const override {
 			Variable value;
 			ExternResult<T>::set(value,*variable);
 			ExternVariableReader::push_element(interpreter,value);
 		}
 		
-		virtual void push_swizzle(Interpreter *interpreter,int swizzle) const {
+		void push_swizzle(Interpreter *interpreter,int swizzle) const override {
 			Variable value;
 			ExternResult<T>::set(value,*variable);
 			ExternVariableReader::push_swizzle(interpreter,value,swizzle);
@@ -91,26 +91,26 @@ template <> class ExternConstant<int> : public ExternVariableBase {
 	public:
 		
 		explicit ExternConstant(int value) : value(value) { }
-		virtual ~ExternConstant() { }
+		~ExternConstant() override { }
 		
-		virtual ExternVariableBase *clone() const {
+		ExternVariableBase *clone() const override {
 			return new ExternConstant(value);
 		}
 		
-		virtual String get_info(const char *name) const {
+		String get_info(const char *name) const override {
 			return String::format("int %s;\n",name);
 		}
 		
-		virtual void push(Interpreter *interpreter) const {
+		void push(Interpreter *interpreter) const override {
 			interpreter->pushStack()->setInt(value);
 		}
 		
-		virtual void push_element(Interpreter *interpreter) const {
+		void push_element(Interpreter *interpreter) const override {
 			Variable v(value);
 			ExternVariableReader::push_element(interpreter,v);
 		}
 		
-		virtual void push_swizzle(Interpreter *interpreter,int swizzle) const {
+		void push_swizzle(Interpreter *interpreter,int swizzle) const override {
 			Variable v(value);
 			ExternVariableReader::push_swizzle(interpreter,v,swizzle);
 		}

@@ -81,19 +81,19 @@ namespace {
 	};
 	
 	ExternFunctionBase *make_function(const char *name,int num_args) {
-		ExternFunctionBase *function = NULL;
-		if(function == NULL) function = InterpreterLibraryLanguage(name,num_args);
-		if(function == NULL) function = InterpreterLibraryMath(name,num_args);
-		if(function == NULL) function = InterpreterLibrarySystem(name,num_args);
-		if(function == NULL) function = InterpreterLibraryFormat(name,num_args);
-		if(function == NULL) function = InterpreterLibraryString(name,num_args);
+		ExternFunctionBase *function = nullptr;
+		if(function == nullptr) function = InterpreterLibraryLanguage(name,num_args);
+		if(function == nullptr) function = InterpreterLibraryMath(name,num_args);
+		if(function == nullptr) function = InterpreterLibrarySystem(name,num_args);
+		if(function == nullptr) function = InterpreterLibraryFormat(name,num_args);
+		if(function == nullptr) function = InterpreterLibraryString(name,num_args);
 		return function;
 	}
 	
 	void add_functions(Interpreter *interpreter,const FunctionEntry *entries,int count) {
 		for(int i = 0; i < count; i++) {
 			ExternFunctionBase *function = make_function(entries[i].name,entries[i].num_args);
-			if(function == NULL) {
+			if(function == nullptr) {
 				Log::error("InterpreterInitLibrary(): can't find \"%s\" function\n",entries[i].name);
 				continue;
 			}

@@ -29,12 +29,12 @@ Expression::Expression() : interpreter(Interpreter::get()), index(-1) {
 /* A comma ends a name; nothing is trimmed and empty names are skipped.
  */
 Expression::Expression(const char *source,const char *n) : interpreter(Interpreter::get()), index(-1) {
-	if(interpreter == NULL) {
+	if(interpreter == nullptr) {
 		Log::error("Expression::Expression(): no current interpreter\n");
 		return;
 	}
 	index = interpreter->addExpression(source ? source : "");
-	if(n == NULL) return;
+	if(n == nullptr) return;
 	String name;
 	for(const char *s = n;; s++) {
 		if(*s == ',' || *s == '\0') {
@@ -55,7 +55,7 @@ Expression::~Expression() {
 /*
  */
 Variable Expression::run(int num,const Variable **arguments) {
-	if(index == -1 || interpreter == NULL) Interpreter::error("Expression::%s(): bad expression\n",run_names[num]);
+	if(index == -1 || interpreter == nullptr) Interpreter::error("Expression::%s(): bad expression\n",run_names[num]);
 	if(names.size() != num) Interpreter::error("Expression::%s(): bad number of arguments\n",run_names[num]);
 	for(int i = 0; i < num; i++) {
 		interpreter->setExpressionVariable(index,names[i].get(),*arguments[i]);
@@ -64,7 +64,7 @@ Variable Expression::run(int num,const Variable **arguments) {
 }
 
 Variable Expression::run_0() {
-	return run(0,NULL);
+	return run(0,nullptr);
 }
 
 Variable Expression::run_1(const Variable &a) {

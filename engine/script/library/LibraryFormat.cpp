@@ -39,7 +39,7 @@ template <class T> static void append_number(StringStack &ret,const String &spec
 
 StringStack InterpreterFormatFunction(const char *format,const Variable *values,int count) {
 	StringStack ret;
-	if(format == NULL) {
+	if(format == nullptr) {
 		if(count != 0) Interpreter::error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n","");
 		return ret;
 	}
@@ -89,7 +89,7 @@ StringStack InterpreterFormatFunction(const char *format,const Variable *values,
 StringStack InterpreterFormatFunction(const char *format) {
 	Interpreter *interpreter = Interpreter::get();
 	const char *name = (format) ? format : "";
-	if(interpreter == NULL || interpreter->getStack() < 1) Interpreter::error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n",name);
+	if(interpreter == nullptr || interpreter->getStack() < 1) Interpreter::error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n",name);
 	const Variable &number = *interpreter->topStack();
 	if(number.getType() != VARIABLE_INT || number.getInt() < 0 || number.getInt() > interpreter->getStack() - 1) {
 		Interpreter::error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n",name);
@@ -98,7 +98,7 @@ StringStack InterpreterFormatFunction(const char *format) {
 	Vector<Variable> values;
 	values.resize(count);
 	for(int i = 0; i < count; i++) values[i] = *interpreter->popStack();
-	return InterpreterFormatFunction(format,(count) ? &values[0] : NULL,count);
+	return InterpreterFormatFunction(format,(count) ? &values[0] : nullptr,count);
 }
 
 /******************************************************************************\
@@ -124,5 +124,5 @@ ExternFunctionBase *InterpreterLibraryFormat(const char *name,int num_args) {
 	(void)num_args;
 	if(strcmp(name,"format") == 0) return MakeExternFunction(format_func,",...");
 	if(strcmp(name,"printf") == 0) return MakeExternFunction(printf_func,",...");
-	return NULL;
+	return nullptr;
 }

@@ -99,7 +99,7 @@ static void string_func(Variable &ret,const Variable &v) {
  * from the values on the stack.
  */
 static void throw_func(const char *format) {
-	if(format == NULL) Interpreter::error("throw\n");
+	if(format == nullptr) Interpreter::error("throw\n");
 	StringStack text = InterpreterFormatFunction(format);
 	Interpreter::error("throw(): %s",text.get());
 }
@@ -184,7 +184,7 @@ static void class_manage_func(Variable &ret,const Variable &v) {
  */
 static Interpreter *current(const char *function) {
 	Interpreter *interpreter = Interpreter::get();
-	if(interpreter == NULL) Interpreter::error("%s(): no running interpreter\n",function);
+	if(interpreter == nullptr) Interpreter::error("%s(): no running interpreter\n",function);
 	return interpreter;
 }
 
@@ -233,5 +233,5 @@ ExternFunctionBase *InterpreterLibraryLanguage(const char *name,int num_args) {
 	F("extern_info",extern_info_func) F("stack_dump",stack_dump_func)
 	F("call_stack",call_stack_func) F("disassemble",disassemble_func)
 	#undef F
-	return NULL;
+	return nullptr;
 }

@@ -586,5 +586,5 @@ ExternFunctionBase *InterpreterLibraryMath(const char *name,int num_args) {
 	F("setTo",-1,setTo_func) F("lookAt",-1,lookAt_func) F("cubeTransform",-1,cubeTransform_func)
 	#undef F
 	#undef FA
-	return NULL;
+	return nullptr;
 }

@@ -37,7 +37,7 @@ int socket_open_port(Socket *socket,int port) {
 
 int socket_open_host(Socket *socket,const char *host,int port) {
 	SOCKET_CHECK_CLOSED("open")
-	if(host == NULL) return 0;
+	if(host == nullptr) return 0;
 	return socket->open(host,port);
 }
 
@@ -59,7 +59,7 @@ int socket_listen(Socket *socket,int backlog) {
 int socket_accept(Socket *socket,Socket *client) {
 	if(client == socket) Interpreter::error("Socket::accept(): bad socket\n");
 	SOCKET_CHECK("accept")
-	if(client == NULL) Interpreter::error("Socket::accept(): client socket is NULL\n");
+	if(client == nullptr) Interpreter::error("Socket::accept(): client socket is NULL\n");
 	if(client->isOpened()) Interpreter::error("Socket::accept(): socket is not closed\n");
 	return socket->accept(*client);
 }

@@ -21,7 +21,7 @@
  */
 Vector<Variable> &InterpreterLibraryArray(const Variable &id,const char *function) {
 	Interpreter *interpreter = Interpreter::get();
-	if(interpreter == NULL) Interpreter::error("%s(): bad array argument\n",function);
+	if(interpreter == nullptr) Interpreter::error("%s(): bad array argument\n",function);
 	return interpreter->getArrayVector(id.getIntSafe());
 }
 
@@ -39,7 +39,7 @@ static inline int is_white(char c) {
 
 int InterpreterScanFunction(const char *text,const char *format,Vector<Variable> &values) {
 	values.resize(0);
-	if(text == NULL || format == NULL) return 0;
+	if(text == nullptr || format == nullptr) return 0;
 	const char *t = text;
 	const char *f = format;
 	String token;
@@ -83,8 +83,8 @@ int InterpreterScanFunction(const char *text,const char *format,Vector<Variable>
 
 int InterpreterSplitFunction(const char *text,const char *separator,Vector<Variable> &values) {
 	values.resize(0);
-	if(text == NULL) return 0;
-	if(separator == NULL) separator = " \t\n\r";
+	if(text == nullptr) return 0;
+	if(separator == nullptr) separator = " \t\n\r";
 	String token;
 	const char *s = text;
 	while(*s) {
@@ -240,5 +240,5 @@ ExternFunctionBase *InterpreterLibraryString(const char *name,int num_args) {
 	F("match",match_func) F("re_match",re_match_func) FA("re_search",re_search_func,",,[]") F("re_replace",re_replace_func)
 	#undef F
 	#undef FA
-	return NULL;
+	return nullptr;
 }

@@ -26,7 +26,7 @@
 /*
  */
 static void time_func(Variable &ret) {
-	ret.setInt((int)::time(NULL));
+	ret.setInt((int)::time(nullptr));
 }
 
 static void clock_func(Variable &ret) {
@@ -41,8 +41,8 @@ static const char *const day_names[7] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fr
  */
 StringStack InterpreterDateFunction(const char *format) {
 	StringStack ret;
-	if(format == NULL) return ret;
-	time_t now = ::time(NULL);
+	if(format == nullptr) return ret;
+	time_t now = ::time(nullptr);
 	struct tm local;
 	localtime_r(&now,&local);
 	char spec[128];
@@ -104,7 +104,7 @@ static void system_func(Variable &ret,const char *command) {
 }
 
 static void getenv_func(Variable &ret,const char *name) {
-	const char *value = (name) ? ::getenv(name) : NULL;
+	const char *value = (name) ? ::getenv(name) : nullptr;
 	String copy(value);
 	ret.setString(copy);
 }
@@ -165,5 +165,5 @@ ExternFunctionBase *InterpreterLibrarySystem(const char *name,int num_args) {
 	F("dirname",dirname_func) F("basename",basename_func) F("pathname",pathname_func)
 	F("absname",absname_func) F("relname",relname_func) F("extension",extension_func)
 	#undef F
-	return NULL;
+	return nullptr;
 }

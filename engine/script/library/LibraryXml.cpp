@@ -38,7 +38,7 @@ void forget_descendants(Xml *xml) {
  * parent.
  */
 void adopt_detached(Xml *xml,Xml *parent) {
-	if(parent == NULL || xml->getParent() != NULL) return;
+	if(parent == nullptr || xml->getParent() != nullptr) return;
 	Interpreter *interpreter = Interpreter::get();
 	int id = (interpreter) ? interpreter->findExternClass(TypeInfo(typeid(Xml*))) : -1;
 	if(id == -1) return;
@@ -53,11 +53,11 @@ class ExternClassXml : public ExternClass<Xml> {
 		
 	public:
 		
-		virtual ExternClassBase *clone() const;
+		ExternClassBase *clone() const override;
 		
 	protected:
 		
-		virtual void delete_object(void *object) {
+		void delete_object(void *object) override {
 			Xml *xml = static_cast<Xml*>(object);
 			forget_descendants(xml);
 			delete xml;
@@ -96,7 +96,7 @@ void xml_clear(Xml *xml) {
  */
 Variable xml_remove_child(Xml *xml,Xml *node) {
 	Variable ret;
-	if(node == NULL || xml->removeChild(node) == NULL) return ret;
+	if(node == nullptr || xml->removeChild(node) == nullptr) return ret;
 	ret.setExternClassObject(TypeInfo(typeid(Xml*)),node,1,1);
 	return ret;
 }

@@ -9,7 +9,7 @@
  */
 static float get_file_length(const char *name) {
 	SoundFile *file = SoundFile::load(name);
-	if(file == 0) return -1.0f;
+	if(file == nullptr) return -1.0f;
 	double bytes_per_second = (double)file->getNumChannels() * 2.0 * (double)file->getFrequency();
 	float length = (bytes_per_second > 0.0) ? (float)((double)file->getSize() / bytes_per_second) : 0.0f;
 	delete file;
@@ -19,7 +19,7 @@ static float get_file_length(const char *name) {
 /*
  */
 NULLSampleStatic::NULLSampleStatic(const char *name) : length(0.0f) {
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	float l = get_file_length(name);
 	if(l < 0.0f) Log::error("NULLSampleStatic::NULLSampleStatic(): can't load \"%s\" file\n",name);
 	else length = l;
@@ -40,7 +40,7 @@ int NULLSampleStatic::getMemoryUsage() const {
 /*
  */
 NULLSampleStream::NULLSampleStream(const char *name) : length(0.0f) {
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	float l = get_file_length(name);
 	if(l < 0.0f) Log::error("NULLSampleStream::NULLSampleStream(): can't load \"%s\" file\n",name);
 	else length = l;

@@ -14,10 +14,10 @@
 class NULLSampleStatic : public SampleStatic {
 	public:
 		explicit NULLSampleStatic(const char *name);
-		virtual ~NULLSampleStatic();
+		~NULLSampleStatic() override;
 		
-		virtual float getLength() const;
-		virtual int getMemoryUsage() const;
+		float getLength() const override;
+		int getMemoryUsage() const override;
 		
 	private:
 		float length;
@@ -28,11 +28,11 @@ class NULLSampleStatic : public SampleStatic {
 class NULLSampleStream : public SampleStream {
 	public:
 		explicit NULLSampleStream(const char *name);
-		virtual ~NULLSampleStream();
+		~NULLSampleStream() override;
 		
-		virtual void update();
-		virtual float getLength() const;
-		virtual int getMemoryUsage() const;
+		void update() override;
+		float getLength() const override;
+		int getMemoryUsage() const override;
 		
 	private:
 		float length;

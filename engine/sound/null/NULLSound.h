@@ -13,7 +13,7 @@
 class NULLSound : public Sound {
 	public:
 		NULLSound();
-		virtual ~NULLSound();
+		~NULLSound() override;
 };
 
 /*
@@ -21,9 +21,9 @@ class NULLSound : public Sound {
 class NULLSoundRenderer : public SoundRenderer {
 	public:
 		explicit NULLSoundRenderer(NULLSound *sound);
-		virtual ~NULLSoundRenderer();
+		~NULLSoundRenderer() override;
 		
-		virtual void render();
+		void render() override;
 };
 
 #endif /* __VELMORA_NULL_SOUND_H__ */

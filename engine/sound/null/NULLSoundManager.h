@@ -14,13 +14,13 @@
 class NULLSoundManager : public SoundManager {
 	public:
 		NULLSoundManager();
-		virtual ~NULLSoundManager();
+		~NULLSoundManager() override;
 		
-		virtual SampleStatic *create_sample_static(const char *name) const;
-		virtual SampleStream *create_sample_stream(const char *name) const;
+		SampleStatic *create_sample_static(const char *name) const override;
+		SampleStream *create_sample_stream(const char *name) const override;
 		
 	protected:
-		virtual Sound *create_sound() const;
+		Sound *create_sound() const override;
 };
 
 #endif /* __VELMORA_NULL_SOUND_MANAGER_H__ */

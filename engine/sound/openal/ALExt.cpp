@@ -7,7 +7,7 @@
 #include "sound/openal/ALExt.h"
 #include "sound/openal/ALWrapper.h"
 
-#define VELMORA_AL_EFX_DEFINE(R,N,A) __attribute__((visibility("hidden"))) R (*N) A = 0;
+#define VELMORA_AL_EFX_DEFINE(R,N,A) __attribute__((visibility("hidden"))) R (*N) A = nullptr;
 VELMORA_AL_EFX(VELMORA_AL_EFX_DEFINE)
 #undef VELMORA_AL_EFX_DEFINE
 
@@ -21,13 +21,13 @@ namespace {
 // a library that keeps answering with an error must not hold the drain forever
 const int MAX_ERRORS = 64;
 
-ALCdevice *device = 0;
-ALCcontext *context = 0;
-const char *vendor = 0;
-const char *renderer = 0;
-const char *version = 0;
-const char *extensions = 0;
-const char *extensions_context = 0;
+ALCdevice *device = nullptr;
+ALCcontext *context = nullptr;
+const char *vendor = nullptr;
+const char *renderer = nullptr;
+const char *version = nullptr;
+const char *extensions = nullptr;
+const char *extensions_context = nullptr;
 
 struct Function {
 	const char *name;
@@ -44,11 +44,11 @@ const int num_efx_functions = sizeof(efx_functions) / sizeof(efx_functions[0]);
 static_assert(sizeof(efx_functions) / sizeof(efx_functions[0]) == ALExt::NUM_EFX_FUNCTIONS,"every EFX entry point has its pointer");
 
 void clear_strings() {
-	vendor = 0;
-	renderer = 0;
-	version = 0;
-	extensions = 0;
-	extensions_context = 0;
+	vendor = nullptr;
+	renderer = nullptr;
+	version = nullptr;
+	extensions = nullptr;
+	extensions_context = nullptr;
 }
 
 } // namespace
@@ -56,8 +56,8 @@ void clear_strings() {
 /*
  */
 int ALExt::init() {
-	device = dlalcOpenDevice(0);
-	if(device == 0) {
+	device = dlalcOpenDevice(nullptr);
+	if(device == nullptr) {
 		Log::error("ALExt::init(): can't open device\n");
 		return 0;
 	}
@@ -70,11 +70,11 @@ int ALExt::init() {
 	
 	dlalcGetError(device);
 	context = dlalcCreateContext(device,attributes);
-	if(context == 0) {
+	if(context == nullptr) {
 		errorContext();
 		Log::error("ALExt::init(): can't create context\n");
 		dlalcCloseDevice(device);
-		device = 0;
+		device = nullptr;
 		return 0;
 	}
 	dlalcGetError(device);
@@ -83,8 +83,8 @@ int ALExt::init() {
 		Log::error("ALExt::init(): can't set context\n");
 		dlalcDestroyContext(context);
 		dlalcCloseDevice(device);
-		context = 0;
-		device = 0;
+		context = nullptr;
+		device = nullptr;
 		return 0;
 	}
 	
@@ -113,8 +113,8 @@ int ALExt::shutdown() {
 	if(device) {
 		if(context) dlalcDestroyContext(context);
 		dlalcCloseDevice(device);
-		context = 0;
-		device = 0;
+		context = nullptr;
+		device = nullptr;
 	}
 	clear_strings();
 	return 1;
@@ -122,7 +122,7 @@ int ALExt::shutdown() {
 
 /*
  */
-int ALExt::isInitialized() { return device != 0; }
+int ALExt::isInitialized() { return device != nullptr; }
 ALCdevice *ALExt::getDevice() { return device; }
 ALCcontext *ALExt::getContext() { return context; }
 const char *ALExt::getVendor() { return vendor; }
@@ -133,7 +133,7 @@ const char *ALExt::getExtensionsContext() { return extensions_context; }
 
 int ALExt::isEfxComplete() {
 	for(int i = 0; i < num_efx_functions; i++) {
-		if(*efx_functions[i].pointer == 0) return 0;
+		if(*efx_functions[i].pointer == nullptr) return 0;
 	}
 	return 1;
 }

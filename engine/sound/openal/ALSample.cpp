@@ -44,9 +44,9 @@ int al_sample_format(int channels) {
  * (or much more) than the file holds.
  */
 ALSampleStatic::ALSampleStatic(const char *name) : length(0.0f), memory(0), buffer(0) {
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	SoundFile *file = SoundFile::load(name);
-	if(file == 0) {
+	if(file == nullptr) {
 		Log::error("ALSampleStatic::ALSampleStatic(): can't load \"%s\" file\n",name);
 		return;
 	}
@@ -65,7 +65,7 @@ ALSampleStatic::ALSampleStatic(const char *name) : length(0.0f), memory(0), buff
 	}
 	length = get_length(file);
 	
-	unsigned char *data = 0;
+	unsigned char *data = nullptr;
 	int size = 0;
 	int capacity = 0;
 	for(;;) {
@@ -73,7 +73,7 @@ ALSampleStatic::ALSampleStatic(const char *name) : length(0.0f), memory(0), buff
 			if(capacity > INT_MAX / 2 - READ_PORTION) break;
 			int c = capacity * 2 + READ_PORTION;
 			unsigned char *d = (unsigned char*)realloc(data,(size_t)c);
-			if(d == 0) break;
+			if(d == nullptr) break;
 			data = d;
 			capacity = c;
 		}
@@ -108,12 +108,12 @@ ALSampleStatic::~ALSampleStatic() {
  * whole PCM, so an absurd rate in a small file takes no more memory than the
  * file. Sized in 64 bits: a chunk too large for an int fails the load.
  */
-ALSampleStream::ALSampleStream(const char *name) : file(0), length(0.0f), memory(0), chunk_size(0), chunk(0), loop(0), ended(0), format(0), source(0) {
+ALSampleStream::ALSampleStream(const char *name) : file(nullptr), length(0.0f), memory(0), chunk_size(0), chunk(nullptr), loop(0), ended(0), format(0), source(0) {
 	buffers[0] = 0;
 	buffers[1] = 0;
-	if(name == 0) name = "";
+	if(name == nullptr) name = "";
 	file = SoundFile::load(name);
-	if(file == 0) {
+	if(file == nullptr) {
 		Log::error("ALSampleStream::ALSampleStream(): can't load \"%s\" file\n",name);
 		return;
 	}
@@ -121,7 +121,7 @@ ALSampleStream::ALSampleStream(const char *name) : file(0), length(0.0f), memory
 	if(format == 0) {
 		Log::error("ALSampleStream::ALSampleStream(): bad number of channels %d in \"%s\" file\n",file->getNumChannels(),name);
 		delete file;
-		file = 0;
+		file = nullptr;
 		return;
 	}
 	long long frame_size = (long long)file->getNumChannels() * 2;
@@ -131,7 +131,7 @@ ALSampleStream::ALSampleStream(const char *name) : file(0), length(0.0f), memory
 	if(size <= 0 || size > INT_MAX / 2) {
 		Log::error("ALSampleStream::ALSampleStream(): bad chunk size in \"%s\" file\n",name);
 		delete file;
-		file = 0;
+		file = nullptr;
 		return;
 	}
 	dlalGetError();
@@ -139,7 +139,7 @@ ALSampleStream::ALSampleStream(const char *name) : file(0), length(0.0f), memory
 	if(ALExt::error()) {
 		buffers[0] = buffers[1] = 0;
 		delete file;
-		file = 0;
+		file = nullptr;
 		return;
 	}
 	length = get_length(file);
@@ -172,7 +172,7 @@ float ALSampleStream::getTime() const {
 /*
  */
 unsigned int ALSampleStream::getBufferID() {
-	if(file == 0 || chunk == 0) return 0;
+	if(file == nullptr || chunk == nullptr) return 0;
 	int size = file->read(chunk,(unsigned int)chunk_size);
 	if(size <= 0) return 0;
 	dlalGetError();

@@ -19,10 +19,10 @@ class SoundFile;
 class ALSampleStatic : public SampleStatic {
 	public:
 		explicit ALSampleStatic(const char *name);
-		virtual ~ALSampleStatic();
+		~ALSampleStatic() override;
 		
-		virtual float getLength() const { return length; }
-		virtual int getMemoryUsage() const { return memory; }
+		float getLength() const override { return length; }
+		int getMemoryUsage() const override { return memory; }
 		unsigned int getBufferID() const { return buffer; }
 		
 	private:
@@ -36,12 +36,12 @@ class ALSampleStatic : public SampleStatic {
 class ALSampleStream : public SampleStream {
 	public:
 		explicit ALSampleStream(const char *name);
-		virtual ~ALSampleStream();
+		~ALSampleStream() override;
 		
 		// sound thread, under the sound lock
-		virtual void update();
-		virtual float getLength() const { return length; }
-		virtual int getMemoryUsage() const { return memory; }
+		void update() override;
+		float getLength() const override { return length; }
+		int getMemoryUsage() const override { return memory; }
 		
 		// main thread
 		void setTime(float time);

@@ -102,7 +102,7 @@ ALSound::ALSound() : ext_efx(0), efx_filter(0), efx_reverb(0), eax_reverb(0), ma
  */
 ALSound::~ALSound() {
 	delete renderer;
-	renderer = 0;
+	renderer = nullptr;
 	for(int i = 0; i < sources.names.size(); i++) {
 		if(dlalIsSource(sources.names[i])) dlalDeleteSources(1,&sources.names[i]);
 	}

@@ -19,7 +19,7 @@
 class ALSound : public Sound {
 	public:
 		ALSound();
-		virtual ~ALSound();
+		~ALSound() override;
 		
 		int hasEXTEfx() const { return ext_efx; }
 		int hasEFXFilter() const { return efx_filter; }

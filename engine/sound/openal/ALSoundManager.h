@@ -16,10 +16,10 @@
 class ALSoundManager : public SoundManager {
 	public:
 		ALSoundManager();
-		virtual ~ALSoundManager();
+		~ALSoundManager() override;
 		
-		virtual SampleStatic *create_sample_static(const char *name) const;
-		virtual SampleStream *create_sample_stream(const char *name) const;
+		SampleStatic *create_sample_static(const char *name) const override;
+		SampleStream *create_sample_stream(const char *name) const override;
 		
 		// OpenAL is up: the samples and the root are the OpenAL ones
 		int isOpenAL() const { return openal; }
@@ -27,7 +27,7 @@ class ALSoundManager : public SoundManager {
 		static int require_extension(const char *name);
 		
 	protected:
-		virtual Sound *create_sound() const;
+		Sound *create_sound() const override;
 		
 	private:
 		int openal;

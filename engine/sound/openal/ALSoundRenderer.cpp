@@ -34,11 +34,11 @@ vec3 normalize_or(const vec3 &v,const vec3 &fallback) {
 /*
  */
 ALSoundRenderer::SourceState::SourceState() : source(0), direct_filter(0), send_0_filter(0), send_1_filter(0), occlusion(0.0f),
-	direct(0.0f), send_0(0.0f), send_1(0.0f), reverb(0), sample_static(0), sample_stream(0) {
+	direct(0.0f), send_0(0.0f), send_1(0.0f), reverb(nullptr), sample_static(nullptr), sample_stream(nullptr) {
 	
 }
 
-ALSoundRenderer::ZoneSlot::ZoneSlot() : reverb(0), ring(0.0f), gain(0.0f), fading(0) {
+ALSoundRenderer::ZoneSlot::ZoneSlot() : reverb(nullptr), ring(0.0f), gain(0.0f), fading(0) {
 	
 }
 
@@ -72,12 +72,12 @@ ALSoundRenderer::~ALSoundRenderer() {
 
 const ALSoundRenderer::SourceState *ALSoundRenderer::getSoundSourceState(const SoundSource *source) const {
 	Map<SoundSource*,SourceState>::Iterator it = sound_states.find(const_cast<SoundSource*>(source));
-	return (it == sound_states.end()) ? 0 : &it->data;
+	return (it == sound_states.end()) ? nullptr : &it->data;
 }
 
 const ALSoundRenderer::SourceState *ALSoundRenderer::getAmbientSourceState(const AmbientSource *source) const {
 	Map<AmbientSource*,SourceState>::Iterator it = ambient_states.find(const_cast<AmbientSource*>(source));
-	return (it == ambient_states.end()) ? 0 : &it->data;
+	return (it == ambient_states.end()) ? nullptr : &it->data;
 }
 
 /******************************************************************************\
@@ -94,8 +94,8 @@ void ALSoundRenderer::render() {
 	if(render_time < RENDER_PERIOD) return;
 	render_time -= floorf(render_time * RENDER_RATE) * RENDER_PERIOD;
 	
-	Player *player = (engine.editor) ? engine.editor->getPlayer() : 0;
-	if(player == 0 && engine.game) player = engine.game->getPlayer();
+	Player *player = (engine.editor) ? engine.editor->getPlayer() : nullptr;
+	if(player == nullptr && engine.game) player = engine.game->getPlayer();
 	if(player) {
 		const mat4 &imodelview = player->getIModelview();
 		listener_position = imodelview.getColumn3(3);
@@ -295,7 +295,7 @@ template <class Source> void ALSoundRenderer::stop_source(Source *source,SourceS
 	if(state.sample_static) {
 		dlalSourcei(id,AL_BUFFER,0);
 		state.sample_static->removeUser();
-		state.sample_static = 0;
+		state.sample_static = nullptr;
 	} else if(state.sample_stream) {
 		ALSampleStream *stream = state.sample_stream;
 		sound->lock_streams();
@@ -303,7 +303,7 @@ template <class Source> void ALSoundRenderer::stop_source(Source *source,SourceS
 		sound->remove_sample_stream_locked(stream);
 		stream->setSourceID(0);
 		sound->unlock_streams();
-		state.sample_stream = 0;
+		state.sample_stream = nullptr;
 	}
 	clear_source_parameters(state);
 }

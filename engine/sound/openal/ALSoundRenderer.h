@@ -44,14 +44,14 @@ class ALSoundRenderer : public SoundRenderer {
 		};
 		
 		explicit ALSoundRenderer(ALSound *sound);
-		virtual ~ALSoundRenderer();
+		~ALSoundRenderer() override;
 		
-		virtual void render();
+		void render() override;
 		
-		virtual void remove_ambient_source(AmbientSource *source);
-		virtual void remove_sound_source(SoundSource *source);
-		virtual int has_ambient_source(const AmbientSource *source) const;
-		virtual int has_sound_source(const SoundSource *source) const;
+		void remove_ambient_source(AmbientSource *source) override;
+		void remove_sound_source(SoundSource *source) override;
+		int has_ambient_source(const AmbientSource *source) const override;
+		int has_sound_source(const SoundSource *source) const override;
 		
 		// what the renderer holds, for reports and tests
 		float getRenderTime() const { return render_time; }

@@ -94,7 +94,7 @@ void ALSoundRenderer::release_filter(unsigned int &filter) {
 /*
  */
 void ALSoundRenderer::render_source_reverbs() {
-	SoundReverb *listener_reverb = (listener_scene.getNumReverbs()) ? listener_scene.getReverb(0) : 0;
+	SoundReverb *listener_reverb = (listener_scene.getNumReverbs()) ? listener_scene.getReverb(0) : nullptr;
 	float step = engine.ifps / sound->getAdaptation();
 	for(Map<SoundSource*,SourceState>::Iterator it = sound_states.begin(); it != sound_states.end(); ++it) {
 		SoundSource *source = it->key;
@@ -103,14 +103,14 @@ void ALSoundRenderer::render_source_reverbs() {
 		state.direct = vec3(0.0f,1.0f,1.0f);
 		state.send_0 = vec3(0.0f,1.0f,1.0f);
 		state.send_1 = vec3(0.0f,1.0f,1.0f);
-		state.reverb = 0;
+		state.reverb = nullptr;
 		if(sound_reverb.get() == 2 && al_sound->getMaxAuxiliarySends() > 1) {
 			probe_scene.getIntersection(center);
 			if(probe_scene.getNumReverbs()) state.reverb = probe_scene.getReverb(0);
 		}
 		if(sound_occlusion.get() && source->getOcclusion()) {
 			int surface = -1;
-			Object *object = (engine.world) ? engine.world->getIntersection(listener_position,center,-1,surface) : 0;
+			Object *object = (engine.world) ? engine.world->getIntersection(listener_position,center,-1,surface) : nullptr;
 			float occlusion = state.occlusion;
 			if(object) {
 				float target = 1.0f;
@@ -241,11 +241,11 @@ void ALSoundRenderer::render_environment_reverbs() {
 		}
 		return;
 	}
-	SoundReverb *listener_reverb = (listener_scene.getNumReverbs()) ? listener_scene.getReverb(0) : 0;
+	SoundReverb *listener_reverb = (listener_scene.getNumReverbs()) ? listener_scene.getReverb(0) : nullptr;
 	Map<SoundReverb*,int> counts;
 	for(Map<SoundSource*,SourceState>::Iterator it = sound_states.begin(); it != sound_states.end(); ++it) {
 		SoundReverb *zone = it->data.reverb;
-		if(zone == 0 || zone == listener_reverb) continue;
+		if(zone == nullptr || zone == listener_reverb) continue;
 		int made = 0;
 		Map<SoundReverb*,int>::Node *node = counts.find_or_append(zone,made);
 		if(made) node->data = 0;
@@ -265,7 +265,7 @@ void ALSoundRenderer::render_environment_reverbs() {
 	for(int i = 1; i < effect_slots.size(); i++) {
 		ZoneSlot &zone = zone_slots[i];
 		unsigned int slot = effect_slots[i];
-		if(zone.reverb == 0) {
+		if(zone.reverb == nullptr) {
 			alAuxiliaryEffectSloti(slot,AL_EFFECTSLOT_EFFECT,0);
 			alAuxiliaryEffectSlotf(slot,AL_EFFECTSLOT_GAIN,0.0f);
 			continue;
@@ -321,7 +321,7 @@ void ALSoundRenderer::render_environment_reverbs() {
 void ALSoundRenderer::take_zone_slots(const Vector<SoundReverb*> &chosen,const Map<SoundReverb*,int> &unchosen,float elapsed) {
 	for(int i = 1; i < zone_slots.size(); i++) {
 		ZoneSlot &zone = zone_slots[i];
-		if(zone.reverb == 0) {
+		if(zone.reverb == nullptr) {
 			zone.fading = 0;
 			continue;
 		}
@@ -348,7 +348,7 @@ void ALSoundRenderer::take_zone_slots(const Vector<SoundReverb*> &chosen,const M
 		int nearest = -1;
 		for(int i = 1; i < zone_slots.size() && free == -1; i++) {
 			const ZoneSlot &zone = zone_slots[i];
-			if(zone.reverb == 0 && zone.fading == 0) free = i;
+			if(zone.reverb == nullptr && zone.fading == 0) free = i;
 			else if(zone.fading == 0 && (nearest == -1 || zone.ring < zone_slots[nearest].ring)) {
 				int active = 0;
 				for(int k = 0; k < chosen.size() && active == 0; k++) active = (chosen[k] == zone.reverb);

@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "sound/openal/ALWrapper.h"
 
-#define VELMORA_AL_DEFINE(R,N,A,C) R (*dl##N) A = 0;
+#define VELMORA_AL_DEFINE(R,N,A,C) R (*dl##N) A = nullptr;
 VELMORA_AL_CORE(VELMORA_AL_DEFINE)
 #undef VELMORA_AL_DEFINE
 
@@ -14,7 +14,7 @@ namespace {
 
 const char *LIBRARY_NAME = "libopenal.so.1";
 
-void *handle = 0;
+void *handle = nullptr;
 
 struct Function {
 	const char *name;
@@ -38,15 +38,15 @@ static_assert(sizeof(functions) / sizeof(functions[0]) == ALWrapper::NUM_FUNCTIO
 int ALWrapper::init() {
 	Log::message("Loading \"%s\"...\n",LIBRARY_NAME);
 	handle = dlopen(LIBRARY_NAME,RTLD_LAZY | RTLD_GLOBAL);
-	if(handle == 0) handle = dlopen(LIBRARY_NAME,RTLD_LAZY);
-	if(handle == 0) {
+	if(handle == nullptr) handle = dlopen(LIBRARY_NAME,RTLD_LAZY);
+	if(handle == nullptr) {
 		const char *error = dlerror();
 		Log::error("ALWrapper::init(): can't load \"%s\" library\n%s\n",LIBRARY_NAME,(error) ? error : "");
 		return 0;
 	}
 	for(int i = 0; i < num_functions; i++) {
 		*functions[i].pointer = dlsym(handle,functions[i].name);
-		if(*functions[i].pointer == 0) {
+		if(*functions[i].pointer == nullptr) {
 			Log::warning("ALWrapper::init(): can't find \"%s\" function in \"%s\" library\n",functions[i].name,LIBRARY_NAME);
 		}
 	}
@@ -59,19 +59,19 @@ int ALWrapper::shutdown() {
 	if(handle) {
 		Log::message("Close \"%s\"\n",LIBRARY_NAME);
 		dlclose(handle);
-		handle = 0;
+		handle = nullptr;
 	}
 	return 1;
 }
 
 int ALWrapper::isLoaded() {
-	return handle != 0;
+	return handle != nullptr;
 }
 
 int ALWrapper::isComplete() {
-	if(handle == 0) return 0;
+	if(handle == nullptr) return 0;
 	for(int i = 0; i < num_functions; i++) {
-		if(functions[i].called && *functions[i].pointer == 0) return 0;
+		if(functions[i].called && *functions[i].pointer == nullptr) return 0;
 	}
 	return 1;
 }

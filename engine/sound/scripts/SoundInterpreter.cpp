@@ -19,7 +19,7 @@ namespace {
  * script error instead of a stale object.
  */
 Sound *get_sound() {
-	if(engine.sound == 0) Interpreter::error("engine.sound: sound is not initialized\n");
+	if(engine.sound == nullptr) Interpreter::error("engine.sound: sound is not initialized\n");
 	return engine.sound;
 }
 
@@ -44,7 +44,7 @@ int sound_save_settings(const char *name) { return get_sound()->saveSettings(nam
 ExternClassBase *get_node_class(Interpreter *interpreter) {
 	if(interpreter->is_extern_class("Node") == 0) {
 		Log::error("SoundInterpreter::init(): can't find \"Node\" class\n");
-		return 0;
+		return nullptr;
 	}
 	return interpreter->getExternClass("Node");
 }

@@ -19,7 +19,7 @@ class Interpreter;
 class VELMORA_API SoundInterpreter : public EngineInterpreterBase {
 	public:
 		explicit SoundInterpreter(EngineInterpreter *host);
-		virtual ~SoundInterpreter();
+		~SoundInterpreter() override;
 		
 		static void init(Interpreter *interpreter);
 };

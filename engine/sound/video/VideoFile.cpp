@@ -16,15 +16,15 @@ VideoFile::~VideoFile() {
 /*
  */
 VideoFile *VideoFile::load(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	if(strstr(name,".ogg") || strstr(name,".OGG") || strstr(name,".ogv") || strstr(name,".OGV")) {
 		VideoFileTheora *file = new VideoFileTheora();
 		if(file->load(name) == 0) {
 			delete file;
-			return NULL;
+			return nullptr;
 		}
 		return file;
 	}
 	Log::error("VideoFile::load(): unknown type of \"%s\" file\n",name);
-	return NULL;
+	return nullptr;
 }

@@ -27,7 +27,7 @@ enum {
 
 /*
  */
-VideoFileTheora::VideoFileTheora() : file(NULL), fps(0.0f), ifps(0.0f),
+VideoFileTheora::VideoFileTheora() : file(nullptr), fps(0.0f), ifps(0.0f),
 	sync_inited(0), stream_inited(0), info_inited(0), decoder_inited(0) {
 	memset(&sync,0,sizeof(sync));
 	memset(&page,0,sizeof(page));
@@ -42,7 +42,7 @@ VideoFileTheora::~VideoFileTheora() {
 	if(file) {
 		file->close();
 		delete file;
-		file = NULL;
+		file = nullptr;
 	}
 	shutdown_theora();
 }
@@ -53,14 +53,14 @@ int VideoFileTheora::load(const char *name) {
 	if(file) {
 		file->close();
 		delete file;
-		file = NULL;
+		file = nullptr;
 	}
 	shutdown_theora();
 	file = new File();
 	if(file->open(name,"rb") == 0) {
 		Log::error("VideoFileTheora::load(): can't open \"%s\" file\n",name);
 		delete file;
-		file = NULL;
+		file = nullptr;
 		return 0;
 	}
 	// the frames the header asks for are paid from what the file holds
@@ -69,7 +69,7 @@ int VideoFileTheora::load(const char *name) {
 	if(init_theora() == 0) {
 		file->close();
 		delete file;
-		file = NULL;
+		file = nullptr;
 		return 0;
 	}
 	return 1;
@@ -79,7 +79,7 @@ int VideoFileTheora::load(const char *name) {
  */
 int VideoFileTheora::read_data() {
 	char *buffer = ogg_sync_buffer(&sync,THEORA_READ_SIZE);
-	if(buffer == NULL) return 0;
+	if(buffer == nullptr) return 0;
 	int bytes = file->read(buffer,1,THEORA_READ_SIZE);
 	if(bytes < 0) bytes = 0;
 	ogg_sync_wrote(&sync,bytes);
@@ -210,7 +210,7 @@ float VideoFileTheora::getIFps() const {
 /*
  */
 int VideoFileTheora::setTime(float time) {
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	shutdown_theora();
 	if(file->seekSet(0) == 0) return 0;
 	if(init_theora() == 0) return 0;
@@ -258,7 +258,7 @@ int VideoFileTheora::read_frame(unsigned char *data,int rgb) {
 	int y_shift = (yuv.uv_height < yuv.y_height) ? 1 : 0;
 	int x = (int)info.offset_x;
 	int y = (int)info.offset_y;
-	if(yuv.y == NULL || yuv.u == NULL || yuv.v == NULL) return 1;
+	if(yuv.y == nullptr || yuv.u == nullptr || yuv.v == nullptr) return 1;
 	if(yuv.y_width < x + (int)info.frame_width || yuv.y_height < y + (int)info.frame_height) return 1;
 	if(yuv.uv_width < ((x + (int)info.frame_width + x_shift) >> x_shift)) return 1;
 	if(yuv.uv_height < ((y + (int)info.frame_height + y_shift) >> y_shift)) return 1;

@@ -20,23 +20,23 @@ class File;
 class VideoFileTheora : public VideoFile {
 	public:
 		VideoFileTheora();
-		virtual ~VideoFileTheora();
+		~VideoFileTheora() override;
 		
 		// 1 on success; 0 with the file released
 		int load(const char *name);
 		
-		virtual int getWidth() const;
-		virtual int getHeight() const;
+		int getWidth() const override;
+		int getHeight() const override;
 		
-		virtual float getFps() const;
-		virtual float getIFps() const;
+		float getFps() const override;
+		float getIFps() const override;
 		
-		virtual int setTime(float time);
-		virtual float getTime() const;
+		int setTime(float time) override;
+		float getTime() const override;
 		
-		virtual int readYUV(unsigned char *data);
-		virtual int readRGB(unsigned char *data);
-		virtual int drop();
+		int readYUV(unsigned char *data) override;
+		int readRGB(unsigned char *data) override;
+		int drop() override;
 		
 	private:
 		

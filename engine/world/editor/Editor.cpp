@@ -30,7 +30,7 @@ static ConsoleVariable<String> editor_script("editor_script","editor script file
 
 /*
  */
-Editor::Editor() : reload_flag(1), interpreter(0), player(0), prototype_depth(0), progress_total(0), progress_done(0) {
+Editor::Editor() : reload_flag(1), interpreter(nullptr), player(nullptr), prototype_depth(0), progress_total(0), progress_done(0) {
 	clear();
 	Console *console = engine.console;
 	if(console) {
@@ -82,7 +82,7 @@ const char *Editor::getNodeName(int index) const {
 }
 
 int Editor::findNode(const char *name) const {
-	if(name == 0) return -1;
+	if(name == nullptr) return -1;
 	for(int i = 0; i < nodes.size(); i++) {
 		if(strcmp(nodes[i]->getName(),name) == 0) return i;
 	}
@@ -93,7 +93,7 @@ Node *Editor::getNodeByName(const char *name) const {
 	int index = findNode(name);
 	if(index == -1) {
 		Log::error("Editor::getNodeByName(): can't find \"%s\" node\n",name ? name : "");
-		return 0;
+		return nullptr;
 	}
 	return nodes[index];
 }
@@ -173,7 +173,7 @@ int Editor::needReload() {
  */
 void Editor::clear() {
 	reload_flag = 1;
-	player = 0;
+	player = nullptr;
 	Vector<Node*> old = nodes;
 	nodes.clear();
 	registered.clear();
@@ -200,23 +200,23 @@ void Editor::register_layer(Node *node) {
 Node *Editor::load_tree(const char *func,const Xml *xml,int registered_tree,int register_layers) {
 	if(xml->getName() != "node") {
 		Log::error("Editor::%s(): bad node name \"%s\"\n",func,xml->getName().get());
-		return 0;
+		return nullptr;
 	}
 	if(xml->isArg("type") == 0) {
 		Log::error("Editor::%s(): can't find node type\n",func);
-		return 0;
+		return nullptr;
 	}
 	const char *type = xml->getArg("type").get();
 	// the factory names the unknown type too
 	Node *node = Node::createNode(type);
-	if(node == 0) {
+	if(node == nullptr) {
 		Log::error("Editor::%s(): unknown node type \"%s\"\n",func,type);
-		return 0;
+		return nullptr;
 	}
 	if(node->loadWorld(xml) == 0) {
 		Log::error("Editor::%s(): can't load \"%s\" node\n",func,node->getTypeName());
 		delete node;
-		return 0;
+		return nullptr;
 	}
 	if(registered_tree) {
 		append(node);
@@ -248,13 +248,13 @@ static int count_nodes(const Xml *xml) {
 void Editor::begin_progress(int total) {
 	progress_total = total;
 	progress_done = 0;
-	if(engine.splash == 0) return;
+	if(engine.splash == nullptr) return;
 	engine.setSplashEnabled(1);
 	engine.renderSplash(0);
 }
 
 void Editor::step_progress() {
-	if(engine.splash == 0 || progress_total <= 0) return;
+	if(engine.splash == nullptr || progress_total <= 0) return;
 	progress_done++;
 	engine.renderSplash((int)((long long)progress_done * 100 / progress_total));
 }
@@ -269,7 +269,7 @@ void Editor::end_progress() {
  */
 static void get_world_materials(Vector<Material*> &materials) {
 	MaterialManager *manager = engine.material_manager;
-	if(manager == 0) return;
+	if(manager == nullptr) return;
 	for(int i = 0; i < manager->getNumWorldLibraries(); i++) {
 		int library = manager->findLibrary(manager->getWorldLibraryName(i));
 		if(library == -1) continue;
@@ -310,7 +310,7 @@ int Editor::loadNodes(const Xml *xml,Vector<Node*> &list) {
 		const Xml *x = xml->getChild(i);
 		if(x->getName() != "node") continue;
 		Node *node = load_tree("load_node",x,0,1);
-		if(node == 0) return 0;
+		if(node == nullptr) return 0;
 		list.append(node);
 	}
 	return 1;
@@ -402,7 +402,7 @@ int Editor::saveNode(Xml *xml,const Node *node) {
 static int is_drawn(Object *object,int surface) {
 	if(object->isEnabled(surface) == 0 || object->isLodEnabled(surface) == 0) return 0;
 	Material *material = object->getMaterial(surface);
-	if(material == 0) return 0;
+	if(material == nullptr) return 0;
 	for(int pass = 4; pass <= 9; pass++) {
 		if(material->getShader(pass,object->getType())) return 1;
 	}
@@ -427,7 +427,7 @@ Node *Editor::getIntersection(const vec3 &p0,const vec3 &p1,const Vector<Node*> 
 	point = p1;
 	normal = vec3_zero;
 	surface = -1;
-	Node *ret = 0;
+	Node *ret = nullptr;
 	Vector<int> surfaces;
 	for(int i = 0; i < objects.size(); i++) {
 		Object *object = objects[i];
@@ -467,7 +467,7 @@ Node *Editor::getIntersection(const vec3 &p0,const vec3 &p1,const Vector<Node*> 
 	for(int i = 0; i < num; i++) {
 		vec3 size;
 		Node *node = const_cast<Node*>(visualizer->getHandler(i,size));
-		if(node == 0 || Node::isNode(node) == 0) continue;
+		if(node == nullptr || Node::isNode(node) == 0) continue;
 		const mat4 &iworld = node->getIWorldTransform();
 		BoundBox box(-size,size);
 		if(box.getIntersection(iworld * p0,iworld * point) == 0) continue;
@@ -526,7 +526,7 @@ int Editor::restoreState(const Stream &stream) {
 	begin_progress(num);
 	for(int i = 0; i < num; i++) {
 		int type = stream.readUChar();
-		if(type >= Node::NUM_NODES || Node::creators[type] == 0) {
+		if(type >= Node::NUM_NODES || Node::creators[type] == nullptr) {
 			Log::error("Editor::restoreState(): unknown node type %d\n",type);
 			end_progress();
 			clear();
@@ -574,7 +574,7 @@ void Editor::addReference(const void *ptr,int index) {
 
 Body *Editor::getBodyInstance(int instance) const {
 	Map<int,Body*>::Iterator it = body_instances.find(instance);
-	return (it != body_instances.end()) ? it->data : 0;
+	return (it != body_instances.end()) ? it->data : nullptr;
 }
 
 void Editor::addBodyInstance(int instance,Body *body) {
@@ -596,7 +596,7 @@ void Editor::clearBuffers() {
 /*
  */
 int Editor::runFunction(const char *name) {
-	if(interpreter == 0) return 1;
+	if(interpreter == nullptr) return 1;
 	return interpreter->runFunction(name,1) != 0;
 }
 
@@ -614,10 +614,10 @@ void Editor::update() {
 }
 
 void Editor::shutdown() {
-	if(interpreter == 0) return;
+	if(interpreter == nullptr) return;
 	if(interpreter->runFunction("shutdown",1) == 0) Log::error("Editor::shutdown(): editor shutdown function return 0\n");
 	delete interpreter;
-	interpreter = 0;
+	interpreter = nullptr;
 }
 
 /*
@@ -647,13 +647,13 @@ void Editor::editor_load() {
 	if(ok == 0) {
 		if(engine.engine) engine.engine->dialogError("Can't load editor");
 		delete interpreter;
-		interpreter = 0;
+		interpreter = nullptr;
 	}
 	if(app) app->startFps();
 }
 
 void Editor::editor_quit() {
-	if(interpreter == 0) {
+	if(interpreter == nullptr) {
 		Log::warning("Editor::editor_quit(): editor is not loaded\n");
 		return;
 	}
@@ -661,7 +661,7 @@ void Editor::editor_quit() {
 	if(app) app->stopFps();
 	if(interpreter->runFunction("shutdown",1) == 0) Log::error("Editor::editor_quit(): editor shutdown function return 0\n");
 	delete interpreter;
-	interpreter = 0;
+	interpreter = nullptr;
 	if(app) app->startFps();
 }
 
@@ -671,17 +671,17 @@ void Editor::editor_reload() {
 }
 
 void Editor::editor_analyze(int argc,char **argv) {
-	if(interpreter == 0) {
+	if(interpreter == nullptr) {
 		Log::warning("Editor::editor_analyze(): editor is not loaded\n");
 		return;
 	}
-	interpreter->analyze((argc > 1) ? argv[1] : NULL);
+	interpreter->analyze((argc > 1) ? argv[1] : nullptr);
 }
 
 void Editor::editor_disassemble(int argc,char **argv) {
-	if(interpreter == 0) {
+	if(interpreter == nullptr) {
 		Log::warning("Editor::editor_disassemble(): editor is not loaded\n");
 		return;
 	}
-	interpreter->disassemble((argc > 1) ? argv[1] : NULL);
+	interpreter->disassemble((argc > 1) ? argv[1] : nullptr);
 }

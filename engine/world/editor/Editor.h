@@ -90,7 +90,7 @@ class VELMORA_API Editor {
 		void clearBuffers();
 		
 		// the editor script
-		int isLoaded() const { return interpreter != 0; }
+		int isLoaded() const { return interpreter != nullptr; }
 		EngineInterpreter *getInterpreter() const { return interpreter; }
 		// runs an editor script function; a missing one counts as success
 		int runFunction(const char *name);

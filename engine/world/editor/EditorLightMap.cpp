@@ -49,7 +49,7 @@ vec3 pixel_color(const Image &image,const Image::Pixel &p) {
  * it is sampled as 8-bit colour.
  */
 Image *load_light_image(const char *name,int type) {
-	if(name == NULL || name[0] == '\0') return NULL;
+	if(name == nullptr || name[0] == '\0') return nullptr;
 	Image *image = new Image();
 	int ok = image->load(name);
 	if(ok && image->isCombinedFormat()) ok = image->decombine();
@@ -57,7 +57,7 @@ Image *load_light_image(const char *name,int type) {
 	if(ok && image->getFormat() != IMAGE_FORMAT_RGBA8) ok = image->convertToFormat(IMAGE_FORMAT_RGBA8);
 	if(ok == 0 || image->getType() != type) {
 		delete image;
-		return NULL;
+		return nullptr;
 	}
 	return image;
 }
@@ -79,7 +79,7 @@ void set_vertex(EditorLightMapRender::Vertex &v,int size,const vec3 &position,co
 
 EditorLightMapRender::Light::Light() : type(0), shadow(0), color(0.0f), position(0.0f),
 	axis_x(1.0f,0.0f,0.0f), axis_y(0.0f,1.0f,0.0f), axis_z(0.0f,0.0f,1.0f), iradius(1.0f),
-	power(1.0f), shadow_ambient(0.0f), shadow_position(0.0f), shadow_range(1.0f), image(NULL) {
+	power(1.0f), shadow_ambient(0.0f), shadow_position(0.0f), shadow_range(1.0f), image(nullptr) {
 	
 }
 
@@ -104,9 +104,9 @@ float EditorLightMapRender::get_attenuation(const vec3 *axes,const vec3 &d,const
 }
 
 int EditorLightMapRender::get_intersection(const vec3 &p0,const vec3 &p1) const {
-	if(engine.world == NULL) return 0;
+	if(engine.world == nullptr) return 0;
 	int surface = -1;
-	return (engine.world->getIntersection(p0,p1,-1,surface) != NULL);
+	return (engine.world->getIntersection(p0,p1,-1,surface) != nullptr);
 }
 
 float EditorLightMapRender::get_shadow(const vec3 &point,const vec3 &light,const vec3 &e1,const vec3 &e2,const float *ds,const float *dt) const {
@@ -206,7 +206,7 @@ EditorLightMap::~EditorLightMap() {
 }
 
 int EditorLightMap::render(Object *object,const Vector<int> &surfaces,int size,Image &image) {
-	if(object == NULL) {
+	if(object == nullptr) {
 		Log::error("EditorLightMap::render(): object is NULL\n");
 		return 0;
 	}
@@ -216,9 +216,9 @@ int EditorLightMap::render(Object *object,const Vector<int> &surfaces,int size,I
 	}
 	
 	// refuse surfaces the mesh does not have before anything is drawn
-	Mesh *mesh = NULL;
-	MeshDynamic *dynamic = NULL;
-	ObjectMeshDynamic *dynamic_object = NULL;
+	Mesh *mesh = nullptr;
+	MeshDynamic *dynamic = nullptr;
+	ObjectMeshDynamic *dynamic_object = nullptr;
 	if(object->getType() == Node::OBJECT_MESH) {
 		mesh = static_cast<ObjectMesh*>(object)->getMesh();
 		int num_surfaces = (mesh) ? mesh->getNumSurfaces() : 0;

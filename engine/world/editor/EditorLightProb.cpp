@@ -20,7 +20,7 @@ EditorLightProb::~EditorLightProb() {
 }
 
 int EditorLightProb::render(LightProb *light,float znear,float zfar,int size) {
-	if(light == NULL) {
+	if(light == nullptr) {
 		Log::error("EditorLightProb::render(): light is NULL\n");
 		return 0;
 	}
@@ -32,7 +32,7 @@ int EditorLightProb::render(LightProb *light,float znear,float zfar,int size) {
 		Log::error("EditorLightProb::render(): bad clipping distances %g %g\n",znear,zfar);
 		return 0;
 	}
-	if(engine.render == NULL) {
+	if(engine.render == nullptr) {
 		Log::error("EditorLightProb::render(): render is not initialized\n");
 		return 0;
 	}
@@ -44,7 +44,7 @@ int EditorLightProb::render(LightProb *light,float znear,float zfar,int size) {
 	Image cube;
 	for(int i = 0; i < 6; i++) {
 		mat4 modelview = cubeTransform(i) * translate(-position);
-		engine.render->renderImage(projection,modelview,face,size,size,NULL,1);
+		engine.render->renderImage(projection,modelview,face,size,size,nullptr,1);
 		if(face.isLoaded() == 0 || face.getType() != IMAGE_2D || face.getWidth() != size || face.getHeight() != size) {
 			Log::error("EditorLightProb::render(): can't render %d face\n",i);
 			return 0;
@@ -61,7 +61,7 @@ int EditorLightProb::render(LightProb *light,float znear,float zfar,int size) {
 		}
 		unsigned char *dest = cube.getPixelsCube(i,0);
 		const unsigned char *src = face.getPixels2D(0);
-		if(dest == NULL || src == NULL) {
+		if(dest == nullptr || src == nullptr) {
 			Log::error("EditorLightProb::render(): can't copy %d face\n",i);
 			return 0;
 		}

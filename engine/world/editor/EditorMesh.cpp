@@ -25,7 +25,7 @@ namespace {
 
 void add_static(Mesh &mesh,ObjectMesh *object) {
 	Mesh *source = object->getMesh();
-	if(source == NULL) return;
+	if(source == nullptr) return;
 	// the file may hold fewer surfaces than the object's header said
 	int num_surfaces = object->getNumSurfaces();
 	if(num_surfaces > source->getNumSurfaces()) num_surfaces = source->getNumSurfaces();
@@ -38,7 +38,7 @@ void add_static(Mesh &mesh,ObjectMesh *object) {
 
 void add_skinned(Mesh &mesh,ObjectMeshSkinned *object) {
 	MeshSkinned *source = object->getMesh();
-	if(source == NULL) return;
+	if(source == nullptr) return;
 	int num_surfaces = object->getNumSurfaces();
 	if(num_surfaces > source->getNumSurfaces()) num_surfaces = source->getNumSurfaces();
 	for(int j = 0; j < num_surfaces; j++) {
@@ -67,7 +67,7 @@ void add_skinned(Mesh &mesh,ObjectMeshSkinned *object) {
 void add_dynamic(Mesh &mesh,ObjectMeshDynamic *object) {
 	if(object->getNumSurfaces() < 1 || object->isEnabled(0) == 0) return;
 	MeshDynamic *source = object->getMesh();
-	if(source == NULL) return;
+	if(source == nullptr) return;
 	const ObjectMeshDynamic::RenderVertex *vertices = object->getVertexArray();
 	int num_vertex = object->getNumVertex();
 	const unsigned short *indices = source->getIndices();
@@ -96,7 +96,7 @@ int EditorMesh::save(const char *name,const Vector<Node*> &nodes) {
 	Mesh mesh;
 	for(int i = 0; i < nodes.size(); i++) {
 		Node *node = nodes[i];
-		if(node == NULL || node->isEnabled() == 0) continue;
+		if(node == nullptr || node->isEnabled() == 0) continue;
 		switch(node->getType()) {
 			case Node::OBJECT_MESH: add_static(mesh,static_cast<ObjectMesh*>(node)); break;
 			case Node::OBJECT_MESH_SKINNED: add_skinned(mesh,static_cast<ObjectMeshSkinned*>(node)); break;
@@ -107,9 +107,9 @@ int EditorMesh::save(const char *name,const Vector<Node*> &nodes) {
 }
 
 Object *EditorMesh::load(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	if(strstr(name,".mesh") || strstr(name,".MESH")) return new ObjectMesh(name);
 	if(strstr(name,".smesh") || strstr(name,".SMESH")) return new ObjectMeshSkinned(name);
 	Log::error("EditorMesh::load(): unknown type of \"%s\" file\n",name);
-	return NULL;
+	return nullptr;
 }

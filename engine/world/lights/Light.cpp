@@ -25,7 +25,7 @@ static inline float positive(float v) {
 
 /*
  */
-Light::Light(int type) : Node(type), render_distance(0.0f), color_texture(0), depth_texture(0) {
+Light::Light(int type) : Node(type), render_distance(0.0f), color_texture(nullptr), depth_texture(nullptr) {
 	setLightMask(-1);
 	setReflectionMask(-1);
 	setDeferred(0);
@@ -119,7 +119,7 @@ void Light::renderHandler() {
 
 void Light::renderVisualizer() {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0 || shadow == 0) return;
+	if(visualizer == nullptr || shadow == 0) return;
 	const mat4 &m = getWorldTransform();
 	vec3 p;
 	mul(p,m,shadow_offset);
@@ -131,7 +131,7 @@ void Light::renderVisualizer() {
 }
 
 Node *Light::clone() const {
-	return 0;
+	return nullptr;
 }
 
 Light *Light::copy(Light *light) const {
@@ -162,7 +162,7 @@ Light *Light::copy(Light *light) const {
 	return light;
 }
 
-Texture *Light::getImageTexture() const { return 0; }
+Texture *Light::getImageTexture() const { return nullptr; }
 void Light::setColorTexture(Texture *texture) { color_texture = texture; }
 Texture *Light::getColorTexture() const { return color_texture; }
 void Light::setDepthTexture(Texture *texture) { depth_texture = texture; }
@@ -185,7 +185,7 @@ static int differs(const float *a,float b,int count) {
 
 int Light::loadWorld(const Xml *xml) {
 	const Xml *x;
-	#define LIGHT_CHILD(NAME) ((x = (xml->isChild(NAME) ? xml->getChild(NAME) : 0)) != 0)
+	#define LIGHT_CHILD(NAME) ((x = (xml->isChild(NAME) ? xml->getChild(NAME) : nullptr)) != nullptr)
 	if(LIGHT_CHILD("light_mask")) setLightMask(x->getIntData());
 	if(LIGHT_CHILD("reflection_mask")) setReflectionMask(x->getIntData());
 	if(LIGHT_CHILD("deferred")) setDeferred(x->getBoolData());

@@ -22,7 +22,7 @@ class VELMORA_API Light : public Node {
 	public:
 		
 		explicit Light(int type);
-		virtual ~Light();
+		~Light() override;
 		
 		void setLightMask(int mask) { light_mask = mask; }
 		int getLightMask() const { return light_mask; }
@@ -80,19 +80,19 @@ class VELMORA_API Light : public Node {
 		float getRenderSpecularScale(float distance) const;
 		float getRenderShadowAmbient(float distance) const;
 		
-		virtual float getMinDistance() const;
-		virtual float getMaxDistance() const;
+		float getMinDistance() const override;
+		float getMaxDistance() const override;
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual Node *clone() const;
+		Node *clone() const override;
 		Light *copy(Light *light) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		virtual Texture *getImageTexture() const;
 		virtual void setColorTexture(Texture *texture);
@@ -102,7 +102,7 @@ class VELMORA_API Light : public Node {
 		
 	protected:
 		
-		virtual void update_position();
+		void update_position() override;
 		
 	private:
 		

@@ -42,15 +42,15 @@ void LightOmni::setRadius(const vec3 &r) {
  */
 void LightOmni::setImageTextureName(const char *name) {
 	image_texture_name = (name) ? name : "";
-	if(image_texture_name.size() == 0 || engine.render_manager == 0) image_texture = RenderManagedPtr<Texture>();
+	if(image_texture_name.size() == 0 || engine.render_manager == nullptr) image_texture = RenderManagedPtr<Texture>();
 	else image_texture = engine.render_manager->createTexture(image_texture_name.get(),IMAGE_TEXTURE_FLAGS);
 }
 
 Texture *LightOmni::getImageTexture() const {
-	Texture *texture = (engine.render_manager) ? image_texture.get() : 0;
+	Texture *texture = (engine.render_manager) ? image_texture.get() : nullptr;
 	// a missing file leaves a 2D placeholder: the light shines white, not black
-	if(texture && texture->getType() != TEXTURE_CUBE) texture = 0;
-	if(texture == 0 && engine.render) texture = engine.render->getWhiteCubeTexture();
+	if(texture && texture->getType() != TEXTURE_CUBE) texture = nullptr;
+	if(texture == nullptr && engine.render) texture = engine.render->getWhiteCubeTexture();
 	return texture;
 }
 

@@ -19,28 +19,28 @@ class VELMORA_API LightOmni : public Light {
 		
 		LightOmni();
 		LightOmni(const vec4 &color,const vec3 &radius,const char *name);
-		virtual ~LightOmni();
+		~LightOmni() override;
 		
 		void setRadius(const vec3 &radius);
 		const vec3 &getRadius() const { return radius; }
 		void setImageTextureName(const char *name);
 		const char *getImageTextureName() const { return image_texture_name.get(); }
 		// the image, or the renderer's white cube
-		virtual Texture *getImageTexture() const;
+		Texture *getImageTexture() const override;
 		void setShadowMask(int mask) { shadow_mask = mask; }
 		int getShadowMask() const { return shadow_mask; }
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
-		virtual void renderVisualizer();
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+		void renderVisualizer() override;
 		
-		virtual LightOmni *clone() const;
+		LightOmni *clone() const override;
 		LightOmni *copy(LightOmni *light) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		vec3 radius;

@@ -18,7 +18,7 @@ class VELMORA_API LightProb : public Light {
 		
 		LightProb();
 		LightProb(const vec4 &color,const vec3 &radius);
-		virtual ~LightProb();
+		~LightProb() override;
 		
 		void setRadius(const vec3 &radius);
 		const vec3 &getRadius() const { return radius; }
@@ -36,17 +36,17 @@ class VELMORA_API LightProb : public Light {
 		// the basis value of coefficient k for a unit direction
 		static float getBasis(int k,const vec3 &direction);
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
-		virtual void renderVisualizer();
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+		void renderVisualizer() override;
 		
-		virtual LightProb *clone() const;
+		LightProb *clone() const override;
 		LightProb *copy(LightProb *light) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		vec3 radius;

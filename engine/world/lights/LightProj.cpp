@@ -61,13 +61,13 @@ void LightProj::update_shape() {
 
 void LightProj::setImageTextureName(const char *name) {
 	image_texture_name = (name) ? name : "";
-	if(image_texture_name.size() == 0 || engine.render_manager == 0) image_texture = RenderManagedPtr<Texture>();
+	if(image_texture_name.size() == 0 || engine.render_manager == nullptr) image_texture = RenderManagedPtr<Texture>();
 	else image_texture = engine.render_manager->createTexture(image_texture_name.get(),IMAGE_TEXTURE_FLAGS);
 }
 
 Texture *LightProj::getImageTexture() const {
-	Texture *texture = (engine.render_manager) ? image_texture.get() : 0;
-	if(texture == 0 && engine.render) texture = engine.render->getWhite2DTexture();
+	Texture *texture = (engine.render_manager) ? image_texture.get() : nullptr;
+	if(texture == nullptr && engine.render) texture = engine.render->getWhite2DTexture();
 	return texture;
 }
 

@@ -20,7 +20,7 @@ class VELMORA_API LightProj : public Light {
 		
 		LightProj();
 		LightProj(const vec4 &color,float radius,float fov,const char *name);
-		virtual ~LightProj();
+		~LightProj() override;
 		
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
@@ -33,19 +33,19 @@ class VELMORA_API LightProj : public Light {
 		void setImageTextureName(const char *name);
 		const char *getImageTextureName() const { return image_texture_name.get(); }
 		// the image, or the renderer's white 2D texture
-		virtual Texture *getImageTexture() const;
+		Texture *getImageTexture() const override;
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
-		virtual void renderVisualizer();
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+		void renderVisualizer() override;
 		
-		virtual LightProj *clone() const;
+		LightProj *clone() const override;
 		LightProj *copy(LightProj *light) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		void update_shape();

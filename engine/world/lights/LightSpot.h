@@ -13,22 +13,22 @@ class VELMORA_API LightSpot : public Light {
 	public:
 		LightSpot();
 		LightSpot(const vec4 &color,float radius);
-		virtual ~LightSpot();
+		~LightSpot() override;
 		
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
 		
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
-		virtual void renderVisualizer();
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+		void renderVisualizer() override;
 		
-		virtual LightSpot *clone() const;
+		LightSpot *clone() const override;
 		LightSpot *copy(LightSpot *light) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		float radius;

@@ -69,7 +69,7 @@ static vec3 normalize_guarded(const vec3 &v) {
  */
 void LightWorld::updateMatrices() {
 	Render *render = engine.render;
-	if(render == 0 || render->getRenderer() == 0) return;
+	if(render == nullptr || render->getRenderer() == nullptr) return;
 	RenderRenderer *renderer = render->getRenderer();
 	const mat4 &p = renderer->getProjection();
 	float a = p.mat[10];

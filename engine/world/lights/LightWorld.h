@@ -18,7 +18,7 @@ class VELMORA_API LightWorld : public Light {
 		
 		LightWorld();
 		explicit LightWorld(const vec4 &color);
-		virtual ~LightWorld();
+		~LightWorld() override;
 		
 		void setScattering(int s) { scattering = s; }
 		int getScattering() const { return scattering; }
@@ -38,21 +38,21 @@ class VELMORA_API LightWorld : public Light {
 		// camera-to-world matrix, shadow distance and world shadow map size
 		void updateMatrices(float znear,float zfar,const mat4 &projection,const mat4 &imodelview,float shadow_distance,int shadow_size);
 		
-		virtual int isWorldBounds() const { return 1; }
-		virtual const BoundBox &getBoundBox() const { return bound_box; }
-		virtual const BoundSphere &getBoundSphere() const { return bound_sphere; }
-		virtual void renderVisualizer();
+		int isWorldBounds() const override { return 1; }
+		const BoundBox &getBoundBox() const override { return bound_box; }
+		const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+		void renderVisualizer() override;
 		
-		virtual LightWorld *clone() const;
+		LightWorld *clone() const override;
 		LightWorld *copy(LightWorld *light) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
-		virtual void update_position();
+		void update_position() override;
 		
 	private:
 		void init();

@@ -40,7 +40,7 @@ const quat identity_quat = make_quat(0.0f,0.0f,0.0f,1.0f);
 const vec3 unit_vec3(1.0f,1.0f,1.0f);
 
 inline int has_spline_extension(const char *name) {
-	return (strstr(name,".spline") != NULL || strstr(name,".SPLINE") != NULL);
+	return (strstr(name,".spline") != nullptr || strstr(name,".SPLINE") != nullptr);
 }
 
 inline unsigned short quantize(float q) {
@@ -285,7 +285,7 @@ vec3 Spline::getLinearVelocity(float time,int loop) const {
 /*
  */
 int Spline::save(const char *name) {
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	if(has_spline_extension(name)) return save_spline(name);
 	Log::error("Spline::save(): unknown format of \"%s\" file\n",name);
 	return 0;
@@ -293,7 +293,7 @@ int Spline::save(const char *name) {
 
 int Spline::load(const char *name) {
 	clear();
-	if(name == NULL) name = "";
+	if(name == nullptr) name = "";
 	if(has_spline_extension(name)) return load_spline(name);
 	Log::error("Spline::load(): unknown format of \"%s\" file\n",name);
 	return 0;

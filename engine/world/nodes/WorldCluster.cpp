@@ -133,7 +133,7 @@ void WorldCluster::add_position(int reference,const char *name,const mat4 &trans
 	p.bound_sphere = node->getWorldBoundSphere();
 	p.bound_sphere.setTransform(transform);
 	p.distance = 0.0f;
-	p.node = 0;
+	p.node = nullptr;
 	positions.append(p);
 }
 
@@ -145,8 +145,8 @@ void WorldCluster::delete_hierarchy(Node *node) {
 
 void WorldCluster::give_back(ClusterReference &reference,ClusterPosition &position) {
 	Node *node = position.node;
-	position.node = 0;
-	if(node == 0) return;
+	position.node = nullptr;
+	if(node == nullptr) return;
 	reference.pool.append(node);
 	node->setEnabled(0);
 }
@@ -166,11 +166,11 @@ void WorldCluster::clear_references() {
 		r.pool.clear();
 		r.spawned.clear();
 		delete r.node;
-		r.node = 0;
+		r.node = nullptr;
 	}
 	for(int i = 0; i < positions.size(); i++) {
 		if(positions[i].node) delete_hierarchy(positions[i].node);
-		positions[i].node = 0;
+		positions[i].node = nullptr;
 	}
 	references.clear();
 	positions.clear();
@@ -245,7 +245,7 @@ void WorldCluster::create_nodes() {
 			else tree[task->parent].left = index;
 		}
 		
-		Task *sides[2] = { 0, 0 };
+		Task *sides[2] = { nullptr, nullptr };
 		if(items.size() > LEAF_SIZE) {
 			mean *= 1.0f / (float)items.size();
 			vec3 extent = box.getMax() - box.getMin();
@@ -261,7 +261,7 @@ void WorldCluster::create_nodes() {
 			if(sides[0]->items.size() == 0 || sides[1]->items.size() == 0) {
 				delete sides[0];
 				delete sides[1];
-				sides[0] = sides[1] = 0;
+				sides[0] = sides[1] = nullptr;
 			}
 		}
 		if(sides[0]) {
@@ -399,7 +399,7 @@ void WorldCluster::spawnNodes(const BoundFrustum &frustum,const vec3 &camera,flo
 		if(p.node || is_visible(p,p.distance) == 0) continue;
 		ClusterReference &r = references[p.reference];
 		Node *source = r.node->getNode();
-		if(source == 0) continue;
+		if(source == nullptr) continue;
 		Node *node;
 		if(r.pool.size()) {
 			node = r.pool[r.pool.size() - 1];
@@ -407,7 +407,7 @@ void WorldCluster::spawnNodes(const BoundFrustum &frustum,const vec3 &camera,flo
 		} else {
 			if(engine.editor) engine.editor->clearBuffers();
 			node = source->clone();
-			if(node == 0) continue;
+			if(node == nullptr) continue;
 		}
 		r.spawned.append(index);
 		p.node = node;
@@ -473,7 +473,7 @@ void WorldCluster::createNodes() {
 	for(int i = 0; i < getNumChilds(); i++) {
 		Node *child = getChild(i);
 		if(child->isEnabled() == 0 || child->getType() != NODE_REFERENCE) continue;
-		if(editor == 0 || editor->isNode(child) == 0) continue;
+		if(editor == nullptr || editor->isNode(child) == 0) continue;
 		NodeReference *node = static_cast<NodeReference*>(child);
 		String name = node->getNodeName();
 		int reference;
@@ -487,7 +487,7 @@ void WorldCluster::createNodes() {
 			editor->clearBuffers();
 			r.node = node->clone();
 			r.node->setEnabled(0);
-			r.node->setWorldParent(0);
+			r.node->setWorldParent(nullptr);
 			r.node->setWorldTransform(mat4_identity);
 			references.append(r);
 		}
@@ -501,7 +501,7 @@ void WorldCluster::createNodes() {
 		p.bound_sphere = child->getWorldBoundSphere();
 		p.bound_sphere.setTransform(iworld_transform);
 		p.distance = 0.0f;
-		p.node = 0;
+		p.node = nullptr;
 		positions.append(p);
 		taken.append(child);
 	}
@@ -558,7 +558,7 @@ WorldCluster *WorldCluster::copy(WorldCluster *cluster) const {
 			ClusterPosition p = positions[i];
 			p.frame = -1;
 			p.distance = 0.0f;
-			p.node = 0;
+			p.node = nullptr;
 			cluster->positions.append(p);
 		}
 		cluster->tree = tree;
@@ -636,8 +636,8 @@ int WorldCluster::saveState(const Stream &stream) const {
 		stream.writeInt(frame - p.frame);
 		stream.writeString(p.name.get());
 		stream.writeFloatArray(p.transform.mat,16);
-		stream.writeUChar(p.node != 0);
-		if(p.node == 0) continue;
+		stream.writeUChar(p.node != nullptr);
+		if(p.node == nullptr) continue;
 		Vector<Node*> nodes;
 		p.node->getHierarchy(nodes);
 		stream.writeInt(nodes.size());
@@ -706,16 +706,16 @@ int WorldCluster::restoreState(const Stream &stream) {
 			for(int j = 0; j < num_nodes; j++) {
 				unsigned char type = 0;
 				if(stream.read(&type,1,1) != 1) throw "can't read data\n";
-				Node *node = (type < NUM_NODES) ? Node::createNode(type) : 0;
-				if(node == 0) {
+				Node *node = (type < NUM_NODES) ? Node::createNode(type) : nullptr;
+				if(node == nullptr) {
 					Log::error("WorldCluster::restoreState(): unknown node type %d\n",type);
-					throw (const char*)0;
+					throw (const char*)nullptr;
 				}
 				made.append(node);
 				if(j == 0) positions[i].node = node;
 				if(node->restoreState(stream) == 0) {
 					Log::error("WorldCluster::restoreState(): can't restore \"%s\" node\n",node->getTypeName());
-					throw (const char*)0;
+					throw (const char*)nullptr;
 				}
 			}
 		}
@@ -746,7 +746,7 @@ int WorldCluster::restoreState(const Stream &stream) {
 			if(num > num_positions) throw "bad number of spawned positions\n";
 			for(int j = 0; j < num; j++) {
 				int index = read_int(stream);
-				if(index < 0 || index >= num_positions || listed[index] || positions[index].node == 0 || positions[index].reference != i) throw "bad spawned position\n";
+				if(index < 0 || index >= num_positions || listed[index] || positions[index].node == nullptr || positions[index].reference != i) throw "bad spawned position\n";
 				listed[index] = 1;
 				r.spawned.append(index);
 			}
@@ -757,7 +757,7 @@ int WorldCluster::restoreState(const Stream &stream) {
 		}
 	} catch(const char *message) {
 		if(message) Log::error("WorldCluster::restoreState(): %s",message);
-		for(int i = 0; i < positions.size(); i++) positions[i].node = 0;
+		for(int i = 0; i < positions.size(); i++) positions[i].node = nullptr;
 		for(int i = 0; i < made.size(); i++) delete made[i];
 		clear_references();
 		update_bounds();

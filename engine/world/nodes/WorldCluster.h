@@ -32,7 +32,7 @@ class VELMORA_API WorldCluster : public Node {
 		enum { RELEASE_FRAMES = 128 };
 		
 		WorldCluster();
-		virtual ~WorldCluster();
+		~WorldCluster() override;
 		
 		// the three distances give every live copy back
 		void setRadius(float radius);
@@ -66,21 +66,21 @@ class VELMORA_API WorldCluster : public Node {
 		Node *getPositionNode(int index) const { return positions[index].node; }
 		int getNumTreeNodes() const { return tree.size(); }
 		
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual WorldCluster *clone() const;
+		WorldCluster *clone() const override;
 		WorldCluster *copy(WorldCluster *cluster) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	protected:
 		
-		virtual void update_enabled();
-		virtual void update_transform();
+		void update_enabled() override;
+		void update_transform() override;
 		
 	private:
 		

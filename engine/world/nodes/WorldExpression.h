@@ -19,7 +19,7 @@ class VELMORA_API WorldExpression : public Node {
 		
 		WorldExpression();
 		explicit WorldExpression(const char *expression);
-		virtual ~WorldExpression();
+		~WorldExpression() override;
 		
 		// non-zero when a compiled expression is registered
 		int setExpression(const char *expression);
@@ -29,18 +29,18 @@ class VELMORA_API WorldExpression : public Node {
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
 		
-		virtual void update(float ifps);
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual void renderVisualizer();
+		void update(float ifps) override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		void renderVisualizer() override;
 		
-		virtual WorldExpression *clone() const;
+		WorldExpression *clone() const override;
 		WorldExpression *copy(WorldExpression *node) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		

@@ -19,7 +19,7 @@ class VELMORA_API WorldOccluder : public Node {
 		
 		WorldOccluder();
 		explicit WorldOccluder(const vec3 &size);
-		virtual ~WorldOccluder();
+		~WorldOccluder() override;
 		
 		void setSize(const vec3 &size);
 		const vec3 &getSize() const { return size; }
@@ -33,26 +33,26 @@ class VELMORA_API WorldOccluder : public Node {
 		using Node::update;
 		void update(const vec3 &camera,vec3 *vertex,int &num_vertex,unsigned short *indices,int &num_indices) const;
 		
-		virtual int isWorldBounds() const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual WorldOccluder *clone() const;
+		WorldOccluder *clone() const override;
 		WorldOccluder *copy(WorldOccluder *occluder) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		void update_bounds();
 		
 	protected:
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

@@ -75,7 +75,7 @@ int WorldOccluderMesh::load(const char *name) {
 	vertex.clear();
 	indices.clear();
 	Mesh mesh;
-	if(name == 0 || mesh.load(name) == 0) {
+	if(name == nullptr || mesh.load(name) == 0) {
 		Log::error("WorldOccluderMesh::load(): can't load \"%s\" file\n",name ? name : "");
 		update_bounds();
 		return 0;
@@ -120,7 +120,7 @@ int WorldOccluderMesh::save(const char *name) const {
 	}
 	Mesh mesh;
 	mesh.addTriangleSurface("occluder",list.get(),list.size(),1);
-	if(name == 0 || mesh.save(name) == 0) {
+	if(name == nullptr || mesh.save(name) == 0) {
 		Log::error("WorldOccluderMesh::save(): can't save \"%s\" file\n",name ? name : "");
 		return 0;
 	}
@@ -149,7 +149,7 @@ void WorldOccluderMesh::renderHandler() {
 
 void WorldOccluderMesh::renderVisualizer() {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0) return;
+	if(visualizer == nullptr) return;
 	vec4 color(1.0f,0.0f,0.0f,0.25f);
 	const mat4 &m = getWorldTransform();
 	for(int i = 0; i + 2 < indices.size(); i += 3) {

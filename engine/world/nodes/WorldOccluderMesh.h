@@ -23,7 +23,7 @@ class VELMORA_API WorldOccluderMesh : public Node {
 		
 		WorldOccluderMesh();
 		explicit WorldOccluderMesh(const char *name);
-		virtual ~WorldOccluderMesh();
+		~WorldOccluderMesh() override;
 		
 		int load(const char *name);
 		int save(const char *name) const;
@@ -36,19 +36,19 @@ class VELMORA_API WorldOccluderMesh : public Node {
 		int getNumIndices() const { return indices.size(); }
 		const unsigned short *getIndices() const { return indices.get(); }
 		
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual WorldOccluderMesh *clone() const;
+		WorldOccluderMesh *clone() const override;
 		WorldOccluderMesh *copy(WorldOccluderMesh *occluder) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		void update_bounds();
 		

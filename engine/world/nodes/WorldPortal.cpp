@@ -82,7 +82,7 @@ void WorldPortal::update_position() {
 	}
 	for(int i = 0; i < candidates.size(); i++) {
 		WorldSector *sector = dynamic_cast<WorldSector*>(candidates[i]);
-		if(sector == 0) continue;
+		if(sector == nullptr) continue;
 		int index = -1;
 		for(int j = 0; j < sectors.size() && index == -1; j++) {
 			if(sectors[j] == sector) index = j;
@@ -119,7 +119,7 @@ void WorldPortal::renderHandler() {
 
 void WorldPortal::renderVisualizer() {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0) return;
+	if(visualizer == nullptr) return;
 	vec4 color;
 	if(sectors.size() == 0) color = vec4(0.5f,0.5f,0.0f,0.25f);
 	else if(sectors.size() == 1) color = vec4(1.0f,1.0f,0.0f,0.25f);

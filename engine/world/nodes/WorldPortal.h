@@ -21,7 +21,7 @@ class VELMORA_API WorldPortal : public Node {
 		
 		WorldPortal();
 		WorldPortal(float width,float height);
-		virtual ~WorldPortal();
+		~WorldPortal() override;
 		
 		void setSize(float width,float height);
 		float getWidth() const { return width; }
@@ -35,27 +35,27 @@ class VELMORA_API WorldPortal : public Node {
 		void addWorldSector(WorldSector *sector);
 		void removeWorldSector(WorldSector *sector);
 		
-		virtual int isWorldBounds() const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual WorldPortal *clone() const;
+		WorldPortal *clone() const override;
 		WorldPortal *copy(WorldPortal *portal) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		void update_bounds();
-		virtual void update_position();
+		void update_position() override;
 		
 	protected:
 		
-		virtual void update_transform();
+		void update_transform() override;
 		
 	private:
 		

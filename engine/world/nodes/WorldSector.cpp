@@ -60,14 +60,14 @@ WorldSector::WorldSector(const vec3 &s) : Node(WORLD_SECTOR), size(0.0f), tolera
 
 WorldSector::~WorldSector() {
 	for(int i = 0; i < nodes.size(); i++) {
-		if(nodes[i]->sector == this) nodes[i]->sector = 0;
+		if(nodes[i]->sector == this) nodes[i]->sector = nullptr;
 	}
 	// the portal edits its own list only
 	for(int i = 0; i < portals.size(); i++) {
 		portals[i].portal->removeWorldSector(this);
 	}
 	for(int i = 0; i < object_surfaces.size(); i++) {
-		object_surfaces[i].object->setWorldSector(0,object_surfaces[i].surface);
+		object_surfaces[i].object->setWorldSector(nullptr,object_surfaces[i].surface);
 	}
 	nodes.destroy();
 	portals.destroy();
@@ -424,7 +424,7 @@ void WorldSector::update_position() {
 	VectorStack<Object*,128> objects;
 	for(int i = 0; i < object_surfaces.size(); i++) {
 		Object *object = object_surfaces[i].object;
-		object->setWorldSector(0,object_surfaces[i].surface);
+		object->setWorldSector(nullptr,object_surfaces[i].surface);
 		int found = 0;
 		for(int j = 0; j < objects.size() && found == 0; j++) found = (objects[j] == object);
 		if(found == 0) objects.append(object);
@@ -433,7 +433,7 @@ void WorldSector::update_position() {
 	for(int i = 0; i < objects.size(); i++) objects[i]->update_position();
 	
 	World *world = engine.world;
-	if(world == 0) return;
+	if(world == nullptr) return;
 	VectorStack<Node*,128> found_nodes;
 	world->getIntersection(bound_box,found_nodes);
 	Set<Node*> refreshed;
@@ -494,7 +494,7 @@ WorldSector *WorldSector::copy(WorldSector *sector) const {
 /*
  */
 int WorldSector::loadWorld(const Xml *xml) {
-	const Xml *x = (xml->isChild("size") ? xml->getChild("size") : 0);
+	const Xml *x = (xml->isChild("size") ? xml->getChild("size") : nullptr);
 	if(x) {
 		vec3 s = size;
 		if(x->getFloatArrayData(&s.x,3)) size = s;

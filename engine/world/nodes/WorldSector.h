@@ -34,7 +34,7 @@ class VELMORA_API WorldSector : public Node {
 		
 		WorldSector();
 		explicit WorldSector(const vec3 &size);
-		virtual ~WorldSector();
+		~WorldSector() override;
 		
 		void setSize(const vec3 &size);
 		const vec3 &getSize() const { return size; }
@@ -87,27 +87,27 @@ class VELMORA_API WorldSector : public Node {
 		int getTraceOutdoor(const BoundSphere &sphere,int depth) const;
 		int get_trace_outdoor(const BoundSphere &sphere,Vector<const WorldSector*> &sectors,Vector<const WorldPortal*> &portals,int depth) const;
 		
-		virtual int isWorldBounds() const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual WorldSector *clone() const;
+		WorldSector *clone() const override;
 		WorldSector *copy(WorldSector *sector) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 		void update_bounds();
 		
 	protected:
 		
-		virtual void update_position();
-		virtual void update_transform();
+		void update_position() override;
+		void update_transform() override;
 		
 	private:
 		

@@ -21,7 +21,7 @@ WorldTransform::WorldTransform() : Node(WORLD_TRANSFORM), spline(new Spline()), 
 	setRadius(1.0f);
 }
 
-WorldTransform::WorldTransform(const char *name) : Node(WORLD_TRANSFORM), spline(0), radius(0.0f), loop(0), speed(1.0f), state(STATE_STOP), time(0.0f) {
+WorldTransform::WorldTransform(const char *name) : Node(WORLD_TRANSFORM), spline(nullptr), radius(0.0f), loop(0), speed(1.0f), state(STATE_STOP), time(0.0f) {
 	load_spline(name);
 	setRadius(1.0f);
 }
@@ -106,7 +106,7 @@ const BoundSphere &WorldTransform::getBoundSphere() const {
 
 void WorldTransform::renderVisualizer() {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0) return;
+	if(visualizer == nullptr) return;
 	mat4 parent_transform;
 	if(getParent()) parent_transform = getParent()->getWorldTransform();
 	else parent_transform.setIdentity();

@@ -27,7 +27,7 @@ class VELMORA_API WorldTransform : public Node {
 		
 		WorldTransform();
 		explicit WorldTransform(const char *name);
-		virtual ~WorldTransform();
+		~WorldTransform() override;
 		
 		// the stored name only; load replaces the track
 		void setSplineName(const char *name);
@@ -56,18 +56,18 @@ class VELMORA_API WorldTransform : public Node {
 		
 		Spline *getSpline() const { return spline; }
 		
-		virtual void update(float ifps);
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual void renderVisualizer();
+		void update(float ifps) override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		void renderVisualizer() override;
 		
-		virtual WorldTransform *clone() const;
+		WorldTransform *clone() const override;
 		WorldTransform *copy(WorldTransform *node) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		

@@ -16,11 +16,11 @@ static FactoryCreator<Node,WorldTransformBone> world_transform_bone_creator(Node
 
 /*
  */
-WorldTransformBone::WorldTransformBone() : Node(WORLD_TRANSFORM_BONE), radius(0.0f), object(0), bone(-1) {
+WorldTransformBone::WorldTransformBone() : Node(WORLD_TRANSFORM_BONE), radius(0.0f), object(nullptr), bone(-1) {
 	setRadius(1.0f);
 }
 
-WorldTransformBone::WorldTransformBone(const char *name) : Node(WORLD_TRANSFORM_BONE), radius(0.0f), object(0), bone(-1) {
+WorldTransformBone::WorldTransformBone(const char *name) : Node(WORLD_TRANSFORM_BONE), radius(0.0f), object(nullptr), bone(-1) {
 	setRadius(1.0f);
 	setBone(name);
 }
@@ -31,7 +31,7 @@ WorldTransformBone::~WorldTransformBone() {
 
 void WorldTransformBone::setBone(const char *name) {
 	bone_name = name ? name : "";
-	object = 0;
+	object = nullptr;
 	bone = -1;
 }
 
@@ -48,13 +48,13 @@ void WorldTransformBone::setRadius(float r) {
 void WorldTransformBone::update(float ifps) {
 	if(needUpdate() == 0) return;
 	Node *parent = getParent();
-	if(object != parent || object == 0) {
+	if(object != parent || object == nullptr) {
 		object = parent;
 		bone = -1;
 		if(parent && Node::isNode(parent) && parent->getType() == OBJECT_MESH_SKINNED) {
 			bone = static_cast<ObjectMeshSkinned*>(parent)->findBone(bone_name.get());
 		} else {
-			object = 0;
+			object = nullptr;
 		}
 	}
 	if(object && bone != -1) setTransform(static_cast<ObjectMeshSkinned*>(object)->getBoneTransform(bone));

@@ -21,7 +21,7 @@ class VELMORA_API WorldTransformBone : public Node {
 		
 		WorldTransformBone();
 		explicit WorldTransformBone(const char *bone);
-		virtual ~WorldTransformBone();
+		~WorldTransformBone() override;
 		
 		void setBone(const char *bone);
 		const char *getBone() const { return bone_name.get(); }
@@ -29,18 +29,18 @@ class VELMORA_API WorldTransformBone : public Node {
 		void setRadius(float radius);
 		float getRadius() const { return radius; }
 		
-		virtual void update(float ifps);
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
-		virtual void renderVisualizer();
+		void update(float ifps) override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
+		void renderVisualizer() override;
 		
-		virtual WorldTransformBone *clone() const;
+		WorldTransformBone *clone() const override;
 		WorldTransformBone *copy(WorldTransformBone *node) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
 		
 	private:
 		

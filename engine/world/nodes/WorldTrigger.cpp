@@ -49,8 +49,8 @@ void WorldTrigger::init(const vec3 &s) {
 	size = vec3(0.0f);
 	targeted = 0;
 	contact = 0;
-	enter_callback = 0;
-	leave_callback = 0;
+	enter_callback = nullptr;
+	leave_callback = nullptr;
 	for(int i = 0; i < 8; i++) corners[i] = vec3(0.0f);
 	for(int i = 0; i < 6; i++) planes[i] = vec4(0.0f,0.0f,0.0f,-1.0f);
 	setSize(s);
@@ -63,9 +63,9 @@ WorldTrigger::~WorldTrigger() {
 	for(int i = 0; i < nodes.size(); i++) nodes[i]->removeWorldTrigger(this);
 	nodes.destroy();
 	delete enter_callback;
-	enter_callback = 0;
+	enter_callback = nullptr;
 	delete leave_callback;
-	leave_callback = 0;
+	leave_callback = nullptr;
 	// its set may have emptied by deletions while it stayed listed
 	for(int i = 0; i < targeted_triggers.size(); i++) {
 		if(targeted_triggers[i] == this) {
@@ -284,7 +284,7 @@ void WorldTrigger::update_position() {
 	for(int i = 0; i < nodes.size(); i++) old_nodes.append(nodes[i]);
 	for(int i = 0; i < old_nodes.size(); i++) old_nodes[i]->update_position();
 	World *world = engine.world;
-	if(world == 0) return;
+	if(world == nullptr) return;
 	VectorStack<Node*,128> found_nodes;
 	world->getIntersection(bound_box,found_nodes);
 	for(int i = 0; i < found_nodes.size(); i++) {
@@ -345,7 +345,7 @@ WorldTrigger *WorldTrigger::copy(WorldTrigger *trigger) const {
 /*
  */
 int WorldTrigger::loadWorld(const Xml *xml) {
-	const Xml *x = (xml->isChild("size") ? xml->getChild("size") : 0);
+	const Xml *x = (xml->isChild("size") ? xml->getChild("size") : nullptr);
 	if(x) {
 		vec3 s = size;
 		if(x->getFloatArrayData(&s.x,3)) setSize(s);

@@ -25,7 +25,7 @@ class VELMORA_API WorldTrigger : public Node {
 		
 		WorldTrigger();
 		explicit WorldTrigger(const vec3 &size);
-		virtual ~WorldTrigger();
+		~WorldTrigger() override;
 		
 		void setSize(const vec3 &size);
 		const vec3 &getSize() const { return size; }
@@ -68,22 +68,22 @@ class VELMORA_API WorldTrigger : public Node {
 		void setLeaveCallbackName(const char *name);
 		const char *getLeaveCallbackName() const { return leave_callback_name.get(); }
 		
-		virtual int isWorldBounds() const;
-		virtual const BoundBox &getBoundBox() const;
-		virtual const BoundSphere &getBoundSphere() const;
+		int isWorldBounds() const override;
+		const BoundBox &getBoundBox() const override;
+		const BoundSphere &getBoundSphere() const override;
 		
-		virtual void renderHandler();
-		virtual void renderVisualizer();
+		void renderHandler() override;
+		void renderVisualizer() override;
 		
-		virtual WorldTrigger *clone() const;
+		WorldTrigger *clone() const override;
 		WorldTrigger *copy(WorldTrigger *trigger) const;
 		
-		virtual int loadWorld(const Xml *xml);
-		virtual int saveWorld(Xml *xml) const;
-		virtual int saveState(const Stream &stream) const;
-		virtual int restoreState(const Stream &stream);
-		virtual int saveHierarchy(const Stream &stream) const;
-		virtual int restoreHierarchy(const Stream &stream);
+		int loadWorld(const Xml *xml) override;
+		int saveWorld(Xml *xml) const override;
+		int saveState(const Stream &stream) const override;
+		int restoreState(const Stream &stream) override;
+		int saveHierarchy(const Stream &stream) const override;
+		int restoreHierarchy(const Stream &stream) override;
 		
 		void update_bounds();
 		
@@ -92,8 +92,8 @@ class VELMORA_API WorldTrigger : public Node {
 		
 	protected:
 		
-		virtual void update_position();
-		virtual void update_transform();
+		void update_position() override;
+		void update_transform() override;
 		
 	private:
 		

@@ -39,7 +39,7 @@ int find_callback(const Vector<WorldTriggerCallback*> &list,const WorldTriggerCa
  */
 WorldTriggerCallback::WorldTriggerCallback(WorldInterpreter *h,Vector<WorldTriggerCallback*> *q,WorldTrigger *t,const char *name,const Variable &v0,const Variable &v1)
 	: host(h), queue(q), trigger(t), function(name ? name : "") {
-	CurrentInterpreter current(host ? host->getInterpreter() : NULL);
+	CurrentInterpreter current(host ? host->getInterpreter() : nullptr);
 	first = new Variable(v0);
 	second = new Variable(v1);
 	callbacks.append(this);
@@ -50,7 +50,7 @@ WorldTriggerCallback::~WorldTriggerCallback() {
 	nodes.destroy();
 	if(host) host->removeCallback(this);
 	{
-		CurrentInterpreter current(host ? host->getInterpreter() : NULL);
+		CurrentInterpreter current(host ? host->getInterpreter() : nullptr);
 		delete first;
 		delete second;
 	}
@@ -68,11 +68,11 @@ void WorldTriggerCallback::setFunction(const char *name) {
  */
 void WorldTriggerCallback::detach() {
 	leave_queue();
-	CurrentInterpreter current(NULL);
+	CurrentInterpreter current(nullptr);
 	first->setInt(0);
 	second->setInt(0);
-	host = NULL;
-	queue = NULL;
+	host = nullptr;
+	queue = nullptr;
 }
 
 // looked up even without nodes: a run empties a callback's nodes before
@@ -92,7 +92,7 @@ void WorldTriggerCallback::clearNodes() {
 /*
  */
 void WorldTriggerCallback::operator()(Node *node) {
-	if(queue == NULL || node == NULL) return;
+	if(queue == nullptr || node == nullptr) return;
 	if(nodes.size() == 0) queue->append(this);
 	nodes.append(node);
 }
@@ -101,7 +101,7 @@ void WorldTriggerCallback::removeNode(Node *node) {
 	for(int i = 0; i < callbacks.size(); i++) {
 		Vector<Node*> &list = callbacks[i]->nodes;
 		for(int j = 0; j < list.size(); j++) {
-			if(list[j] == node) list[j] = NULL;
+			if(list[j] == node) list[j] = nullptr;
 		}
 	}
 }
@@ -109,7 +109,7 @@ void WorldTriggerCallback::removeNode(Node *node) {
 /*
  */
 void WorldTriggerCallback::run(Interpreter *interpreter,Vector<WorldTriggerCallback*> &queue) {
-	if(queue.size() == 0 || interpreter == NULL) return;
+	if(queue.size() == 0 || interpreter == nullptr) return;
 	
 	VectorStack<WorldTriggerCallback*,128> copy;
 	for(int i = 0; i < queue.size(); i++) copy.append(queue[i]);
@@ -134,7 +134,7 @@ void WorldTriggerCallback::run(Interpreter *interpreter,Vector<WorldTriggerCallb
 		for(int j = 0; j < callback->nodes.size(); j++) {
 			Node *node = callback->nodes[j];
 			// deleted after its event was queued
-			if(node == NULL) continue;
+			if(node == nullptr) continue;
 			// the name may change inside the call
 			String function = callback->function;
 			if(num_args == 0) interpreter->runFunction(function.get());

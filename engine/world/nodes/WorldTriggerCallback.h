@@ -41,9 +41,9 @@ class VELMORA_API WorldTriggerCallback : public WorldTriggerCallbackBase {
 		
 		// the values are copied with the host's interpreter current
 		WorldTriggerCallback(WorldInterpreter *host,Vector<WorldTriggerCallback*> *queue,WorldTrigger *trigger,const char *function,const Variable &first,const Variable &second);
-		virtual ~WorldTriggerCallback();
+		~WorldTriggerCallback() override;
 		
-		virtual void operator()(Node *node);
+		void operator()(Node *node) override;
 		
 		WorldInterpreter *getHost() const { return host; }
 		WorldTrigger *getTrigger() const { return trigger; }

@@ -68,7 +68,7 @@ LightInterpreter::~LightInterpreter() {
 void LightInterpreter::init(Interpreter *interpreter) {
 	
 	ExternClassBase *node = interpreter->getExternClass("Node");
-	if(node == NULL) {
+	if(node == nullptr) {
 		Log::error("LightInterpreter::init(): can't find Node class\n");
 		return;
 	}

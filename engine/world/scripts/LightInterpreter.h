@@ -20,7 +20,7 @@ class VELMORA_API LightInterpreter : public EngineInterpreterBase {
 		
 		// the world binding must come first: Light takes its Node class
 		explicit LightInterpreter(EngineInterpreter *host);
-		virtual ~LightInterpreter();
+		~LightInterpreter() override;
 		
 		static void init(Interpreter *interpreter);
 };

@@ -64,7 +64,7 @@ void WorldInterpreter::init(Interpreter *interpreter) {
 
 Interpreter *WorldInterpreter::getInterpreter() const {
 	EngineInterpreter *host = getEngineInterpreter();
-	return (host) ? host->getInterpreter() : NULL;
+	return (host) ? host->getInterpreter() : nullptr;
 }
 
 /* The callbacks stay with their triggers and queue again at their next
@@ -105,7 +105,7 @@ void WorldInterpreter::removeCallback(WorldTriggerCallback *callback) {
 /*
  */
 void WorldInterpreter::set_callback(int leave,WorldTrigger *trigger,const char *name,const Variable &first,const Variable &second) {
-	if(trigger == NULL) return;
+	if(trigger == nullptr) return;
 	Vector<WorldTriggerCallback*> &list = (leave) ? leave_callbacks : enter_callbacks;
 	WorldTriggerCallbackBase *current = (leave) ? trigger->getLeaveCallback() : trigger->getEnterCallback();
 	if(name) {
@@ -121,8 +121,8 @@ void WorldInterpreter::set_callback(int leave,WorldTrigger *trigger,const char *
 	int index = find_callback(list,current);
 	if(index == -1) return;
 	list.remove(index,1);
-	if(leave) trigger->setLeaveCallback(NULL);
-	else trigger->setEnterCallback(NULL);
+	if(leave) trigger->setLeaveCallback(nullptr);
+	else trigger->setEnterCallback(nullptr);
 }
 
 void WorldInterpreter::setWorldTriggerEnterCallback(WorldTrigger *trigger,const char *name,const Variable &first,const Variable &second) {
@@ -145,7 +145,7 @@ void WorldInterpreter::setWorldTriggerLeaveCallback(WorldTrigger *trigger,const 
 int WorldInterpreter::loadWorld() {
 	Editor *editor = engine.editor;
 	Interpreter *interpreter = getInterpreter();
-	if(editor == NULL || interpreter == NULL) return 1;
+	if(editor == nullptr || interpreter == nullptr) return 1;
 	Variable second(0);
 	for(int i = 0; i < editor->getNumNodes(); i++) {
 		Node *node = editor->getNode(i);
@@ -154,7 +154,7 @@ int WorldInterpreter::loadWorld() {
 		for(int leave = 0; leave < 2; leave++) {
 			WorldTriggerCallbackBase *callback = (leave) ? trigger->getLeaveCallback() : trigger->getEnterCallback();
 			const char *name = (leave) ? trigger->getLeaveCallbackName() : trigger->getEnterCallbackName();
-			if(callback || name == NULL || name[0] == '\0') continue;
+			if(callback || name == nullptr || name[0] == '\0') continue;
 			Interpreter *old = Interpreter::get();
 			Interpreter::set(interpreter);
 			try {
@@ -217,7 +217,7 @@ int WorldInterpreter::restore_callbacks(const Stream &stream,int leave) {
 		list.clear();
 		for(int i = 0; i < num; i++) {
 			Node *node = Node::getNode(read_int(stream));
-			if(node == NULL || node->getType() != Node::WORLD_TRIGGER) throw "no trigger";
+			if(node == nullptr || node->getType() != Node::WORLD_TRIGGER) throw "no trigger";
 			WorldTrigger *trigger = static_cast<WorldTrigger*>(node);
 			Variable zero(0);
 			WorldTriggerCallback *callback = new WorldTriggerCallback(this,(leave) ? &leave_queue : &enter_queue,trigger,"",zero,zero);

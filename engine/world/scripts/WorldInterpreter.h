@@ -28,18 +28,18 @@ class VELMORA_API WorldInterpreter : public EngineInterpreterInstance<WorldInter
 	public:
 		
 		explicit WorldInterpreter(EngineInterpreter *host);
-		virtual ~WorldInterpreter();
+		~WorldInterpreter() override;
 		
 		// the world script API: the world and editor libraries with the
 		// NODE_* constants, then the node classes
 		static void init(Interpreter *interpreter);
 		
-		virtual void clear();
-		virtual int run();
-		virtual int loadWorld();
-		virtual int saveWorld();
-		virtual int saveState(const Stream &stream);
-		virtual int restoreState(const Stream &stream);
+		void clear() override;
+		int run() override;
+		int loadWorld() override;
+		int saveWorld() override;
+		int saveState(const Stream &stream) override;
+		int restoreState(const Stream &stream) override;
 		
 		// a null name clears the trigger's callback when this host made it
 		void setWorldTriggerEnterCallback(WorldTrigger *trigger,const char *name,const Variable &first,const Variable &second);

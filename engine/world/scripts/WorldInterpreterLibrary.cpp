@@ -36,12 +36,12 @@ namespace {
 \******************************************************************************/
 
 World *get_world() {
-	if(engine.world == NULL) Interpreter::error("engine.world: world is not initialized\n");
+	if(engine.world == nullptr) Interpreter::error("engine.world: world is not initialized\n");
 	return engine.world;
 }
 
 Editor *get_editor() {
-	if(engine.editor == NULL) Interpreter::error("engine.editor: editor is not initialized\n");
+	if(engine.editor == nullptr) Interpreter::error("engine.editor: editor is not initialized\n");
 	return engine.editor;
 }
 
@@ -126,7 +126,7 @@ int get_volume(const char *func,const Variable &a,const Variable &b,int frustum,
 template <class T> void append_data(Vector<Variable> &result,const Vector<T*> &nodes) {
 	for(int i = 0; i < nodes.size(); i++) {
 		const Variable *data = nodes[i]->getData();
-		if(data == NULL) continue;
+		if(data == nullptr) continue;
 		int found = 0;
 		for(int j = 0; j < result.size() && found == 0; j++) found = (result[j] == *data);
 		if(found == 0) result.append(*data);
@@ -215,7 +215,7 @@ int editor_need_reload() { return get_editor()->needReload(); }
 void editor_set_player(const Variable &value) {
 	Node *node = static_cast<Node*>(value.getExternClassObject(TypeInfo(typeid(Node*))));
 	Player *player = engine.getNodePlayer(node);
-	if(node && player == NULL) Interpreter::error("engine.editor.setPlayer(): %s is not a player\n",node->getTypeName());
+	if(node && player == nullptr) Interpreter::error("engine.editor.setPlayer(): %s is not a player\n",node->getTypeName());
 	get_editor()->setPlayer(player);
 }
 Variable editor_get_player() {
@@ -256,8 +256,8 @@ Node *editor_get_intersection_exclude(const vec3 &p0,const vec3 &p1,const Variab
 int editor_render_light_map(const Variable &value,const Variable &id,int size,Image *image) {
 	Node *node = static_cast<Node*>(value.getExternClassObject(TypeInfo(typeid(Node*))));
 	Object *object = dynamic_cast<Object*>(node);
-	if(node && object == NULL) Interpreter::error("engine.editor.renderLightMap(): %s is not an object\n",node->getTypeName());
-	if(image == NULL) Interpreter::error("engine.editor.renderLightMap(): image is NULL\n");
+	if(node && object == nullptr) Interpreter::error("engine.editor.renderLightMap(): %s is not an object\n",node->getTypeName());
+	if(image == nullptr) Interpreter::error("engine.editor.renderLightMap(): image is NULL\n");
 	Editor *editor = get_editor();
 	const Vector<Variable> &array = get_array(id);
 	VectorStack<int,128> surfaces;
@@ -275,7 +275,7 @@ template <class T> Variable owned_value(T *object) {
 }
 Variable editor_load_mesh(const char *name) {
 	Object *object = get_editor()->loadMesh(name);
-	if(object == NULL) return object_value<Node>(NULL);
+	if(object == nullptr) return object_value<Node>(nullptr);
 	if(object->getType() == Node::OBJECT_MESH_SKINNED) return owned_value<ObjectMeshSkinned>(static_cast<ObjectMeshSkinned*>(object));
 	return owned_value<ObjectMesh>(static_cast<ObjectMesh*>(object));
 }
@@ -306,7 +306,7 @@ int editor_is_node(Node *node) { return get_editor()->isNode(node); }
  * that neither side deletes them twice.
  */
 int editor_add_node(Node *node) {
-	if(node == NULL) return 0;
+	if(node == nullptr) return 0;
 	if(get_editor()->addNode(node) == 0) return 0;
 	Interpreter *interpreter = Interpreter::get();
 	Vector<Node*> nodes;
@@ -322,15 +322,15 @@ int editor_add_node(Node *node) {
 	return 1;
 }
 int editor_remove_node(Node *node) {
-	if(node == NULL) return 0;
+	if(node == nullptr) return 0;
 	return get_editor()->removeNode(node);
 }
 int editor_release_node(Node *node) {
-	if(node == NULL) return 0;
+	if(node == nullptr) return 0;
 	return get_editor()->releaseNode(node);
 }
 int editor_swap_nodes(Node *n0,Node *n1) {
-	if(n0 == NULL || n1 == NULL) return 0;
+	if(n0 == nullptr || n1 == nullptr) return 0;
 	return get_editor()->swapNodes(n0,n1);
 }
 void editor_clear_buffers() { get_editor()->clearBuffers(); }

@@ -161,7 +161,7 @@ WorldSector *portal_get_world_sector(WorldPortal *p,int index) {
  */
 WorldInterpreter *get_host(const char *func) {
 	WorldInterpreter *host = WorldInterpreter::get();
-	if(host == NULL) Interpreter::error("%s(): no world script host is running\n",func);
+	if(host == nullptr) Interpreter::error("%s(): no world script host is running\n",func);
 	return host;
 }
 void trigger_set_enter_callback(WorldTrigger *t,const char *name,const Variable &first,const Variable &second) {

@@ -23,7 +23,7 @@ inline void read_nodes(const Variable &id,Vector<Node*> &nodes,int drop_null) {
 	const Vector<Variable> &array = interpreter->getArrayVector(id.getIntSafe());
 	for(int i = 0; i < array.size(); i++) {
 		Node *node = static_cast<Node*>(array[i].getExternClassObject(TypeInfo(typeid(Node*))));
-		if(node == NULL && drop_null) continue;
+		if(node == nullptr && drop_null) continue;
 		nodes.append(node);
 	}
 }

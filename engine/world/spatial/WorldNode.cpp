@@ -86,15 +86,15 @@ static inline int same_box(const BoundBox &b0,const BoundBox &b1) {
 
 /*
  */
-WorldNode::WorldNode(WorldNode *parent) : last(0), plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
+WorldNode::WorldNode(WorldNode *parent) : last(nullptr), plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(nullptr), right(nullptr), num_positions(0), positions(nullptr), dirty(0) {
 	bound_box.clear();
 	bound_sphere.clear();
 }
 
-WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : last(0), plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(0), right(0), num_positions(0), positions(0), dirty(0) {
+WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : last(nullptr), plane(0.0f,0.0f,0.0f,1.0f), parent(parent), left(nullptr), right(nullptr), num_positions(0), positions(nullptr), dirty(0) {
 	bound_box.clear();
 	bound_sphere.clear();
-	WorldNode *spare = 0;
+	WorldNode *spare = nullptr;
 	build(list.get(),list.size(),spare);
 	list.clear();
 }
@@ -103,18 +103,18 @@ WorldNode::WorldNode(WorldNode *parent,Vector<WorldPosition*> &list) : last(0), 
  */
 void WorldNode::reset() {
 	plane = vec4(0.0f,0.0f,0.0f,1.0f);
-	left = 0;
-	right = 0;
+	left = nullptr;
+	right = nullptr;
 	num_positions = 0;
-	positions = 0;
-	last = 0;
+	positions = nullptr;
+	last = nullptr;
 	dirty = 0;
 	bound_box.clear();
 	bound_sphere.clear();
 }
 
 WorldNode *WorldNode::make_node(WorldNode *parent,WorldNode *&spare) {
-	if(spare == 0) return new WorldNode(parent);
+	if(spare == nullptr) return new WorldNode(parent);
 	WorldNode *n = spare;
 	spare = n->parent;
 	n->reset();
@@ -250,13 +250,13 @@ void WorldNode::clear_subtree() {
 	VectorStack<WorldNode*,128> stack;
 	if(left) stack.append(left);
 	if(right) stack.append(right);
-	left = right = 0;
+	left = right = nullptr;
 	while(stack.size()) {
 		WorldNode *n = stack[stack.size() - 1];
 		stack.resize(stack.size() - 1);
 		if(n->left) stack.append(n->left);
 		if(n->right) stack.append(n->right);
-		n->left = n->right = 0;
+		n->left = n->right = nullptr;
 		delete n;
 	}
 	plane = vec4(0.0f,0.0f,0.0f,1.0f);
@@ -269,7 +269,7 @@ void WorldNode::clear_subtree() {
  * no stack, nothing allocated.
  */
 void WorldNode::detach_subtree(WorldNode *&spare) {
-	WorldNode *todo = 0;
+	WorldNode *todo = nullptr;
 	if(left) {
 		left->parent = todo;
 		todo = left;
@@ -285,9 +285,9 @@ void WorldNode::detach_subtree(WorldNode *&spare) {
 			n->right->parent = todo;
 			todo = n->right;
 		}
-		n->left = n->right = 0;
-		n->positions = 0;
-		n->last = 0;
+		n->left = n->right = nullptr;
+		n->positions = nullptr;
+		n->last = nullptr;
 		n->num_positions = 0;
 		n->parent = spare;
 		spare = n;
@@ -306,7 +306,7 @@ void WorldNode::detach_subtree(WorldNode *&spare) {
 /*
  */
 void WorldNode::add_position(WorldPosition *position) {
-	position->prev = 0;
+	position->prev = nullptr;
 	position->next = positions;
 	if(positions) positions->prev = position;
 	else last = position;
@@ -320,9 +320,9 @@ void WorldNode::remove_position(WorldPosition *position) {
 	else positions = position->next;
 	if(position->next) position->next->prev = position->prev;
 	else last = position->prev;
-	position->prev = 0;
-	position->next = 0;
-	position->world_node = 0;
+	position->prev = nullptr;
+	position->next = nullptr;
+	position->world_node = nullptr;
 	num_positions--;
 }
 
@@ -330,7 +330,7 @@ WorldNode *WorldNode::get_node(WorldPosition *position) {
 	WorldNode *n = this;
 	float radius = position->bound_sphere.getRadius();
 	while(1) {
-		if(n == position->world_node || n->left == 0 || radius >= n->bound_sphere.getRadius() * 0.5f) return n;
+		if(n == position->world_node || n->left == nullptr || radius >= n->bound_sphere.getRadius() * 0.5f) return n;
 		n = (plane_side(n->plane,position->bound_sphere) < 0.0f) ? n->left : n->right;
 		// the plane and the sphere lie on different lines
 		__builtin_prefetch(&n->bound_sphere);
@@ -468,10 +468,10 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int e
 	int smaller = 0;
 	if(shrunk) *shrunk = 0;
 	
-	if(root == 0) {
+	if(root == nullptr) {
 		VectorStack<WorldPosition*,128> list;
 		list.append(position);
-		root = new WorldNode(0,list);
+		root = new WorldNode(nullptr,list);
 		return root;
 	}
 	
@@ -494,7 +494,7 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int e
 	// place and reuses the nodes of its old subtree: taking new ones would
 	// make the pool search its chunks for the holes on every insertion
 	BoundBox before = n->bound_box;
-	if(n->left == 0 && n->num_positions <= 4) {
+	if(n->left == nullptr && n->num_positions <= 4) {
 		n->rebuild_leaf(position);
 	} else {
 		VectorStack<WorldPosition*,128> local;
@@ -502,13 +502,13 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int e
 		list.clear();
 		n->get_positions(list);
 		list.append(position);
-		WorldNode *spare = 0;
+		WorldNode *spare = nullptr;
 		n->detach_subtree(spare);
 		n->build(list.get(),list.size(),spare);
 		while(spare) {
 			WorldNode *s = spare;
 			spare = s->parent;
-			s->parent = 0;
+			s->parent = nullptr;
 			delete s;
 		}
 		list.clear();
@@ -526,7 +526,7 @@ WorldNode *WorldNode::addPosition(WorldNode *&root,WorldPosition *position,int e
 void WorldNode::removePosition(WorldNode *&root,WorldPosition *position) {
 	
 	WorldNode *n = position->world_node;
-	if(n == 0) return;
+	if(n == nullptr) return;
 	n->remove_position(position);
 	
 	if(n->left || n->positions) {
@@ -536,8 +536,8 @@ void WorldNode::removePosition(WorldNode *&root,WorldPosition *position) {
 	
 	// an empty leaf goes; its sibling merges into the parent
 	WorldNode *parent = n->parent;
-	if(parent == 0) {
-		if(root == n) root = 0;
+	if(parent == nullptr) {
+		if(root == n) root = nullptr;
 		delete n;
 		return;
 	}
@@ -553,15 +553,15 @@ void WorldNode::removePosition(WorldNode *&root,WorldPosition *position) {
 	parent->right = sibling->right;
 	if(parent->left) parent->left->parent = parent;
 	if(parent->right) parent->right->parent = parent;
-	sibling->left = 0;
-	sibling->right = 0;
+	sibling->left = nullptr;
+	sibling->right = nullptr;
 	delete sibling;
 	delete n;
 	parent->dirty = 1;
 }
 
 void WorldNode::updatePosition(WorldNode *&root,WorldPosition *position) {
-	if(root == 0) {
+	if(root == nullptr) {
 		addPosition(root,position);
 		return;
 	}
@@ -588,13 +588,13 @@ void WorldNode::flushPosition(WorldNode *&root,WorldPosition *position) {
  */
 void WorldNode::render(const vec3 &camera,float distance) const {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0) return;
+	if(visualizer == nullptr) return;
 	VectorStack<const WorldNode*,128> stack;
 	stack.append(this);
 	while(stack.size()) {
 		const WorldNode *n = stack[stack.size() - 1];
 		stack.resize(stack.size() - 1);
-		if(n->left == 0) {
+		if(n->left == nullptr) {
 			visualizer->renderBoundBox(n->bound_box,vec4(1.0f,1.0f,0.0f,1.0f));
 			continue;
 		}

@@ -16,11 +16,11 @@
  */
 static unsigned int spatial_ids = 0;
 
-WorldSpatial::WorldSpatial() : frame(0), id(++spatial_ids), new_positions(0), walked_positions(0), num_positions(0), num_new_positions(0) {
+WorldSpatial::WorldSpatial() : frame(0), id(++spatial_ids), new_positions(nullptr), walked_positions(nullptr), num_positions(0), num_new_positions(0) {
 	add_list.allocate(1024);
 	update_list.allocate(1024);
 	for(int i = 0; i < NUM_TREES; i++) {
-		roots[i] = 0;
+		roots[i] = nullptr;
 		exact[i] = 1;
 		vanished[i] = 0;
 	}
@@ -32,7 +32,7 @@ WorldSpatial::WorldSpatial() : frame(0), id(++spatial_ids), new_positions(0), wa
 WorldSpatial::~WorldSpatial() {
 	for(int i = 0; i < NUM_TREES; i++) {
 		delete roots[i];
-		roots[i] = 0;
+		roots[i] = nullptr;
 	}
 	while(new_positions) wait_unlink(new_positions);
 	while(walked_positions) wait_unlink(walked_positions);
@@ -48,7 +48,7 @@ WorldSpatial::~WorldSpatial() {
  */
 void WorldSpatial::wait_link(WorldPosition *position,int waiting) {
 	WorldPosition *&head = wait_head(waiting);
-	position->prev = 0;
+	position->prev = nullptr;
 	position->next = head;
 	if(head) head->prev = position;
 	head = position;
@@ -63,7 +63,7 @@ void WorldSpatial::wait_unlink(WorldPosition *position) {
 	else head = position->next;
 	if(position->next) position->next->prev = position->prev;
 	if(position->waiting == WorldPosition::WAIT_QUEUED) num_new_positions--;
-	position->prev = position->next = 0;
+	position->prev = position->next = nullptr;
 	position->waiting = WorldPosition::WAIT_NONE;
 }
 
@@ -83,7 +83,7 @@ void WorldSpatial::addPosition(WorldPosition *position) {
 		if(tree >= 0) {
 			set_inexact(tree);
 			WorldNode::removePosition(roots[tree],position);
-			if(roots[tree] == 0) set_refitted(tree);
+			if(roots[tree] == nullptr) set_refitted(tree);
 		}
 	}
 	wait_link(position,WorldPosition::WAIT_QUEUED);
@@ -96,7 +96,7 @@ void WorldSpatial::removePosition(WorldPosition *position) {
 		if(tree >= 0) {
 			set_inexact(tree);
 			WorldNode::removePosition(roots[tree],position);
-			if(roots[tree] == 0) set_refitted(tree);
+			if(roots[tree] == nullptr) set_refitted(tree);
 		}
 	}
 	wait_unlink(position);
@@ -114,7 +114,7 @@ void WorldSpatial::releasePosition(WorldPosition *position) {
 	int i = position->listed;
 	while(i >= 0 && i < update_list.size() && update_list[i].position == position) {
 		int previous = update_list[i].previous;
-		update_list[i].position = 0;
+		update_list[i].position = nullptr;
 		if(previous >= i) break;
 		i = previous;
 	}
@@ -128,7 +128,7 @@ void WorldSpatial::list_position(WorldPosition *position) {
 }
 
 void WorldSpatial::updatePosition(WorldPosition *position) {
-	if(position->world_node == 0) return;
+	if(position->world_node == nullptr) return;
 	int tree = position->getTree();
 	if(tree < 0) return;
 	set_inexact(tree);
@@ -137,7 +137,7 @@ void WorldSpatial::updatePosition(WorldPosition *position) {
 }
 
 void WorldSpatial::flushPosition(WorldPosition *position) {
-	if(position->world_node == 0) return;
+	if(position->world_node == nullptr) return;
 	int tree = position->getTree();
 	if(tree < 0) return;
 	set_inexact(tree);
@@ -145,7 +145,7 @@ void WorldSpatial::flushPosition(WorldPosition *position) {
 }
 
 void WorldSpatial::clearPosition(WorldPosition *position) {
-	if(position->world_node == 0 || position->spatial_id != id) return;
+	if(position->world_node == nullptr || position->spatial_id != id) return;
 	int tree = position->getTree();
 	if(tree < 0) return;
 	set_inexact(tree);
@@ -156,7 +156,7 @@ void WorldSpatial::clearPosition(WorldPosition *position) {
  * but the bounds cleared unseen; an empty tree is exact.
  */
 void WorldSpatial::set_refitted(int tree) {
-	if(roots[tree] == 0) vanished[tree] = 0;
+	if(roots[tree] == nullptr) vanished[tree] = 0;
 	exact[tree] = (vanished[tree] == 0);
 }
 
@@ -228,12 +228,12 @@ void WorldSpatial::sort_by_radius(Vector<WorldPosition*> &list,Vector<WorldSorte
  */
 void WorldSpatial::add_positions() {
 	
-	if(new_positions == 0) return;
+	if(new_positions == nullptr) return;
 	
 	add_list.clear();
 	add_list.allocate(num_new_positions);
 	walked_positions = new_positions;
-	new_positions = 0;
+	new_positions = nullptr;
 	num_new_positions = 0;
 	for(WorldPosition *p = walked_positions; p; p = p->next) p->waiting = WorldPosition::WAIT_WALKED;
 	// the node a few steps ahead is fetched early, its state and bounds lie
@@ -292,7 +292,7 @@ void WorldSpatial::add_positions() {
 		} else {
 			set_inexact(tree);
 			WorldNode::removePosition(roots[tree],position);
-			WorldNode::addPosition(roots[tree],position,0,0,&file_list);
+			WorldNode::addPosition(roots[tree],position,0,nullptr,&file_list);
 		}
 		list_position(position);
 	}
@@ -318,7 +318,7 @@ void WorldSpatial::update() {
 		if(i + 16 < update_list.size() && update_list[i + 16].position) __builtin_prefetch(update_list[i + 16].position);
 		if(i + 8 < update_list.size() && update_list[i + 8].position) __builtin_prefetch(update_list[i + 8].position->node);
 		WorldPosition *position = update_list[i].position;
-		if(position == 0) continue;
+		if(position == nullptr) continue;
 		if(position->listed == i) position->listed = -1;
 		position->updatePosition();
 	}
@@ -336,7 +336,7 @@ void WorldSpatial::flush() {
  */
 void WorldSpatial::render() {
 	Visualizer *visualizer = engine.visualizer;
-	if(visualizer == 0) return;
+	if(visualizer == nullptr) return;
 	float limits[NUM_TREES];
 	getTreeDistances(FLT_MAX,limits);
 	vec3 camera = visualizer->getCameraPosition();

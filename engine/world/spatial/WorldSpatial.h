@@ -144,7 +144,7 @@ class VELMORA_API WorldNode : public Allocator<WorldNode,64> {
 		// tree whose every node bounds exactly what it holds (exact) the walk
 		// up ends at the first node that comes out the same. The scratch
 		// list, when given, holds the positions of a rebuilt subtree
-		static WorldNode *addPosition(WorldNode *&root,WorldPosition *position,int exact = 0,int *shrunk = 0,Vector<WorldPosition*> *scratch = 0);
+		static WorldNode *addPosition(WorldNode *&root,WorldPosition *position,int exact = 0,int *shrunk = nullptr,Vector<WorldPosition*> *scratch = nullptr);
 		static void removePosition(WorldNode *&root,WorldPosition *position);
 		static void updatePosition(WorldNode *&root,WorldPosition *position);
 		static void flushPosition(WorldNode *&root,WorldPosition *position);

@@ -36,7 +36,7 @@ typedef VectorStack<const WorldNode*,128> WalkStack;
 
 inline const WorldNode *pop(WalkStack &stack) {
 	int size = stack.size();
-	if(size == 0) return 0;
+	if(size == 0) return nullptr;
 	const WorldNode *n = stack[size - 1];
 	stack.resize(size - 1);
 	return n;
@@ -54,7 +54,7 @@ template <> inline void collect(Vector<Physical*> &result,Node *node) {
 /* Child orders.
  */
 inline const WorldNode *next_left_right(const WorldNode *n,WalkStack &stack) {
-	if(n->left == 0) return pop(stack);
+	if(n->left == nullptr) return pop(stack);
 	stack.append(n->right);
 	return n->left;
 }
@@ -68,7 +68,7 @@ inline float center_distance2(const WorldNode *n,const vec3 &point) {
 }
 
 inline const WorldNode *next_nearer(const WorldNode *n,const vec3 &point,WalkStack &stack) {
-	if(n->left == 0) return pop(stack);
+	if(n->left == nullptr) return pop(stack);
 	if(center_distance2(n->right,point) > center_distance2(n->left,point)) {
 		stack.append(n->right);
 		return n->left;
@@ -78,7 +78,7 @@ inline const WorldNode *next_nearer(const WorldNode *n,const vec3 &point,WalkSta
 }
 
 inline const WorldNode *next_limited(const WorldNode *n,const vec3 &point,float distance,WalkStack &stack) {
-	if(n->left == 0) return pop(stack);
+	if(n->left == nullptr) return pop(stack);
 	float dl = n->left->bound_sphere.distanceValid(point);
 	float dr = n->right->bound_sphere.distanceValid(point);
 	int l = (dl < distance);

@@ -51,9 +51,9 @@ int WorldSpatial::getIntersection(const BoundFrustum &bf,Vector<Node*> &result) 
 	
 	if(nodes.size()) {
 		
-		WorldSector *camera_sector = 0;
+		WorldSector *camera_sector = nullptr;
 		getIntersection(BoundSphere(camera,1e-6f),Node::WORLD_SECTOR,sectors);
-		for(int i = 0; i < sectors.size() && camera_sector == 0; i++) {
+		for(int i = 0; i < sectors.size() && camera_sector == nullptr; i++) {
 			WorldSector *sector = dynamic_cast<WorldSector*>(sectors[i]);
 			if(sector && sector->inside(camera)) camera_sector = sector;
 		}
@@ -83,7 +83,7 @@ int WorldSpatial::getIntersection(const BoundFrustum &bf,Vector<Node*> &result) 
 			const WorldInvisible &r = invisible_outdoor[i];
 			trace_invisible_outdoor(r.sector,r.portal,r.hidden_sector);
 		}
-		if(camera_sector == 0) trace_invisible_indoor(result);
+		if(camera_sector == nullptr) trace_invisible_indoor(result);
 	}
 	
 	if(engine.world) engine.world->renderVisualizer(nodes);
@@ -159,11 +159,11 @@ void WorldSpatial::trace_outdoor(int outdoor,Vector<Node*> &result) {
 		if(type == Node::WORLD_SECTOR) {
 			if(outdoor || is_visited(node)) continue;
 			WorldSector *sector = dynamic_cast<WorldSector*>(node);
-			if(sector == 0) continue;
+			if(sector == nullptr) continue;
 			sector->clearTraceNodes();
 			sector->clearTraceWorldPortals();
 			sector->sortWorldPortals(camera);
-			WorldEntry entry = { sector, 0 };
+			WorldEntry entry = { sector, nullptr };
 			for(int j = 0; j < sector->getNumWorldPortals(); j++) {
 				WorldPortal *portal = sector->getWorldPortal(j);
 				if(portal->isEnabled() == 0 || is_visited(portal) || portal->getNumWorldSectors() != 1) continue;
@@ -257,7 +257,7 @@ void WorldSpatial::trace_invisible_indoor(Vector<Node*> &result) {
 		Node *light = nodes[i];
 		if(is_trace_light(light->getType()) == 0) continue;
 		WorldSector *sector = light->getWorldSector();
-		if(sector == 0 || is_visited(sector)) continue;
+		if(sector == nullptr || is_visited(sector)) continue;
 		if(sector->getTraceOutdoor(light->getWorldBoundSphere(),4)) result.append(light);
 	}
 }

@@ -101,7 +101,7 @@ class EngineInterpreterTest : public ConsoleFixture {
 		}
 		int load(EngineInterpreter &host, const std::string &source) {
 			std::string path = write("script.c", source);
-			return host.load(path.c_str(), NULL);
+			return host.load(path.c_str(), nullptr);
 		}
 		
 		// the events without the begin and end calls
@@ -137,7 +137,7 @@ TEST_F(EngineInterpreterTest, LoadLogsThePathAndTheTime) {
 	EngineInterpreter host;
 	std::string path = write("timed.c", "int init() { return 1; }\n");
 	clear();
-	ASSERT_EQ(host.load(path.c_str(), NULL), 1);
+	ASSERT_EQ(host.load(path.c_str(), nullptr), 1);
 	std::regex line("Loading \"" + path + "\" [0-9]+ms\n");
 	EXPECT_TRUE(std::regex_match(output(), line)) << output();
 	EXPECT_EQ(count(Console::LEVEL_MESSAGE), 1);
@@ -145,11 +145,11 @@ TEST_F(EngineInterpreterTest, LoadLogsThePathAndTheTime) {
 	// a failed load logs its error and no timing line
 	clear();
 	std::string bad = write("bad.c", "int init() { return 1 +; }\n");
-	EXPECT_EQ(host.load(bad.c_str(), NULL), 0);
+	EXPECT_EQ(host.load(bad.c_str(), nullptr), 0);
 	EXPECT_EQ(output().find("Loading"), std::string::npos) << output();
 	EXPECT_GE(count(Console::LEVEL_ERROR), 1);
 	clear();
-	EXPECT_EQ(host.load(dir.file("missing.c").c_str(), NULL), 0);
+	EXPECT_EQ(host.load(dir.file("missing.c").c_str(), nullptr), 0);
 	EXPECT_NE(output().find("can't open"), std::string::npos) << output();
 }
 

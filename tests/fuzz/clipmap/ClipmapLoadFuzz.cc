@@ -40,7 +40,7 @@ void snapshot(TextureClipmap &clipmap, Image &level0, std::string &last) {
 	if(clipmap.getImage(0, 0, clipmap.getWidth(), clipmap.getHeight(), level0) == 0) abort();
 	const TextureClipmap::Mipmap *mipmap = clipmap.getMipmap(clipmap.getNumTextures() - 1);
 	const Image *image = mipmap->tiles[0].image;
-	if(image == NULL) abort();
+	if(image == nullptr) abort();
 	last.assign((const char*)image->getPixels(), image->getSize());
 }
 

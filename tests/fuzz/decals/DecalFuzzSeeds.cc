@@ -14,7 +14,7 @@
 
 static void put(const std::string &path, unsigned char kind, const void *data, size_t size) {
 	FILE *file = fopen(path.c_str(), "wb");
-	if(file == 0) exit(1);
+	if(file == nullptr) exit(1);
 	fwrite(&kind, 1, 1, file);
 	fwrite(data, 1, size, file);
 	fclose(file);

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 static void read_member(FileSystem &fs, const char *name) {
 	FileInterface *file = fs.getFile(name, "rb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	int size = file->getSize();
 	unsigned char buffer[4096];
 	int total = 0;
@@ -50,7 +50,7 @@ static void read_member(FileSystem &fs, const char *name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzz::write(dir + "/data/package" VELMORA_FUZZ_EXTENSION, data, size);
 	FileSystem fs;
-	fs.init(NULL);
+	fs.init(nullptr);
 	for(int i = 0; i < fs.getNumVlmPackages(); i++) {
 		for(int j = 0; j < fs.getNumVlmPackageFiles(i); j++) read_member(fs, fs.getVlmPackageFileName(i, j));
 	}

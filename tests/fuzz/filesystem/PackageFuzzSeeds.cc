@@ -25,7 +25,7 @@ int main(int argc, char **argv) {
 		noise += (char)((i % 5) ? 'a' + i % 7 : (x >> 24));
 	}
 	struct Package { const char *name; const char *key; int members; };
-	const Package packages[] = { { "one", NULL, 1 }, { "three", NULL, 3 }, { "empty", NULL, 0 } };
+	const Package packages[] = { { "one", nullptr, 1 }, { "three", nullptr, 3 }, { "empty", nullptr, 0 } };
 	for(const Package &p : packages) {
 		Archiver archiver(p.key);
 		std::string name = dir + "/" + p.name + ".vlm";

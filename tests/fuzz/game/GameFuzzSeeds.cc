@@ -31,7 +31,7 @@ int main(int argc, char **argv) {
 	if(engine.property_manager->save(library.c_str()) == 0) return 1;
 	
 	Property *wet = engine.property_manager->findProperty("wet");
-	Property *own = wet->inherit(0);
+	Property *own = wet->inherit(nullptr);
 	own->setCollision(1);
 	own->setState(own->findState("mode"), 0);
 	own->setState(own->findState("lit"), 0);
@@ -42,7 +42,7 @@ int main(int argc, char **argv) {
 	own->saveState(state);
 	write_buffer(out + "/fuzz_game_state/property.state", state);
 	Buffer empty;
-	Property *none = wet->inherit(0);
+	Property *none = wet->inherit(nullptr);
 	none->saveState(empty);
 	write_buffer(out + "/fuzz_game_state/empty.state", empty);
 	

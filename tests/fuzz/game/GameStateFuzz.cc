@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	if(engine.property_manager->load(library.c_str()) == 0) abort();
 	unlink(library.c_str());
 	base = engine.property_manager->findProperty("wet");
-	if(base == NULL) abort();
+	if(base == nullptr) abort();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	Property *property = base->inherit(0);
+	Property *property = base->inherit(nullptr);
 	Buffer buffer;
 	if(size) buffer.write(data, 1, (int)size);
 	buffer.seekSet(0);
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			// what was restored saves and restores to the same bytes
 			Buffer first;
 			property->saveState(first);
-			Property *copy = base->inherit(0);
+			Property *copy = base->inherit(nullptr);
 			first.seekSet(0);
 			if(copy->restoreState(first) == 0) abort();
 			Buffer second;

@@ -55,9 +55,9 @@ inline void init() {
 // a host with the program loaded, null when it does not load
 inline EngineInterpreter *make_host() {
 	EngineInterpreter *host = new EngineInterpreter();
-	if(host->load(source_path().c_str(), NULL) == 0) {
+	if(host->load(source_path().c_str(), nullptr) == 0) {
 		delete host;
-		return NULL;
+		return nullptr;
 	}
 	return host;
 }

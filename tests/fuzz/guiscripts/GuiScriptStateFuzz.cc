@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	EngineInterpreter *host = gui_script_fuzz::make_host();
-	if(host == NULL) abort();
+	if(host == nullptr) abort();
 	Buffer buffer;
 	if(size) buffer.write(data, 1, (unsigned int)size);
 	buffer.seekSet(0);

@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
 	mkdir(out.c_str(), 0755);
 	gui_script_fuzz::init();
 	EngineInterpreter *host = gui_script_fuzz::make_host();
-	if(host == NULL) return 1;
+	if(host == nullptr) return 1;
 	write_seed(out + "/empty.state", host);
 	host->runFunction("make", 0);
 	write_seed(out + "/widgets.state", host);

@@ -53,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzRender *render = fuzz_render();
 	if(render->setEnvironmentTextureName(name.c_str()) == 0 && render->getEnvironmentTextureName()[0] != '\0') abort();
 	render->getEnvironmentTexture();
-	render->setEnvironmentTextureName(NULL);
+	render->setEnvironmentTextureName(nullptr);
 #elif defined(VELMORA_FUZZ_COLOR)
 	FuzzRender *render = fuzz_render();
 	if(render->setColorTextureName(name.c_str()) == 0 && render->getColorTextureName()[0] != '\0') abort();
 	render->getColorTexture();
-	render->setColorTextureName(NULL);
+	render->setColorTextureName(nullptr);
 #elif defined(VELMORA_FUZZ_SKY)
 	if(sky->setDensityImageName(name.c_str()) == 0 && sky->getDensityImageName()[0] != '\0') abort();
 	// the phase that reads the density, at a few offsets (a whole step of

@@ -21,7 +21,7 @@ static void writeState(MeshSkinned &mesh, const std::string &name) {
 	Buffer stream;
 	mesh.saveState(stream);
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	fwrite(stream.getData(), 1, (size_t)stream.getSize(), file);
 	fclose(file);
 }

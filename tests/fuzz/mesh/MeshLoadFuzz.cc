@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FILE *file = fopen(path, "wb");
-	if(file == NULL) abort();
+	if(file == nullptr) abort();
 	if(size && fwrite(data, 1, size, file) != size) abort();
 	fclose(file);
 	

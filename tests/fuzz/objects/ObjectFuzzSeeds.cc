@@ -45,9 +45,9 @@ int main(int argc, char **argv) {
 	write_state(out + "changed.state", &changed);
 	
 	FuzzObject decals;
-	ObjectDecal *d = new ObjectDecal(NULL, &decals, 1, engine.material_manager->findMaterial("stone"));
+	ObjectDecal *d = new ObjectDecal(nullptr, &decals, 1, engine.material_manager->findMaterial("stone"));
 	d->setLifeTime(3.0f);
-	new ObjectDecal(NULL, &decals, 1, NULL);
+	new ObjectDecal(nullptr, &decals, 1, nullptr);
 	write_state(out + "decals.state", &decals);
 	return 0;
 }

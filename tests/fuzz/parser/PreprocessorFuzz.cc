@@ -47,12 +47,12 @@ static int read_item(const Parser &parser, const char *s, int turn) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzz::write(input, data, size);
 	Parser parser;
-	parser.setDefine("__VERSION__", "\"2.31\"", NULL);
+	parser.setDefine("__VERSION__", "\"2.31\"", nullptr);
 	char *text = parser.load(input.c_str());
-	if(text == NULL) return 0;
+	if(text == nullptr) return 0;
 	int length = (int)strlen(text);
 	for(int offset = 0; offset < length; offset++) {
-		if(parser.getSourceName(offset) == NULL || parser.getSourceLine(offset) < 1) abort();
+		if(parser.getSourceName(offset) == nullptr || parser.getSourceLine(offset) < 1) abort();
 	}
 	if(length) {
 		String line = parser.getSource(text, length / 2);

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	char *text = parser.load(names[0].c_str());
 	// the load is over: nothing of its budget is left open
 	if(LoadBudget::isOpened()) abort();
-	if(text == NULL) return 0;
+	if(text == nullptr) return 0;
 	size_t length = strlen(text);
 	if(length > (size_t)LoadBudget::FREE + written * (size_t)LoadBudget::PER_BYTE) abort();
 	Memory::deallocate(text);

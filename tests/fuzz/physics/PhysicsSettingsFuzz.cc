@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static FuzzPhysics *physics = new FuzzPhysics();
 	physics->clear();
 	FILE *file = fopen(path, "wb");
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	fwrite(data, 1, size, file);
 	fclose(file);
 	if(physics->load_settings(path)) physics->save_settings(path);

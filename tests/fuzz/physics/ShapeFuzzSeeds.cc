@@ -18,7 +18,7 @@
 
 static void write_file(const std::string &name, const std::string &bytes) {
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	fwrite(bytes.data(), 1, bytes.size(), file);
 	fclose(file);
 }
@@ -90,7 +90,7 @@ int main(int argc, char **argv) {
 			ShapeBox *box = new ShapeBox(vec3(1.0f));
 			body.addShape(box);
 			Vector<Shape::Contact> batch;
-			Shape::Contact c = { 3, vec3(0.0f), vec3(0.0f, 0.0f, 1.0f), 0.0f, 0.01f, box, ground, 0, -1 };
+			Shape::Contact c = { 3, vec3(0.0f), vec3(0.0f, 0.0f, 1.0f), 0.0f, 0.01f, box, ground, nullptr, -1 };
 			batch.append(c);
 			body.addContacts(batch);
 			Buffer record;

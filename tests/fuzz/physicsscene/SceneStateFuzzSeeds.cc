@@ -13,7 +13,7 @@
 
 static void write_file(const std::string &name, const Buffer &buffer) {
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	fwrite(buffer.getData(), 1, buffer.getSize(), file);
 	fclose(file);
 }

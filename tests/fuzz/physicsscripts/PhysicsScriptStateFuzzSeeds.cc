@@ -27,9 +27,9 @@ int main(int argc, char **argv) {
 	mkdir(out.c_str(), 0755);
 	physics_script_fuzz::init();
 	EngineInterpreter *host = physics_script_fuzz::make_host();
-	if(host == NULL) return 1;
+	if(host == nullptr) return 1;
 	PhysicsInterpreter *physics = physics_script_fuzz::binding(host);
-	if(physics == NULL) return 1;
+	if(physics == nullptr) return 1;
 	write_seed(out + "/empty.state", host, physics);
 	physics_script_fuzz::Scene &s = physics_script_fuzz::scene();
 	Variable one(1);

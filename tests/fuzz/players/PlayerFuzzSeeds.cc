@@ -20,7 +20,7 @@
 
 static void put(const std::string &path, unsigned char kind, const Buffer &buffer) {
 	FILE *file = fopen(path.c_str(), "wb");
-	if(file == 0) exit(1);
+	if(file == nullptr) exit(1);
 	fwrite(&kind, 1, 1, file);
 	fwrite(buffer.getData(), 1, buffer.getSize(), file);
 	fclose(file);

@@ -18,15 +18,15 @@
 
 #include "PlayerFuzz.h"
 
-static Controls *fuzz_controls = 0;
-static NodeDummy *fuzz_target = 0;
-static Buffer *fuzz_waiting = 0;
+static Controls *fuzz_controls = nullptr;
+static NodeDummy *fuzz_target = nullptr;
+static Buffer *fuzz_waiting = nullptr;
 
 // the seeds name the target by the id the first node of a run takes
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	fuzz_target = new NodeDummy();
 	fuzz_controls = Controls::createControls(CONTROLS_DUMMY);
-	if(fuzz_controls == 0) abort();
+	if(fuzz_controls == nullptr) abort();
 	// a plain camera's state with the controls, read as a world state reads it
 	PlayerDummy player;
 	player.setControls(fuzz_controls);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Node::setRestoringWorld(1);
 		int restored = player->restoreState(*fuzz_waiting);
 		Node::setRestoringWorld(0);
-		if(restored == 0 || player->getControls() != 0) abort();
+		if(restored == 0 || player->getControls() != nullptr) abort();
 	}
 	Buffer buffer;
 	if(size > 1) buffer.write(data + 1, 1, (int)(size - 1));

@@ -14,11 +14,11 @@
 
 #include "PlayerFuzz.h"
 
-static Controls *fuzz_controls = 0;
+static Controls *fuzz_controls = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	fuzz_controls = Controls::createControls(CONTROLS_DUMMY);
-	if(fuzz_controls == 0) abort();
+	if(fuzz_controls == nullptr) abort();
 	return 0;
 }
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		if(player->saveState(first) == 0) abort();
 		// the copy takes the saved node id, so the first goes before it
 		delete player;
-		player = 0;
+		player = nullptr;
 		Buffer second;
 		round_trip(data[0], first, second);
 		// the walking actor's setters settle its body (a mass the body takes

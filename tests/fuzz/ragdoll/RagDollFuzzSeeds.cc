@@ -22,7 +22,7 @@
 
 static int write_file(const std::string &name, unsigned char kind, const void *data, size_t size) {
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	int ok = fwrite(&kind, 1, 1, file) == 1 && fwrite(data, 1, size, file) == size;
 	fclose(file);
 	return ok;
@@ -74,7 +74,7 @@ int main(int argc, char **argv) {
 	engine.editor = new Editor();
 	// a chain of three boxes, as a hierarchy the ragdoll clones
 	NodeDummy root;
-	Body *previous = NULL;
+	Body *previous = nullptr;
 	for(int i = 0; i < 3; i++) {
 		ObjectDummy *carrier = new ObjectDummy();
 		carrier->setWorldTransform(translate(vec3((float)i, 0.0f, 0.0f)));
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
 		text = xml.getFormattedSubTree().get();
 	}
 	if(text.empty() || write_file(out + "/chain.body", 1, text.data(), text.size()) == 0) ret = 1;
-	ragdoll->setObject(NULL, 0);
+	ragdoll->setObject(nullptr, 0);
 	delete ragdoll;
 	if(argc > 2 && write_fracture(argv[2]) == 0) ret = 1;
 	while(root.getNumChilds()) delete root.getChild(0);

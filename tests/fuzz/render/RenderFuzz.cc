@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	render->saveState(out);
 #elif defined(VELMORA_FUZZ_RENDER_SETTINGS)
 	FILE *file = fopen(path, "wb");
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	fwrite(data, 1, size, file);
 	fclose(file);
 	render->load_settings(path);

@@ -17,8 +17,8 @@ class FuzzRender : public NULLRender {
 
 // the registry slots the root needs, made once
 static inline FuzzRender *fuzz_render() {
-	static FuzzRender *render = NULL;
-	if(render == NULL) {
+	static FuzzRender *render = nullptr;
+	if(render == nullptr) {
 		engine.render_manager = new NULLRenderManager();
 		render = new FuzzRender();
 		engine.render = render;

@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzz::write(source, text.data(), text.size());
 	
 	Interpreter interpreter;
-	if(interpreter.load(source.c_str(), NULL) == 0) {
+	if(interpreter.load(source.c_str(), nullptr) == 0) {
 		// a failed load leaves nothing behind
-		if(interpreter.getGlobalNameSpace() != NULL || interpreter.get_code_size() != 0) abort();
+		if(interpreter.getGlobalNameSpace() != nullptr || interpreter.get_code_size() != 0) abort();
 	}
 	return 0;
 }

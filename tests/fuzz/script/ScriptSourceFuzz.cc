@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	fuzz::write(source, data, size);
 	// the text the compiler will see decides whether the program may run
 	Parser parser;
-	parser.setDefine("__VERSION__", "\"2.31\"", NULL);
+	parser.setDefine("__VERSION__", "\"2.31\"", nullptr);
 	char *text = parser.load(source.c_str());
-	if(text == NULL) return 0;
+	if(text == nullptr) return 0;
 	int loops = fuzz::hasLoopWords(text);
 	Memory::deallocate(text);
 	if(loops) {
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	
 	Interpreter interpreter;
-	if(interpreter.load(source.c_str(), NULL) == 0) {
+	if(interpreter.load(source.c_str(), nullptr) == 0) {
 		// a failed load leaves nothing behind
-		if(interpreter.getGlobalNameSpace() != NULL || interpreter.get_code_size() != 0) abort();
+		if(interpreter.getGlobalNameSpace() != nullptr || interpreter.get_code_size() != 0) abort();
 		return 0;
 	}
 	if(loops == 0 && interpreter.isFunction("init", 0)) interpreter.runFunction("init");

@@ -37,7 +37,7 @@ int may_hold(const uint8_t *data, size_t size, const char *key) {
 int lookup(const char *key, std::string &out) {
 	int size = 0;
 	unsigned char *data = StoreShader::load_cache(key, size);
-	if(data == NULL) return 0;
+	if(data == nullptr) return 0;
 	if(size < 0) abort();
 	out.assign((const char*)data, (size_t)size);
 	Memory::deallocate(data);
@@ -65,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if(StoreShader::save_cache(key, (const unsigned char*)added.data(), (int)added.size()) && before == 0) {
 		if(lookup(key, out) == 0 || out != added) fuzz::difference("added entry", added, out);
 	}
-	StoreShader::setCache(NULL);
+	StoreShader::setCache(nullptr);
 	return 0;
 }

@@ -35,7 +35,7 @@ std::string home;			// the working directory otherwise, where the fuzzer's paths
 // removes everything below a folder but the folder "sub" itself
 void empty_folder(const std::string &dir, int keep_sub) {
 	DIR *d = opendir(dir.c_str());
-	if(d == NULL) return;
+	if(d == nullptr) return;
 	while(struct dirent *e = readdir(d)) {
 		if(strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
 		std::string path = dir + "/" + e->d_name;
@@ -57,7 +57,7 @@ void empty_folder(const std::string &dir, int keep_sub) {
 // the number of entries of a folder
 int count_entries(const std::string &dir) {
 	DIR *d = opendir(dir.c_str());
-	if(d == NULL) return -1;
+	if(d == nullptr) return -1;
 	int ret = 0;
 	while(struct dirent *e = readdir(d)) {
 		if(strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) ret++;
@@ -69,7 +69,7 @@ int count_entries(const std::string &dir) {
 // the preprocessed stage as a string; 0 when it did not load
 int load_stage(const StageShader &shader, const char *src, const char *defines, std::string &out) {
 	char *text = shader.load(src, defines);
-	if(text == NULL) return 0;
+	if(text == nullptr) return 0;
 	out = text;
 	Memory::deallocate(text);
 	return 1;
@@ -85,9 +85,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	mkdir(inner.c_str(), 0700);
 	mkdir((inner + "/sub").c_str(), 0700);
 	char resolved[PATH_MAX];
-	if(realpath(inner.c_str(), resolved) == NULL) abort();
+	if(realpath(inner.c_str(), resolved) == nullptr) abort();
 	inner = resolved;
-	if(getcwd(resolved, sizeof(resolved)) == NULL) abort();
+	if(getcwd(resolved, sizeof(resolved)) == nullptr) abort();
 	home = resolved;
 	atexit([]() {
 		unlink(source_name.c_str());
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		input = (end == std::string::npos) ? std::string() : input.substr(end + 1);
 		has_defines = 1;
 	}
-	const char *list = has_defines ? defines.c_str() : NULL;
+	const char *list = has_defines ? defines.c_str() : nullptr;
 	StageShader shader;
 	
 	// as text: a source with a newline is its own text, named "memory"
@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		size_t slash = path.find_last_of('/');
 		std::string folder = (slash == std::string::npos) ? "." : (slash == 0) ? "/" : path.substr(0, slash);
 		char resolved[PATH_MAX];
-		if(realpath(folder.c_str(), resolved) == NULL) abort();
+		if(realpath(folder.c_str(), resolved) == nullptr) abort();
 		std::string dir = resolved;
 		if(dir != inner && dir.compare(0, inner.size() + 1, inner + "/") != 0) abort();
 		if(fuzz::read(path) != stage) fuzz::difference("exported text", stage, fuzz::read(path));

@@ -51,12 +51,12 @@ static unsigned read_all(SoundFile *sound, unsigned char *buffer, unsigned porti
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FILE *file = fopen(path, "wb");
-	if(file == NULL) abort();
+	if(file == nullptr) abort();
 	if(size && fwrite(data, 1, size, file) != size) abort();
 	fclose(file);
 	
 	SoundFile *sound = SoundFile::load(path);
-	if(sound == NULL) return 0;
+	if(sound == nullptr) return 0;
 	volatile unsigned sink = 0;
 	static unsigned char buffer[4099];
 	sink = sink + (unsigned)sound->getSize() + (unsigned)sound->getNumChannels() + (unsigned)sound->getFrequency();

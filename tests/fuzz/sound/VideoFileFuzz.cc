@@ -45,12 +45,12 @@ static const int MAX_FRAMES = 300;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if(too_large(data, size)) return 0;
 	FILE *file = fopen(path, "wb");
-	if(file == NULL) abort();
+	if(file == nullptr) abort();
 	if(size && fwrite(data, 1, size, file) != size) abort();
 	fclose(file);
 	
 	VideoFile *video = VideoFile::load(path);
-	if(video == NULL) return 0;
+	if(video == nullptr) return 0;
 	volatile unsigned sink = 0;
 	size_t bytes = (size_t)video->getWidth() * video->getHeight() * 3;
 	if(video->getWidth() <= 0 || video->getHeight() <= 0 || video->getFps() <= 0.0f || video->getIFps() <= 0.0f) abort();

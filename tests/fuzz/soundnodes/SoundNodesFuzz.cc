@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	engine.frame++;
 #if defined(VELMORA_FUZZ_SOUND_NODES_FILE)
 	FILE *file = fopen(path, "wb");
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	if(size) fwrite(data, 1, size, file);
 	fclose(file);
 	Vector<Node*> nodes;

@@ -20,26 +20,26 @@
 class FuzzSampleStatic : public SampleStatic {
 	public:
 		explicit FuzzSampleStatic(const char *name) : length((float)(strlen(name) % 4)) { }
-		virtual float getLength() const { return length; }
-		virtual int getMemoryUsage() const { return 0; }
+		float getLength() const override { return length; }
+		int getMemoryUsage() const override { return 0; }
 		float length;
 };
 
 class FuzzSampleStream : public SampleStream {
 	public:
 		explicit FuzzSampleStream(const char *name) : length((float)(strlen(name) % 4)) { }
-		virtual void update() { }
-		virtual float getLength() const { return length; }
-		virtual int getMemoryUsage() const { return 0; }
+		void update() override { }
+		float getLength() const override { return length; }
+		int getMemoryUsage() const override { return 0; }
 		float length;
 };
 
 class FuzzSoundManager : public SoundManager {
 	public:
-		virtual SampleStatic *create_sample_static(const char *name) const { return new FuzzSampleStatic(name); }
-		virtual SampleStream *create_sample_stream(const char *name) const { return new FuzzSampleStream(name); }
+		SampleStatic *create_sample_static(const char *name) const override { return new FuzzSampleStatic(name); }
+		SampleStream *create_sample_stream(const char *name) const override { return new FuzzSampleStream(name); }
 	protected:
-		virtual Sound *create_sound() const { return new NULLSound(); }
+		Sound *create_sound() const override { return new NULLSound(); }
 };
 
 static inline void fuzz_sound_nodes_init() {

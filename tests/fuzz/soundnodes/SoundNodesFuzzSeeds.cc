@@ -14,7 +14,7 @@
 
 static void write_seed(const std::string &name, int kind, const Buffer &buffer) {
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	fputc(kind, file);
 	fwrite(buffer.getData(), 1, buffer.getSize(), file);
 	fclose(file);

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	sound->saveState(out);
 #elif defined(VELMORA_FUZZ_SOUND_SETTINGS)
 	FILE *file = fopen(path, "wb");
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	fwrite(data, 1, size, file);
 	fclose(file);
 	sound->load_settings(path);

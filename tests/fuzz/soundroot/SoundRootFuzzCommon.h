@@ -14,8 +14,8 @@ class FuzzSound : public NULLSound {
 };
 
 static inline FuzzSound *fuzz_sound() {
-	static FuzzSound *sound = NULL;
-	if(sound == NULL) {
+	static FuzzSound *sound = nullptr;
+	if(sound == nullptr) {
 		sound = new FuzzSound();
 		engine.sound = sound;
 	}

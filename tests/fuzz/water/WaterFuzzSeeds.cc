@@ -17,7 +17,7 @@
 
 static int write_file(const std::string &name, unsigned char kind, const void *data, size_t size) {
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	int ok = fwrite(&kind, 1, 1, file) == 1 && fwrite(data, 1, size, file) == size;
 	fclose(file);
 	return ok;

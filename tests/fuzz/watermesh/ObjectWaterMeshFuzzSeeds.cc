@@ -22,7 +22,7 @@ static std::string folder(const char *out, const char *target) {
 
 static void writeBytes(const std::string &name, const void *data, size_t size) {
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	if(size) fwrite(data, 1, size, file);
 	fclose(file);
 }

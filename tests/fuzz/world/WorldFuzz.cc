@@ -66,7 +66,7 @@ static void write_chain() {
 			text += "</nodes>\n";
 			std::string name = std::string(chain) + (layers ? "/l" : "/r") + std::to_string(k) + ".node";
 			FILE *file = fopen(name.c_str(), "wb");
-			if(file == NULL) continue;
+			if(file == nullptr) continue;
 			fputs(text.c_str(), file);
 			fclose(file);
 		}
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		at += strlen(chain);
 	}
 	FILE *file = fopen(input, "wb");
-	if(file == NULL) return 0;
+	if(file == nullptr) return 0;
 	if(text.size()) fwrite(text.data(), 1, text.size(), file);
 	fclose(file);
 	

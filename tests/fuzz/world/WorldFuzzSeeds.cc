@@ -21,7 +21,7 @@
 
 static void write_text(const std::string &name, const char *text) {
 	FILE *file = fopen(name.c_str(), "wb");
-	if(file == NULL) return;
+	if(file == nullptr) return;
 	fputs(text, file);
 	fclose(file);
 }
@@ -30,7 +30,7 @@ int main(int argc, char **argv) {
 	if(argc < 2) return 1;
 	std::string out = argv[1];
 	char dir[] = "/tmp/velmora-world-seeds-XXXXXX";
-	if(mkdtemp(dir) == NULL) return 1;
+	if(mkdtemp(dir) == nullptr) return 1;
 	std::string base = std::string(dir) + "/w";
 	write_text(base + ".cpp", "int init() { return 1; }\n");
 	engine.property_manager = new PropertyManager();

@@ -60,7 +60,7 @@ class GuiScriptTest : public ConsoleFixture {
 				std::ofstream file(path, std::ios::binary);
 				file << source;
 			}
-			EXPECT_EQ(h->load(path.c_str(), NULL), 1) << output();
+			EXPECT_EQ(h->load(path.c_str(), nullptr), 1) << output();
 			return h;
 		}
 		void write(const char *name, const std::string &text) {
@@ -390,7 +390,7 @@ TEST_F(GuiScriptTest, BadArgumentsStopTheFunction) {
 	EngineInterpreter other;
 	std::ofstream(dir.file("count.c")) << "void f(WidgetButton b) { b.setText(); }\n";
 	clear();
-	EXPECT_EQ(other.load(dir.file("count.c").c_str(), NULL), 0);
+	EXPECT_EQ(other.load(dir.file("count.c").c_str(), nullptr), 0);
 	EXPECT_NE(output().find("ExternClass::get_function(): can't find \"setText\" function with 0 arguments"), std::string::npos) << output();
 }
 
@@ -562,7 +562,7 @@ TEST_F(GuiScriptTest, ConsoleCommandsAndLibraries) {
 		"void remove() { engine.console.removeCommand(\"greet\"); }\n"
 		"string get_said() { return said; }\n"
 		"int from_command() { return engine.console.isCommand(\"greet\"); }\n");
-	console->addCommand("quit", "", new ConsoleCommandFunction_(+[]() { }), NULL);
+	console->addCommand("quit", "", new ConsoleCommandFunction_(+[]() { }), nullptr);
 	run(h, "add");
 	EXPECT_EQ(console->isCommand("greet"), 1);
 	run(h, "greet_now");

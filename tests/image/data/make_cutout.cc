@@ -48,14 +48,14 @@ int main() {
 	memcpy(header + 84, "DXT1", 4);
 	put32(header + 108, 0x1000);
 	FILE *file = fopen("cutout.dds", "wb");
-	if(file == NULL) return 1;
+	if(file == nullptr) return 1;
 	fwrite(header, 1, sizeof(header), file);
 	fwrite(blocks, 1, sizeof(blocks), file);
 	fclose(file);
 	unsigned char decoded[8 * 8 * 4];
 	squish::DecompressImage(decoded, 8, 8, blocks, squish::kDxt1);
 	file = fopen("cutout.rgba", "wb");
-	if(file == NULL) return 1;
+	if(file == nullptr) return 1;
 	fwrite(decoded, 1, sizeof(decoded), file);
 	fclose(file);
 	return 0;

@@ -1010,7 +1010,7 @@ TEST_F(DecalTest,ScriptClasses) {
 	{
 		EngineInterpreter h;
 		int ok = 0;
-		std::string log = logOf([&] { ok = h.load(source.c_str(),NULL); });
+		std::string log = logOf([&] { ok = h.load(source.c_str(),nullptr); });
 		ASSERT_EQ(ok,1) << log;
 		auto call = [&](const char *function) {
 			Variable ret;

@@ -300,7 +300,7 @@ TEST_F(CloudsFixture,DensityImage) {
 		std::string log = logOf([&] { ret = clouds.setDensityImage(*c.image); });
 		EXPECT_EQ(ret,c.ret);
 		EXPECT_EQ(log,c.log);
-		EXPECT_EQ(clouds.getDensityImage() != 0,c.kept);
+		EXPECT_EQ(clouds.getDensityImage() != nullptr,c.kept);
 	}
 	// a full red and green image drives humidity and activation everywhere
 	Image wet;

@@ -543,7 +543,7 @@ TEST_F(BodyFractureSplitTest,CutPointsWeldAndTheCapTakesItsOwnSurface) {
 	// a material of the body that the source's last surface lacks
 	body->setMaterial("stone");
 	ObjectMeshDynamic positive;
-	logOf([&] { EXPECT_EQ(body->clip_object(object,vec4(0.0f,0.0f,1.0f,-0.25f),&positive,0),1); });
+	logOf([&] { EXPECT_EQ(body->clip_object(object,vec4(0.0f,0.0f,1.0f,-0.25f),&positive,nullptr),1); });
 	ASSERT_EQ(positive.getNumSurfaces(),3);
 	EXPECT_STREQ(positive.getSurfaceName(2),"crack");
 	// a square cut: its corners and the diagonals' crossings weld to eight points
@@ -592,7 +592,7 @@ TEST_F(BodyFractureSplitTest,CutPointsWithinAMillionthWeldIntoOneCapVertex) {
 	BodyFracture *body = breakable(object.get());
 	body->setMaterial("stone");
 	ObjectMeshDynamic positive;
-	logOf([&] { EXPECT_EQ(body->clip_object(object.get(),vec4(0.0f,0.0f,1.0f,-0.25f),&positive,0),1); });
+	logOf([&] { EXPECT_EQ(body->clip_object(object.get(),vec4(0.0f,0.0f,1.0f,-0.25f),&positive,nullptr),1); });
 	ASSERT_EQ(positive.getNumSurfaces(),3);
 	EXPECT_STREQ(positive.getSurfaceName(2),"crack");
 	// eight cap points, as on the exact cube: the near pair is one of them,
@@ -679,8 +679,8 @@ TEST_F(BodyFractureSplitTest,RefusedSplitsLeaveTheBodyWhole) {
 		{ "crack with rings overflowing int", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3(0,0,1),1 << 20,1 << 20,0.1f); } },
 		{ "crack without a normal", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { return b->createCrackPieces(vec3_zero,vec3_zero,4,2,0.1f); } },
 		// shatter and crack draw from the game's generator
-		{ "shatter without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = 0; int ret = b->createShatterPieces(8); engine.game = g; return ret; } },
-		{ "crack without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = 0; int ret = b->createCrackPieces(vec3_zero,vec3(0,0,1),4,2,0.1f); engine.game = g; return ret; } },
+		{ "shatter without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = nullptr; int ret = b->createShatterPieces(8); engine.game = g; return ret; } },
+		{ "crack without the game", [](BodyFracture *b) { b->setThreshold(0.0f); }, [](BodyFracture *b) { Game *g = engine.game; engine.game = nullptr; int ret = b->createCrackPieces(vec3_zero,vec3(0,0,1),4,2,0.1f); engine.game = g; return ret; } },
 	};
 	for(const Case &c : cases) {
 		ObjectMeshDynamic *object = bodyFractureSplitCube();

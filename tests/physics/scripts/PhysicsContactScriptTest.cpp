@@ -115,7 +115,7 @@ class PhysicsContactScriptTest : public WorldFixture {
 			std::string path = dir + function + ".cpp";
 			std::ofstream(path) << source;
 			host.reset(new EngineInterpreter());
-			ASSERT_EQ(host->load(path.c_str(),NULL),1);
+			ASSERT_EQ(host->load(path.c_str(),nullptr),1);
 			host->runFunction("watch",1);
 		}
 		// one physics frame, then the host's entry runs the queued callbacks
@@ -299,7 +299,7 @@ class PhysicsContactKillTest : public PhysicsContactScriptTest {
 			std::string path = dir + "killer.cpp";
 			std::ofstream(path) << killer_script;
 			host.reset(new EngineInterpreter());
-			ASSERT_EQ(host->load(path.c_str(),NULL),1);
+			ASSERT_EQ(host->load(path.c_str(),nullptr),1);
 			host->begin();
 			std::string log = logOf([&] {
 				Variable name;

@@ -65,7 +65,7 @@ class PhysicsInterpreterTest : public WorldFixture {
 			std::ofstream(path) << trace_lib << source;
 			hosts.emplace_back(new EngineInterpreter());
 			EngineInterpreter *h = hosts.back().get();
-			std::string log = logOf([&] { EXPECT_EQ(h->load(path.c_str(),NULL),1); });
+			std::string log = logOf([&] { EXPECT_EQ(h->load(path.c_str(),nullptr),1); });
 			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
 			return h;
 		}
@@ -152,7 +152,7 @@ TEST_F(PhysicsInterpreterTest,LibraryWithoutPhysicsStopsTheScript) {
 		"int gravity() { engine.physics.setGravity(vec3(0,0,-1)); return 1; }\n"
 		"int body() { return engine.physics.isBody(0); }\n");
 	Physics *physics = engine.physics;
-	engine.physics = 0;
+	engine.physics = nullptr;
 	for(const char *f : { "ifps", "gravity" }) {
 		EXPECT_NE(call(h,f).find("engine.physics: physics is not initialized\n"),std::string::npos) << f;
 	}
@@ -469,7 +469,7 @@ TEST_F(PhysicsInterpreterTest,SettersNeedARunningHost) {
 	PhysicsInterpreter::init(interpreter.get());
 	std::string path = dir + "bare.cpp";
 	std::ofstream(path) << withId("void set() { { Body t_ = engine.physics.getBody(@ID@); t_.setFrozenCallback(\"f\"); } }\n",b->getID());
-	ASSERT_EQ(interpreter->load(path.c_str(),NULL),1);
+	ASSERT_EQ(interpreter->load(path.c_str(),nullptr),1);
 	std::string log = logOf([&] { interpreter->runFunction("set"); });
 	EXPECT_NE(log.find("Body::setFrozenCallback(): no physics script host is running"),std::string::npos) << log;
 	EXPECT_EQ(b->getFrozenCallback(),nullptr);

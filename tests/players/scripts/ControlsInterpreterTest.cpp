@@ -43,7 +43,7 @@ class ControlsInterpreterTest : public testing::Test {
 			std::string path = dir + "main.cpp";
 			std::ofstream(path) << source;
 			testing::internal::CaptureStderr();
-			int ok = interpreter->load(path.c_str(),NULL);
+			int ok = interpreter->load(path.c_str(),nullptr);
 			std::string log = testing::internal::GetCapturedStderr();
 			EXPECT_EQ(ok,1) << log;
 			return ok;
@@ -110,7 +110,7 @@ class ControlsCallbackTest : public testing::Test {
 			std::ofstream(path) << source;
 			EngineInterpreter *h = new EngineInterpreter();
 			testing::internal::CaptureStderr();
-			int ok = h->load(path.c_str(),NULL);
+			int ok = h->load(path.c_str(),nullptr);
 			std::string log = testing::internal::GetCapturedStderr();
 			EXPECT_EQ(ok,1) << log;
 			return h;

@@ -43,7 +43,7 @@ class PlayerInterpreterTest : public testing::Test {
 			hosts.emplace_back(new EngineInterpreter());
 			EngineInterpreter *h = hosts.back().get();
 			int ok = 0;
-			std::string log = logOf([&] { ok = h->load(file.c_str(),NULL); });
+			std::string log = logOf([&] { ok = h->load(file.c_str(),nullptr); });
 			EXPECT_EQ(ok,1) << log;
 			return h;
 		}

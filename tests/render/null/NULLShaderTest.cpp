@@ -49,16 +49,16 @@ TEST(NULLShaderTest, StagesLoadWithoutReadingAnything) {
 	const char *missing = "/nonexistent/velmora/shader.vert";
 	std::string log = capture_errors([&] {
 		NULLShader a(missing,missing,"A,B");
-		NULLShader b(missing,NULL);
+		NULLShader b(missing,nullptr);
 		NULLShader shader;
 		// vertex and fragment are accepted whatever the source
-		EXPECT_EQ(shader.loadVertex(missing,NULL), 1);
+		EXPECT_EQ(shader.loadVertex(missing,nullptr), 1);
 		EXPECT_EQ(shader.loadFragment("#endif\n","X"), 1);
 		// the other stages are the base's: not loaded
-		EXPECT_EQ(shader.loadControl(missing,NULL), 0);
-		EXPECT_EQ(shader.loadEvaluate(missing,NULL), 0);
-		EXPECT_EQ(shader.loadGeometry(missing,NULL), 0);
-		EXPECT_EQ(shader.loadCompute(missing,NULL), 0);
+		EXPECT_EQ(shader.loadControl(missing,nullptr), 0);
+		EXPECT_EQ(shader.loadEvaluate(missing,nullptr), 0);
+		EXPECT_EQ(shader.loadGeometry(missing,nullptr), 0);
+		EXPECT_EQ(shader.loadCompute(missing,nullptr), 0);
 		EXPECT_EQ(shader.compile(), 1);
 		shader.clear();
 		shader.destroy();
@@ -161,7 +161,7 @@ TEST(NULLQueryTest, AsyncPoolReusesOneQueryEveryFrame) {
 		// every end completes the query just ended
 		EXPECT_EQ(async.isCompleted(), 1);
 		EXPECT_EQ(async.getResult(), 1);
-		EXPECT_EQ(async.getData(NULL,0), 0);
+		EXPECT_EQ(async.getData(nullptr,0), 0);
 	}
 	EXPECT_EQ(async.made, 1);
 	async.destroy();

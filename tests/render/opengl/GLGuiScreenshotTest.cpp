@@ -209,7 +209,7 @@ TEST_F(GLGuiScreenshotTest, NestedStencilClips) {
 	vec4 green(0.2f,0.9f,0.3f,1.0f);
 	vec4 blue(0.2f,0.4f,1.0f,0.8f);
 	auto quad = [&](float x0,float y0,float x1,float y1,const vec4 &c) {
-		gui->render_quad_begin(NULL);
+		gui->render_quad_begin(nullptr);
 		gui->render_quad(x0,y0,0.0f,0.0f,c,c,x1,y1,1.0f,1.0f,c,c);
 		gui->render_quad_end();
 	};
@@ -303,7 +303,7 @@ TEST_F(GLGuiScreenshotTest, ProfilerWithFixedFigures) {
 			profiler_time += 10000;
 			profiler.end();
 			profiler.setValue("Present: ","ms",10.0f + (f % 10),50.0f,blue);
-			profiler.setValue("Allocations: ",NULL,100 + f,0);
+			profiler.setValue("Allocations: ",nullptr,100 + f,0);
 			profiler.setValue("System: ","Mb",12.5f,0.0f);
 			frame([&]() { gui->render(0,0,0,0); },0.0f,0.0f,0.0f);
 		}

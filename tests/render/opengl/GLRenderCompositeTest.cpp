@@ -64,7 +64,7 @@ class GLRenderCompositeTest : public GLSceneTest {
 				renderer->saveState();
 				target->enable();
 				render->getState()->clearStates();
-				renderer->getPostProcess()->renderComposite(screen,screen,NULL,refraction,NULL,NULL,NULL,NULL);
+				renderer->getPostProcess()->renderComposite(screen,screen,nullptr,refraction,nullptr,nullptr,nullptr,nullptr);
 				target->flush();
 				target->disable();
 				renderer->restoreState();
@@ -111,7 +111,7 @@ TEST_F(GLRenderCompositeTest,RefractionBendsAlikeAtEveryAspect) {
 		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
 		// the column and the row away from the edges, where the bend reaches them
 		Texture *screen = cross(c.width,c.height,c.width / 2,c.height / 2);
-		Image straight = composite(screen,NULL);
+		Image straight = composite(screen,nullptr);
 		// offsets of one half both ways: the largest the buffer holds
 		Image bent = composite(screen,flat(c.width,c.height,255,255,0,255));
 		ASSERT_EQ(bent.getWidth(),c.width);

@@ -114,7 +114,7 @@ class PostProcessTest : public RecordingFixture {
 TEST_F(PostProcessTest, InputsStopAtTheFirstNameTheMaterialLacks) {
 	loadMaterials(postMaterial("m", { "a", "c" }, "<texture name=\"b\" type=\"image\"/><texture name=\"h\" type=\"procedural\" hidden=\"1\"/>"));
 	Texture *a = texture("A"), *b = texture("B"), *c = texture("C"), *h = texture("H");
-	RenderPostProcess::PTexture list[] = { { "a", a }, { "b", b }, { "c", c }, { 0, 0 } };
+	RenderPostProcess::PTexture list[] = { { "a", a }, { "b", b }, { "c", c }, { nullptr, nullptr } };
 	std::string log = test_common::logOf([&]() { post->renderPostMaterial2d(material("m"), list); });
 	EXPECT_NE(log.find("RenderPostProcess::set_post_textures(): can't find \"b\" texture in \"m\" material"), std::string::npos) << log;
 	EXPECT_EQ(inputs(), std::vector<std::string>({ "texture 4 0 A" }));
@@ -122,14 +122,14 @@ TEST_F(PostProcessTest, InputsStopAtTheFirstNameTheMaterialLacks) {
 	
 	// a hidden input is skipped without a word, the rest still bind
 	trace().clear();
-	RenderPostProcess::PTexture hidden[] = { { "h", h }, { "c", c }, { 0, 0 } };
+	RenderPostProcess::PTexture hidden[] = { { "h", h }, { "c", c }, { nullptr, nullptr } };
 	log = test_common::logOf([&]() { post->renderPostMaterial2d(material("m"), hidden); });
 	EXPECT_TRUE(log.empty()) << log;
 	EXPECT_EQ(inputs(), std::vector<std::string>({ "texture 4 1 C" }));
 	
-	log = test_common::logOf([&]() { post->renderPostMaterial2d((Material*)NULL, list); });
+	log = test_common::logOf([&]() { post->renderPostMaterial2d((Material*)nullptr, list); });
 	EXPECT_NE(log.find("RenderPostProcess::renderPostMaterial2d(): material is NULL"), std::string::npos);
-	log = test_common::logOf([&]() { post->renderPostMaterialCube(NULL, 0, list); });
+	log = test_common::logOf([&]() { post->renderPostMaterialCube(nullptr, 0, list); });
 	EXPECT_NE(log.find("RenderPostProcess::renderPostMaterialCube(): material is NULL"), std::string::npos);
 }
 
@@ -204,7 +204,7 @@ TEST_F(PostProcessTest, CompositeStatesInputsAndReturns) {
 	for(int hdr = 0; hdr < 3; hdr++) {
 		render->hdr = hdr;
 		trace().clear();
-		post->renderComposite(screen, deferred, NULL, NULL, NULL, NULL, NULL, NULL);
+		post->renderComposite(screen, deferred, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 		EXPECT_EQ(only({ "state" }), std::vector<std::string>({ "state auxiliary 0", "state glow 0", std::string("state hdr ") + (hdr ? "1" : "0") }));
 		EXPECT_EQ(count("draw screen"), 1);
 	}
@@ -215,14 +215,14 @@ TEST_F(PostProcessTest, CompositeStatesInputsAndReturns) {
 	Texture *held = render->getScreenLDRTexture(64, 32);
 	int taken = render->getNumTaken();
 	trace().clear();
-	post->renderComposite(held, deferred, auxiliary, NULL, glow, NULL, NULL, NULL);
+	post->renderComposite(held, deferred, auxiliary, nullptr, glow, nullptr, nullptr, nullptr);
 	EXPECT_EQ(render->getNumTaken(), taken - 2);
 	EXPECT_EQ(only({ "state" }), std::vector<std::string>({ "state auxiliary 1", "state glow 1", "state hdr 1" }));
 	
 	// a named composite that no library holds: logged, nothing drawn
 	render->setComposite("nosuch");
 	trace().clear();
-	std::string log = test_common::logOf([&]() { post->renderComposite(screen, deferred, NULL, NULL, NULL, NULL, NULL, NULL); });
+	std::string log = test_common::logOf([&]() { post->renderComposite(screen, deferred, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); });
 	EXPECT_NE(log.find("can't find \"nosuch\" material"), std::string::npos) << log;
 	EXPECT_EQ(count("draw screen"), 0);
 	render->setComposite("");
@@ -272,7 +272,7 @@ TEST_F(PostProcessTest, GlowAndDepthOfFieldSizesOn1280x720) {
 	Texture *screen = texture("S"), *deferred = texture("D");
 	for(int dof = 0; dof < 2; dof++) {
 		trace().clear();
-		Texture *result = NULL;
+		Texture *result = nullptr;
 		if(dof) post->renderDOF(screen, deferred, result);
 		else post->renderGlow(screen, deferred, result);
 		std::string kind = dof ? "dof" : "glow";
@@ -306,7 +306,7 @@ TEST_F(PostProcessTest, MissingEffectMaterialSwitchesTheEffectOff) {
 	EXPECT_EQ(render->Render::getGlow(), 1);
 	
 	Texture *screen = texture("S"), *deferred = texture("D");
-	Texture *glow = NULL;
+	Texture *glow = nullptr;
 	std::string log = test_common::logOf([&]() { post->renderGlow(screen, deferred, glow); });
 	EXPECT_NE(log.find("can't find \"render_glow_vblur\" material"), std::string::npos) << log;
 	EXPECT_EQ(glow, nullptr);
@@ -317,7 +317,7 @@ TEST_F(PostProcessTest, MissingEffectMaterialSwitchesTheEffectOff) {
 	test_common::logOf([&]() { console->update(); });
 	EXPECT_EQ(render_glow.get(), 0);
 	EXPECT_EQ(render->Render::getGlow(), 0);
-	engine.console = NULL;
+	engine.console = nullptr;
 	test_common::logOf([&]() { delete console; });
 	render_glow.set(0);
 }
@@ -339,11 +339,11 @@ class HDRTest : public PostProcessTest {
 			render->setHDRShaftEnabled(0);
 			render->setHDRCrossEnabled(0);
 		}
-		void hdr(Light *light = NULL) {
-			luminance = NULL;
-			bright = NULL;
+		void hdr(Light *light = nullptr) {
+			luminance = nullptr;
+			bright = nullptr;
 			trace().clear();
-			post->renderHDR(light, screen, NULL, NULL, luminance, bright);
+			post->renderHDR(light, screen, nullptr, nullptr, luminance, bright);
 		}
 		Texture *screen = nullptr;
 		Texture *luminance = nullptr;
@@ -442,7 +442,7 @@ TEST_F(HDRTest, CrossDirectionsAndShaftVisibility) {
 	post->get_light_texcoord(&sun, visibility);
 	EXPECT_EQ(visibility, 0.0f);
 	EXPECT_EQ(count("material 16 render_hdr_shaft"), 0);
-	hdr(NULL);
+	hdr(nullptr);
 	EXPECT_EQ(count("material 16 render_hdr_shaft"), 0);
 }
 
@@ -460,7 +460,7 @@ TEST_F(PostProcessTest, ScatteringParameters) {
 	render->setScatteringOuterAngle(20.0f);
 	render->setScatteringGreenstein(0.5f);
 	render->setScatteringThreshold(1.0f);
-	post->set_scattering_parameters(m, &sun, NULL);
+	post->set_scattering_parameters(m, &sun, nullptr);
 	vec4 angle = m->getParameter(m->findParameter("sun_angle"));
 	EXPECT_NEAR(angle.x, 16.58f, 0.01f);
 	EXPECT_NEAR(angle.y, 2.0f, 1e-5f);
@@ -474,7 +474,7 @@ TEST_F(PostProcessTest, ScatteringParameters) {
 	render->setScatteringMieHeight(0.0f);
 	render->setScatteringOuterAngle(0.0f);
 	render->setScatteringInnerAngle(0.0f);
-	post->set_scattering_parameters(m, &sun, NULL);
+	post->set_scattering_parameters(m, &sun, nullptr);
 	for(const char *name : { "sun_angle", "height_falloff", "ray_beta", "mie_beta", "ray_dash", "mie_dash" }) {
 		vec4 v = m->getParameter(m->findParameter(name));
 		for(int i = 0; i < 4; i++) EXPECT_TRUE(std::isfinite(v.v[i])) << name << " " << i;
@@ -485,7 +485,7 @@ TEST_F(PostProcessTest, ScatteringParameters) {
 		explicit ReflectionRenderer(Render *r) : NULLRenderRenderer(r) { reflection = 1; }
 	};
 	ReflectionRenderer reflecting(render);
-	reflecting.getPostProcess()->set_scattering_parameters(m, &sun, NULL);
+	reflecting.getPostProcess()->set_scattering_parameters(m, &sun, nullptr);
 	EXPECT_TRUE(m->getParameter(m->findParameter("sun_color")) == vec4_zero);
 }
 
@@ -494,7 +494,7 @@ TEST_F(PostProcessTest, ScatteringMultipliesThenAdds) {
 	LightWorld sun;
 	Texture *deferred = texture("D");
 	trace().clear();
-	post->renderScattering(&sun, deferred, NULL);
+	post->renderScattering(&sun, deferred, nullptr);
 	EXPECT_EQ(only({ "blend", "draw" }), std::vector<std::string>({ "blend 1 3", "draw screen", "blend 2 2", "draw screen", "blend 0 0" }));
 	EXPECT_EQ(renderer->getNumSavedStates(), 0);
 }
@@ -512,7 +512,7 @@ TEST_F(PostProcessTest, VolumetricExposureFollowsVisibility) {
 	EXPECT_NEAR(visibility, 0.5f, 0.01f);
 	Texture *deferred = texture("D");
 	trace().clear();
-	post->renderVolumetric(&sun, deferred, NULL);
+	post->renderVolumetric(&sun, deferred, nullptr);
 	std::vector<std::string> exposure = only({ "param exposure" });
 	ASSERT_EQ(exposure.size(), 1u);
 	float e = 0.0f;
@@ -524,7 +524,7 @@ TEST_F(PostProcessTest, VolumetricExposureFollowsVisibility) {
 	// the sun behind the camera draws nothing
 	sun.setWorldTransform(rotateX(90.0f + 30.0f));
 	trace().clear();
-	post->renderVolumetric(&sun, deferred, NULL);
+	post->renderVolumetric(&sun, deferred, nullptr);
 	EXPECT_EQ(count("draw screen"), 0);
 }
 
@@ -534,7 +534,7 @@ TEST_F(PostProcessTest, OcclusionBlendsUnlessShown) {
 	for(int show = 0; show < 2; show++) {
 		render_show_occlusion.set(show);
 		trace().clear();
-		post->renderOcclusion(deferred, NULL);
+		post->renderOcclusion(deferred, nullptr);
 		std::vector<std::string> blends = only({ "blend" });
 		if(show) EXPECT_TRUE(blends.empty());
 		else EXPECT_EQ(blends, std::vector<std::string>({ "blend 1 3", "blend 0 0" }));
@@ -561,13 +561,13 @@ TEST_F(PostProcessTest, TinyTargetsNeverAskForEmptyTextures) {
 			renderer->beginFrame();
 			EXPECT_EQ(renderer->renderWorld("", 1), 1);
 			renderer->endFrame();
-			Texture *result = NULL;
+			Texture *result = nullptr;
 			Texture *screen = texture("S", size, size);
 			post->renderGlow(screen, screen, result);
 			post->renderDOF(screen, screen, result);
-			Texture *luminance = NULL, *bright = NULL;
-			post->renderHDR(NULL, screen, screen, NULL, luminance, bright);
-			post->renderOcclusion(screen, NULL);
+			Texture *luminance = nullptr, *bright = nullptr;
+			post->renderHDR(nullptr, screen, screen, nullptr, luminance, bright);
+			post->renderOcclusion(screen, nullptr);
 		});
 		for(const std::string &s : trace()) {
 			if(s.compare(0, 5, "take ") != 0) continue;

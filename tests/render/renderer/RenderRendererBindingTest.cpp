@@ -103,7 +103,7 @@ TEST_F(BindingTest, ViewUniformsFromTheCamera) {
 	EXPECT_FLOAT_EQ(s->last("s_camera_position")[2], 4.0f);
 	EXPECT_FLOAT_EQ(s->last("s_camera_offset")[2], 4.0f);
 	// a null transform sends nothing, three rows otherwise
-	renderer->set_shader_transform_parameter(NULL);
+	renderer->set_shader_transform_parameter(nullptr);
 	EXPECT_EQ(s->count("s_transform"), 0);
 	vec4 rows[3] = { vec4(1, 0, 0, 5), vec4(0, 1, 0, 6), vec4(0, 0, 1, 7) };
 	renderer->set_shader_transform_parameter(rows);
@@ -381,13 +381,13 @@ TEST_F(BinderTest, QueuedVisualizerSurfacesDrawAloneWithTheirWireframeShader) {
 	visualizer.renderObjectSurface(&object, 0, vec4(1.0f, 0.0f, 0.0f, 1.0f));
 	visualizer.renderObjectSurface(&object, 1, vec4(1.0f, 1.0f, 1.0f, 1.0f));
 	trace().clear();
-	renderer->render_visualizer(NULL);
+	renderer->render_visualizer(nullptr);
 	EXPECT_EQ(count("draw o 0 pass 0"), 1);
 	EXPECT_EQ(count("draw o 1 pass 0"), 0) << "no wireframe shader, nothing drawn";
 	EXPECT_EQ(count("draw o 2 pass 0"), 0);
 	EXPECT_EQ(first->next, nullptr) << "drawn alone";
 	EXPECT_EQ(visualizer.getNumObjectSurfaces(), 0);
-	engine.visualizer = NULL;
+	engine.visualizer = nullptr;
 }
 
 TEST_F(BinderTest, ReflectionsOffDrawBlackAndKeepTheMaterials) {
@@ -430,8 +430,8 @@ TEST_F(BinderTest, ReflectionsOffDrawBlackAndKeepTheMaterials) {
 	renderer->render_ambient(list);
 	EXPECT_EQ(only({ "texture 4 0", "texture 4 1 " }), std::vector<std::string>({ "texture 4 0 black 2d", "texture 4 1 own cube" }));
 	render->getState()->clearTextures();
-	mirror->setReflection2DTexture(NULL);
-	mirror->setReflectionCubeTexture(NULL);
+	mirror->setReflection2DTexture(nullptr);
+	mirror->setReflectionCubeTexture(nullptr);
 	delete own_2d;
 	delete own_cube;
 }

@@ -45,7 +45,7 @@ class DecalsTest : public RecordingFixture {
 		Vector<ObjectDecal*> decals(const std::vector<const char*> &names) {
 			Vector<ObjectDecal*> list;
 			for(const char *n : names) {
-				owned.emplace_back(new ObjectDecal(NULL, NULL, 0, material(n)));
+				owned.emplace_back(new ObjectDecal(nullptr, nullptr, 0, material(n)));
 				list.append(owned.back().get());
 			}
 			return list;
@@ -133,8 +133,8 @@ TEST_F(DecalsTest, OmniLightTexturesAndTheReceiveOverride) {
 	EXPECT_FALSE(has("shadow depth"));
 	EXPECT_EQ(material("n")->getRenderReceiveShadow(RENDER_PASS_LIGHT_OMNI), 0);
 	EXPECT_EQ(material("d")->getRenderReceiveShadow(RENDER_PASS_LIGHT_OMNI), 1);
-	omni.setDepthTexture(NULL);
-	omni.setColorTexture(NULL);
+	omni.setDepthTexture(nullptr);
+	omni.setColorTexture(nullptr);
 	scene.clear();
 }
 

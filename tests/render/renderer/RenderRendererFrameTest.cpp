@@ -184,7 +184,7 @@ TEST_F(FrameTest, MaterialListsSplitAtCommasOnly) {
 	EXPECT_STREQ(list[0]->getName(), " render_copy") << "the blank belongs to the name";
 	
 	list.clear();
-	renderer->get_materials(NULL, list);
+	renderer->get_materials(nullptr, list);
 	EXPECT_EQ(list.size(), 0);
 	
 	std::string names;
@@ -254,7 +254,7 @@ TEST_F(FrameTest, OverlayStillDrawnWithoutPostProcessing) {
 	render_skip_post_processing.set(1);
 	frame("");
 	EXPECT_EQ(visualizer.getNumPrimitives(), 0) << "the overlay drew and emptied the queue";
-	engine.visualizer = NULL;
+	engine.visualizer = nullptr;
 }
 
 TEST_F(FrameTest, PostMaterialChainsPingPong) {
@@ -307,7 +307,7 @@ TEST_F(FrameTest, OverlayWithoutPostMaterialsGoesThroughTheCopy) {
 	EXPECT_EQ(count("draw screen"), 2);
 	EXPECT_EQ(draws().back(), "out");
 	EXPECT_EQ(render->getNumTaken(), 0) << render->takenLabels();
-	engine.visualizer = NULL;
+	engine.visualizer = nullptr;
 }
 
 TEST_F(FrameTest, SkippedDeferredLeavesTheClearValues) {
@@ -364,7 +364,7 @@ TEST_F(FrameTest, ViewportLeavesTheVisualizerAsItWas) {
 		EXPECT_EQ(renderer->isViewport(), 0);
 		visualizer.clear();
 	}
-	engine.visualizer = NULL;
+	engine.visualizer = nullptr;
 }
 
 TEST_F(FrameTest, EveryPathBalancesPoolsAndStates) {
@@ -510,7 +510,7 @@ TEST_F(FrameTest, RootHandsThePlayersCameraToTheRenderer) {
 	EXPECT_FLOAT_EQ(recorder->seen_projection.m22, lens.m22);
 	// the offset moves the eye two units back along its view axis
 	EXPECT_NEAR(recorder->seen_position.z, 5.0f, 1e-5f);
-	engine.game = NULL;
+	engine.game = nullptr;
 	render->setMaterials("");
 }
 

@@ -27,7 +27,7 @@ class RenderRendererImpostorsTestObject : public Object {
 	public:
 		RenderRendererImpostorsTestObject() : Object(Node::OBJECT_DUMMY) { update_surfaces(); }
 		int getNumSurfaces() const override { return 0; }
-		Material *getMaterial(int) const override { return NULL; }
+		Material *getMaterial(int) const override { return nullptr; }
 		int render(int, ObjectSurface *) override { return 1; }
 };
 
@@ -110,7 +110,7 @@ class ImpostorsTest : public RecordingFixture {
 		void TearDown() override {
 			impostors.clear();
 			objects.clear();
-			engine.app = NULL;
+			engine.app = nullptr;
 			RecordingFixture::TearDown();
 			app.reset();
 		}
@@ -129,7 +129,7 @@ class ImpostorsTest : public RecordingFixture {
 			renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
 			renderer->setModelview(translate(0.0f, 0.0f, -20.0f));
 			for(size_t i = 0; i < objects.size(); i++) objects[i]->setWorldTransform(translate((float)i, 2.0f, 0.0f));
-			engine.app = NULL;
+			engine.app = nullptr;
 			engine.frame = 3;
 			RenderScene &s = scene();
 			log = test_common::logOf([&]() { renderer->render_impostors(&s); });
@@ -222,7 +222,7 @@ class FlippedImpostorsTest : public ImpostorsTest {
 };
 
 TEST_F(FlippedImpostorsTest, PicturesAreMirroredAndTheWindingComesBack) {
-	engine.app = NULL;
+	engine.app = nullptr;
 	engine.frame = 3;
 	log = test_common::logOf([&]() { renderer->render_impostors(&scene()); });
 	int drawn = 0;

@@ -192,8 +192,8 @@ TEST_F(ReflectionsTest, UnreadableMaterialsAreSkippedWithTheirMessage) {
 		EXPECT_EQ(m->getReflection2DTexture(), before) << name;
 		EXPECT_EQ(m->getReflectionCubeTexture(), before) << name;
 		EXPECT_EQ(render->getNumTaken(), 0) << render->takenLabels();
-		m->setReflection2DTexture(NULL);
-		m->setReflectionCubeTexture(NULL);
+		m->setReflection2DTexture(nullptr);
+		m->setReflectionCubeTexture(nullptr);
 	}
 }
 

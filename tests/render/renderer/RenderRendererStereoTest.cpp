@@ -147,7 +147,7 @@ TEST_F(StereoTest, OverlayGoesIntoTheFirstEyeOnly) {
 	frame("s2", 0);
 	EXPECT_EQ(visualizer.getNumPrimitives(), 0) << "the overlay drew and emptied the queue";
 	EXPECT_EQ(visualizer.isEnabled(), 1);
-	engine.visualizer = NULL;
+	engine.visualizer = nullptr;
 }
 
 } // namespace

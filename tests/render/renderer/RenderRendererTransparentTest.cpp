@@ -116,7 +116,7 @@ TEST_F(TransparentTest, BatchesFollowBlendLightAndOptions) {
 	};
 	for(const Case &c : cases) {
 		RenderScene &s = scene(c.surfaces);
-		renderer->render_transparent(&s, NULL, NULL, c.scattering);
+		renderer->render_transparent(&s, nullptr, nullptr, c.scattering);
 		EXPECT_EQ(only({ "ambient", "lights" }), c.batches) << c.surfaces.size() << " " << c.scattering;
 		EXPECT_EQ(render->getNumTaken(), 0) << render->takenLabels();
 	}
@@ -127,19 +127,19 @@ TEST_F(TransparentTest, BatchesFollowBlendLightAndOptions) {
 TEST_F(TransparentTest, SkipSwitchesDropTheirSubPass) {
 	RenderScene &s = scene({ "l" });
 	render_skip_transparent_light.set(1);
-	renderer->render_transparent(&s, NULL, NULL, 0);
+	renderer->render_transparent(&s, nullptr, nullptr, 0);
 	EXPECT_EQ(only({ "ambient", "lights" }), std::vector<std::string>({ "ambient l" }));
 	render_skip_transparent_light.set(0);
 	render_skip_transparent_ambient.set(1);
 	trace().clear();
-	renderer->render_transparent(&s, NULL, NULL, 0);
+	renderer->render_transparent(&s, nullptr, nullptr, 0);
 	EXPECT_EQ(only({ "ambient", "lights" }), std::vector<std::string>({ "lights l" }));
 	render_skip_transparent_ambient.set(0);
 }
 
 TEST_F(TransparentTest, UpSampleBatchGoesThroughTheHalfTarget) {
 	RenderScene &s = scene({ "u", "up" });
-	renderer->render_transparent(&s, NULL, NULL, 0);
+	renderer->render_transparent(&s, nullptr, nullptr, 0);
 	std::vector<std::string> t = trace();
 	auto at = [&](const std::string &e) { return std::find(t.begin(), t.end(), e) - t.begin(); };
 	// the half-size pair comes from the pools and goes back
@@ -164,7 +164,7 @@ TEST_F(TransparentTest, PostDeferredBatchIsWrittenOnce) {
 	EXPECT_EQ(only({ "ambient", "deferred 1" }), std::vector<std::string>({ "ambient pd pd2", "deferred 1 pd pd2" }));
 	// without a target, or without a deferred program, nothing is written
 	trace().clear();
-	renderer->render_transparent(&s, texture, NULL, 0);
+	renderer->render_transparent(&s, texture, nullptr, 0);
 	EXPECT_TRUE(only({ "deferred 1" }).empty());
 	RenderScene &n = scene({ "pdn" });
 	renderer->render_transparent(&n, texture, target, 0);
@@ -226,7 +226,7 @@ TEST_F(TransparentTest, EveryLightSeesTheWholeBatch) {
 	RenderScene &s = scene({ "lw" });
 	s.getLights().append(&first);
 	s.getLights().append(&second);
-	renderer->render_transparent(&s, NULL, NULL, 0);
+	renderer->render_transparent(&s, nullptr, nullptr, 0);
 	EXPECT_EQ(only({ "world" }), std::vector<std::string>({ "world lw", "world lw" }));
 	EXPECT_EQ(count("material 9 lw"), 2);
 	s.clear();

@@ -29,7 +29,7 @@ namespace {
 // a mesh that notes how it is drawn
 class PreviewMesh : public Mesh {
 	public:
-		PreviewMesh() { addTriangleSurface("s", NULL, 0, 0); }
+		PreviewMesh() { addTriangleSurface("s", nullptr, 0, 0); }
 		void bind() override { note("mesh bind"); }
 		void unbind() override { note("mesh unbind"); }
 		void enable() override { note("mesh enable"); }
@@ -86,10 +86,10 @@ TEST_F(ViewsTest, NullNodeClearsToTransparentBlack) {
 	Visualizer visualizer;
 	engine.visualizer = &visualizer;
 	visualizer.setEnabled(1);
-	renderer->renderNode(NULL, 1);
+	renderer->renderNode(nullptr, 1);
 	EXPECT_EQ(trace(), std::vector<std::string>({ "clear states", "clear textures", "clear buffer 31 0.000000,0.000000,0.000000,0.000000 1.000000" }));
 	EXPECT_EQ(visualizer.isEnabled(), 1);
-	engine.visualizer = NULL;
+	engine.visualizer = nullptr;
 }
 
 TEST_F(ViewsTest, NodeViewKeepsQueriesAndEffectsOut) {
@@ -116,7 +116,7 @@ TEST_F(ViewsTest, NodeViewKeepsQueriesAndEffectsOut) {
 	EXPECT_EQ(renderer->isNode(), 0);
 	EXPECT_EQ(visualizer.isEnabled(), 1);
 	EXPECT_TRUE(render->getBackgroundColor() == vec4(0.25f, 0.5f, 0.75f, 1.0f));
-	engine.visualizer = NULL;
+	engine.visualizer = nullptr;
 }
 
 /* A node whose surfaces reflect, in a world whose sun scatters: its view

@@ -53,7 +53,7 @@ TEST_F(VisualizerShapesTest, LineAndTriangleCounts) {
 		{ "empty bound box", [&](Visualizer *v) { v->renderBoundBox(empty, visualizerShapesWhite); }, 0, 0 },
 		{ "bound sphere", [&](Visualizer *v) { v->renderBoundSphere(BoundSphere(vec3(0.0f), 1.0f), visualizerShapesWhite); }, 96, 0 },
 		{ "bound sphere of radius 0", [&](Visualizer *v) { v->renderBoundSphere(BoundSphere(vec3(0.0f), 0.0f), visualizerShapesWhite); }, 0, 0 },
-		{ "null node bound box", [&](Visualizer *v) { v->renderNodeBoundBox(NULL, visualizerShapesWhite); v->renderNodeBoundSphere(NULL, visualizerShapesWhite); }, 0, 0 },
+		{ "null node bound box", [&](Visualizer *v) { v->renderNodeBoundBox(nullptr, visualizerShapesWhite); v->renderNodeBoundSphere(nullptr, visualizerShapesWhite); }, 0, 0 },
 	};
 	for(const Case &c : cases) {
 		c.draw(visualizer);
@@ -203,8 +203,8 @@ TEST_F(VisualizerShapesTest, ObjectSurfaceBoundsInWorldSpace) {
 		sum *= 1.0f / lines.size();
 		for(int k = 0; k < 3; k++) EXPECT_NEAR(sum[k], c.center[k], 1e-3f) << k;
 	}
-	visualizer->renderObjectSurfaceBoundBox(NULL, 0, visualizerShapesWhite);
-	visualizer->renderObjectSurfaceBoundSphere(NULL, 0, visualizerShapesWhite);
+	visualizer->renderObjectSurfaceBoundBox(nullptr, 0, visualizerShapesWhite);
+	visualizer->renderObjectSurfaceBoundSphere(nullptr, 0, visualizerShapesWhite);
 	EXPECT_EQ(drawCounts(), std::make_pair(0, 0)) << "a null object draws nothing";
 }
 

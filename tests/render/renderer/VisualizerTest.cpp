@@ -330,8 +330,8 @@ TEST_F(VisualizerTest, HandlersAreReadableForOneFrame) {
 	Node node(Node::NODE_DUMMY);
 	node.setWorldTransform(translate(1.0f, 2.0f, -10.0f));
 	visualizer->renderBoxHandler(&node, vec3(1.0f), visualizerWhite);
-	visualizer->renderBoxHandler(NULL, vec3(1.0f), visualizerWhite);
-	visualizer->renderSphereHandler(NULL, 1.0f, visualizerWhite);
+	visualizer->renderBoxHandler(nullptr, vec3(1.0f), visualizerWhite);
+	visualizer->renderSphereHandler(nullptr, 1.0f, visualizerWhite);
 	EXPECT_EQ(visualizer->getNumHandlers(), 0);
 	visualizer->clear();
 	ASSERT_EQ(visualizer->getNumHandlers(), 1);
@@ -401,7 +401,7 @@ TEST_F(VisualizerTest, MessagesCentreOnTheirPointAndSkipThoseBehind) {
 	visualizer->renderMessage(vec3(0.0f, 0.0f, 10.0f), "behind", visualizerWhite, 0);
 	visualizer->renderMessage(vec3(0.0f, 0.0f, 0.0f), "on the plane", visualizerWhite, 0);
 	visualizer->renderMessage(vec3(0.0f, 0.0f, -10.0f), "ahead", vec4(1.0f, 0.5f, 0.0f, 1.0f), 1);
-	visualizer->renderMessage(vec3(0.0f, 0.0f, -10.0f), NULL, visualizerWhite, 0);
+	visualizer->renderMessage(vec3(0.0f, 0.0f, -10.0f), nullptr, visualizerWhite, 0);
 	EXPECT_EQ(visualizer->getNumMessages(), 4);
 	visualizer->renderMessages();
 	EXPECT_EQ(visualizer->getNumMessages(), 0);
@@ -463,7 +463,7 @@ TEST_F(VisualizerTest, SectorQueuesItsObjectsThenItsSurfacePairs) {
 	sector.addObjectSurface(&split, 1);
 	const vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
 	visualizer->renderWorldSectorObjectSurfaces(&sector, red);
-	visualizer->renderWorldSectorObjectSurfaces(NULL, red);
+	visualizer->renderWorldSectorObjectSurfaces(nullptr, red);
 	ASSERT_EQ(visualizer->getNumObjectSurfaces(), 3) << "the light adds nothing";
 	const std::pair<Object*, int> expected[3] = { { &whole, 0 }, { &whole, 1 }, { &split, 1 } };
 	for(int i = 0; i < 3; i++) {

@@ -123,9 +123,9 @@ class VisualizerFixture : public ::testing::Test {
 	protected:
 		void SetUp() override {
 			saved = engine;
-			engine.console = NULL;
-			engine.world = NULL;
-			engine.gui = NULL;
+			engine.console = nullptr;
+			engine.world = nullptr;
+			engine.gui = nullptr;
 			app = new NULLAppWindow();
 			app->setVideoMode(800, 600, 0, 0);
 			engine.app = app;

@@ -49,8 +49,8 @@ float take_vec3_vec3_int(vec3 a,const vec3 &b,int n) {
 
 void nothing() { calls.count++; }
 
-int string_is_null(const char *s) { calls.count++; return (s == NULL) ? 1 : 0; }
-int gadget_is_null(const BindGadget *g) { calls.count++; return (g == NULL) ? 1 : 0; }
+int string_is_null(const char *s) { calls.count++; return (s == nullptr) ? 1 : 0; }
+int gadget_is_null(const BindGadget *g) { calls.count++; return (g == nullptr) ? 1 : 0; }
 int gadget_id(BindGadget &g) { calls.count++; return g.id; }
 int as_int(int i) { return i; }
 float as_float(float f) { return f; }
@@ -128,7 +128,7 @@ class BindingTest : public ::testing::Test {
 
 BindGadget *gadget_result(int i) {
 	static BindGadget g1(1), g2(2);
-	if(i == 0) return NULL;
+	if(i == 0) return nullptr;
 	return (i == 1) ? &g1 : &g2;
 }
 

@@ -150,7 +150,7 @@ TEST_F(ExternClassTest, FunctionLookupPrefersTheCountThenDefaults) {
 	ExternClass<XWidget> *c = MakeExternClass<XWidget>();
 	c->add_function("f",MakeExternClassFunction(&XWidget::add,",0"));
 	c->add_function("f",new ExternClassFunction<XWidget,TypeList<int,int,int,int>,int (*)(XWidget*,int,int,int)>(
-		[](XWidget *w,int a,int b,int d) { return a + b + d; },NULL));
+		[](XWidget *w,int a,int b,int d) { return a + b + d; },nullptr));
 	EXPECT_EQ(c->get_function("f",1),0);
 	EXPECT_EQ(c->get_function("f",2),0);
 	EXPECT_EQ(c->get_function("f",3),1);
@@ -172,7 +172,7 @@ TEST_F(ExternClassTest, FunctionLookupPrefersTheCountThenDefaults) {
 TEST_F(ExternClassTest, PrototypesNameTheBasesByTheirScriptNames) {
 	ExternClass<XToggle> *t = MakeExternClass<XToggle>();
 	t->add_constructor(new ExternClassConstructor<XToggle,TypeList<XGui*,const char*>,XToggle *(*)(XGui*,const char*)>(
-		[](XGui*,const char*) { return new XToggle(); },NULL));
+		[](XGui*,const char*) { return new XToggle(); },nullptr));
 	t->addFunction("isToggled",&XButton::isToggled);
 	t->addBaseClass(buttons);
 	t->addBaseClass(widgets);
@@ -416,9 +416,9 @@ TEST_F(ExternClassTest, AFreedSlotIsHandedOutOnce) {
 	EXPECT_EQ(b,a);
 	EXPECT_NE(c,b);
 	// a null object takes a new slot and no map entry
-	int n = widgets->add_object(NULL);
+	int n = widgets->add_object(nullptr);
 	EXPECT_EQ(n,2);
-	EXPECT_EQ(widgets->find_object(NULL),-1);
+	EXPECT_EQ(widgets->find_object(nullptr),-1);
 	// set_object moves the mapping
 	widgets->set_object(b,&widgets);
 	EXPECT_EQ(widgets->find_object(&buttons),-1);
@@ -538,7 +538,7 @@ TEST_F(ExternClassTest, AnObjectIsNamedWhileAnyTableHoldsIt) {
 	EXPECT_EQ(ExternObjectMap::isNamed(&a),0);
 	
 	// the null object is never named
-	widgets->add_object(NULL);
-	EXPECT_EQ(ExternObjectMap::isNamed(NULL),0);
+	widgets->add_object(nullptr);
+	EXPECT_EQ(ExternObjectMap::isNamed(nullptr),0);
 	widgets->clear();
 }

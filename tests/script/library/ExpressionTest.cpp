@@ -33,7 +33,7 @@ int expressionLoad(Interpreter &interpreter,const std::string &source,std::strin
 		file << source;
 	}
 	testing::internal::CaptureStderr();
-	int ok = interpreter.load(path.c_str(),NULL);
+	int ok = interpreter.load(path.c_str(),nullptr);
 	std::string text = testing::internal::GetCapturedStderr();
 	if(log) *log = text;
 	std::remove(path.c_str());
@@ -242,9 +242,9 @@ TEST_F(ExpressionTest, ScriptClass) {
 	ASSERT_EQ(ok,1) << log;
 	
 	struct Case { const char *function; const char *result; const char *message; } cases[] = {
-		{ "plain", "int: 3", NULL },
-		{ "inside", "int: 41", NULL },
-		{ "two", "int: 12", NULL },
+		{ "plain", "int: 3", nullptr },
+		{ "inside", "int: 41", nullptr },
+		{ "two", "int: 12", nullptr },
 		{ "unknown", "int: 7", "Interpreter::setExpressionVariable(): unknown variable \"q\"\n" },
 		{ "wrong_count", "int: 0", "Expression::run_1(): bad number of arguments\n" },
 		{ "bad_source", "int: 0", "Expression::run_0(): bad expression\n" },
@@ -269,7 +269,7 @@ TEST_F(ExpressionTest, NativeObject) {
 	Interpreter::set(&interpreter);
 	
 	struct Case { const char *names; std::vector<std::string> expected; } cases[] = {
-		{ NULL, { } },
+		{ nullptr, { } },
 		{ "", { } },
 		{ "x,y", { "x", "y" } },
 		{ "x, y", { "x", " y" } },
@@ -320,5 +320,5 @@ TEST_F(ExpressionTest, NativeObject) {
 	new(&restored) Expression();
 	std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(log,"Interpreter::removeExpression(): expression is already removed\n");
-	Interpreter::set(NULL);
+	Interpreter::set(nullptr);
 }

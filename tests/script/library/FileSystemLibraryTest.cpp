@@ -54,7 +54,7 @@ class FileSystemLibraryTest : public ::testing::Test {
 			std::string path = app.path + "main.cpp";
 			writeFile(path,source);
 			testing::internal::CaptureStderr();
-			int ok = interpreter.load(path.c_str(),NULL);
+			int ok = interpreter.load(path.c_str(),nullptr);
 			std::string log = testing::internal::GetCapturedStderr();
 			return FileSystemLibraryLoaded { ok, log };
 		}

@@ -31,7 +31,7 @@ std::string formatRun(const std::string &source) {
 	{
 		Interpreter interpreter;
 		testing::internal::CaptureStderr();
-		int ok = interpreter.load(path.c_str(),NULL);
+		int ok = interpreter.load(path.c_str(),nullptr);
 		std::string log = testing::internal::GetCapturedStderr();
 		if(ok == 0) ret = "log: " + log;
 		else {
@@ -107,7 +107,7 @@ TEST(Format, ValuesFromNativeCode) {
 	values[0].setInt(3);
 	values[1].setString("x");
 	EXPECT_STREQ(InterpreterFormatFunction("%d%s",values,2).get(),"3x");
-	EXPECT_STREQ(InterpreterFormatFunction(NULL,values,0).get(),"");
+	EXPECT_STREQ(InterpreterFormatFunction(nullptr,values,0).get(),"");
 	try {
 		InterpreterFormatFunction("%d",values,2);
 		ADD_FAILURE() << "no error";

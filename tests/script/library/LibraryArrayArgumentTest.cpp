@@ -46,7 +46,7 @@ std::string libraryArrayArgumentEval(const std::string &expression) {
 	{
 		Interpreter interpreter;
 		testing::internal::CaptureStderr();
-		int ok = interpreter.load(path.c_str(),NULL);
+		int ok = interpreter.load(path.c_str(),nullptr);
 		std::string log = testing::internal::GetCapturedStderr();
 		if(ok == 0) ret = "log: " + log;
 		else {
@@ -112,7 +112,7 @@ TEST(LibraryArrayArgument, AccessorsCheckTheId) {
 	}
 	{
 		Interpreter interpreter;
-		ASSERT_EQ(interpreter.load(path.c_str(),NULL),1);
+		ASSERT_EQ(interpreter.load(path.c_str(),nullptr),1);
 		interpreter.runFunction("main");
 		Interpreter::set(&interpreter);
 		int vectors = 0,maps = 0,vector_id = -1,map_id = -1;

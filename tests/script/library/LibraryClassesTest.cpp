@@ -44,7 +44,7 @@ LibraryClassesLoaded library_classes_load_source(Interpreter &interpreter,const 
 	std::string path = library_classes_temp_path("main.cpp");
 	library_classes_write_file(path,source);
 	testing::internal::CaptureStderr();
-	int ok = interpreter.load(path.c_str(),NULL);
+	int ok = interpreter.load(path.c_str(),nullptr);
 	std::string log = testing::internal::GetCapturedStderr();
 	std::remove(path.c_str());
 	return LibraryClassesLoaded { ok, log };

@@ -36,7 +36,7 @@ std::string libraryEval(const std::string &expression,const std::string &globals
 	{
 		Interpreter interpreter;
 		testing::internal::CaptureStderr();
-		int ok = interpreter.load(path.c_str(),NULL);
+		int ok = interpreter.load(path.c_str(),nullptr);
 		std::string log = testing::internal::GetCapturedStderr();
 		if(ok == 0) ret = "log: " + log;
 		else {
@@ -202,7 +202,7 @@ TEST(LibraryString, ScanAndSplit) {
 	EXPECT_EQ(texts(),"string: \"a\";string: \"b,c\";");
 	EXPECT_EQ(InterpreterSplitFunction("x\\y",",",values),1);
 	EXPECT_EQ(texts(),"string: \"x\\\\y\";");
-	Interpreter::set(NULL);
+	Interpreter::set(nullptr);
 }
 
 /******************************************************************************\
@@ -236,7 +236,7 @@ TEST(LibrarySystem, PathsAndDates) {
 	CHECK_CASES(cases);
 	
 	// the date of now, against the C library's own reading in UTC
-	time_t before = time(NULL);
+	time_t before = time(nullptr);
 	std::string got = libraryEval("date(\"%Y-%02M-%02D %02h|%a %b\")");
 	struct tm t;
 	gmtime_r(&before,&t);
@@ -244,7 +244,7 @@ TEST(LibrarySystem, PathsAndDates) {
 	static const char *months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 	char expected[128];
 	snprintf(expected,sizeof(expected),"string: \"%04d-%02d-%02d %02d|%s %s\"",t.tm_year + 1900,t.tm_mon + 1,t.tm_mday,t.tm_hour,days[t.tm_wday],months[t.tm_mon]);
-	if(time(NULL) / 3600 == before / 3600) {
+	if(time(nullptr) / 3600 == before / 3600) {
 		EXPECT_EQ(got,expected);
 	}
 }

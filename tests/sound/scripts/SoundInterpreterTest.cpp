@@ -55,7 +55,7 @@ class SoundInterpreterTest : public SoundNodesFixture {
 			std::string path = dir + "main.cpp";
 			std::ofstream(path) << source;
 			testing::internal::CaptureStderr();
-			int ok = first->load(path.c_str(), NULL);
+			int ok = first->load(path.c_str(), nullptr);
 			std::string log = testing::internal::GetCapturedStderr();
 			EXPECT_EQ(ok, 1) << log;
 			return ok;

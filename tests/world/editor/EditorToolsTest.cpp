@@ -215,7 +215,7 @@ class EditorToolsTest : public WorldFixture {
 			hosts.emplace_back(new EngineInterpreter());
 			EngineInterpreter *h = hosts.back().get();
 			int ok = 0;
-			std::string log = logOf([&] { ok = h->load(path.c_str(),NULL); });
+			std::string log = logOf([&] { ok = h->load(path.c_str(),nullptr); });
 			EXPECT_EQ(ok,1) << log;
 			return h;
 		}

@@ -30,11 +30,11 @@ namespace {
 class WorldSectorBoxNode : public Node {
 	public:
 		explicit WorldSectorBoxNode(const vec3 &half,int by_center = 0) : Node(WORLD_EXPRESSION), box(-half,half), sphere(box), by_center(by_center) { update_world_position(); }
-		virtual const BoundBox &getBoundBox() const { return box; }
-		virtual const BoundSphere &getBoundSphere() const { return sphere; }
+		const BoundBox &getBoundBox() const override { return box; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
 		void moveTo(const vec3 &p) { setWorldTransform(translate(p)); }
 	protected:
-		virtual void update_position() {
+		void update_position() override {
 			if(by_center) update_world_sector_center();
 			else Node::update_position();
 		}

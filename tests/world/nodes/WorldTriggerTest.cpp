@@ -25,11 +25,11 @@ namespace {
 class WorldTriggerBoxNode : public Node {
 	public:
 		explicit WorldTriggerBoxNode(const vec3 &half,int by_center = 0) : Node(WORLD_EXPRESSION), box(-half,half), sphere(box), by_center(by_center) { update_world_position(); }
-		virtual const BoundBox &getBoundBox() const { return box; }
-		virtual const BoundSphere &getBoundSphere() const { return sphere; }
+		const BoundBox &getBoundBox() const override { return box; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
 		void moveTo(const vec3 &p) { setWorldTransform(translate(p)); }
 	protected:
-		virtual void update_position() {
+		void update_position() override {
 			if(by_center) update_world_trigger_center();
 			else Node::update_position();
 		}

@@ -34,8 +34,8 @@ class Mover : public Node {
 			setName(name);
 			moveTo(vec3(50.0f,0.0f,0.0f));
 		}
-		virtual const BoundBox &getBoundBox() const { return box; }
-		virtual const BoundSphere &getBoundSphere() const { return sphere; }
+		const BoundBox &getBoundBox() const override { return box; }
+		const BoundSphere &getBoundSphere() const override { return sphere; }
 		void moveTo(const vec3 &p) { setWorldTransform(translate(p)); }
 	private:
 		BoundBox box;
@@ -71,7 +71,7 @@ class WorldInterpreterTest : public WorldFixture {
 			std::ofstream(path) << trace_lib << source;
 			hosts.emplace_back(new EngineInterpreter());
 			EngineInterpreter *h = hosts.back().get();
-			std::string log = logOf([&] { EXPECT_EQ(h->load(path.c_str(),NULL),1); });
+			std::string log = logOf([&] { EXPECT_EQ(h->load(path.c_str(),nullptr),1); });
 			EXPECT_EQ(log.find("rror"),std::string::npos) << log;
 			return h;
 		}
@@ -222,7 +222,7 @@ TEST_F(WorldInterpreterTest,SettersReplaceAndClearOnlyTheirOwn) {
 	EXPECT_EQ(w1->getNumEnterCallbacks(),1);
 	EXPECT_EQ(trigger.getEnterCallback(),w1->getEnterCallback(0));
 	// another host's clearing leaves it
-	w2->setWorldTriggerEnterCallback(&trigger,NULL,zero,zero);
+	w2->setWorldTriggerEnterCallback(&trigger,nullptr,zero,zero);
 	EXPECT_EQ(trigger.getEnterCallback(),w1->getEnterCallback(0));
 	// a host's clear drops the waiting nodes: the callback queues again later
 	Mover a("a");
@@ -245,7 +245,7 @@ TEST_F(WorldInterpreterTest,SettersReplaceAndClearOnlyTheirOwn) {
 	a.moveTo(vec3(0.0f));
 	frame(h2);
 	EXPECT_EQ(trace(h2),"");
-	w2->setWorldTriggerEnterCallback(&trigger,NULL,zero,zero);
+	w2->setWorldTriggerEnterCallback(&trigger,nullptr,zero,zero);
 	EXPECT_NE(trigger.getEnterCallback(),nullptr);
 }
 
@@ -318,7 +318,7 @@ namespace {
 class WorldInterpreterRecorder : public WorldTriggerCallbackBase {
 	public:
 		explicit WorldInterpreterRecorder(std::vector<std::string> *names) : names(names) { }
-		virtual void operator()(Node *node) { names->push_back(node->getName()); }
+		void operator()(Node *node) override { names->push_back(node->getName()); }
 	private:
 		std::vector<std::string> *names;
 };

@@ -51,7 +51,7 @@ class WorldScriptApiTest : public WorldFixture {
 			hosts.emplace_back(new EngineInterpreter());
 			EngineInterpreter *h = hosts.back().get();
 			int ok = 0;
-			std::string log = logOf([&] { ok = h->load(path.c_str(),NULL); });
+			std::string log = logOf([&] { ok = h->load(path.c_str(),nullptr); });
 			EXPECT_EQ(ok,1) << log;
 			return h;
 		}
@@ -234,7 +234,7 @@ TEST_F(WorldScriptApiTest,LightClasses) {
 	// Light itself is never made by a script
 	std::ofstream(dir + "base.cpp") << "int base() { Light l = new Light(); return 1; }\n";
 	EngineInterpreter base;
-	std::string log = logOf([&] { EXPECT_EQ(base.load((dir + "base.cpp").c_str(),NULL),0); });
+	std::string log = logOf([&] { EXPECT_EQ(base.load((dir + "base.cpp").c_str(),nullptr),0); });
 	EXPECT_NE(log.find("can't find constructor with 0 arguments"),std::string::npos) << log;
 }
 

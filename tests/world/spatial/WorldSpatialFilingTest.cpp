@@ -28,7 +28,7 @@ class WorldSpatialFilingModel {
 	public:
 
 		struct Cell {
-			explicit Cell(Cell *p) : plane(0.0f,0.0f,0.0f,1.0f), parent(p), left(0), right(0), dirty(0) {
+			explicit Cell(Cell *p) : plane(0.0f,0.0f,0.0f,1.0f), parent(p), left(nullptr), right(nullptr), dirty(0) {
 				box.clear();
 				sphere.clear();
 			}
@@ -85,8 +85,8 @@ class WorldSpatialFilingModel {
 				return;
 			}
 			Cell *parent = n->parent;
-			if(parent == 0) {
-				root = 0;
+			if(parent == nullptr) {
+				root = nullptr;
 				delete n;
 				return;
 			}
@@ -97,14 +97,14 @@ class WorldSpatialFilingModel {
 			parent->right = sibling->right;
 			if(parent->left) parent->left->parent = parent;
 			if(parent->right) parent->right->parent = parent;
-			sibling->left = sibling->right = 0;
+			sibling->left = sibling->right = nullptr;
 			delete sibling;
-			n->left = n->right = 0;
+			n->left = n->right = nullptr;
 			delete n;
 			parent->dirty = 1;
 		}
 
-		Cell *root = 0;
+		Cell *root = nullptr;
 		std::map<const WorldPosition*,Cell*> where;
 
 	private:
@@ -122,7 +122,7 @@ class WorldSpatialFilingModel {
 		Cell *descend(Cell *n,const WorldPosition *p) {
 			float radius = p->bound_sphere.getRadius();
 			while(1) {
-				if(n == where[p] || n->left == 0 || radius >= n->sphere.getRadius() * 0.5f) return n;
+				if(n == where[p] || n->left == nullptr || radius >= n->sphere.getRadius() * 0.5f) return n;
 				n = (side(n->plane,p->bound_sphere) < 0.0f) ? n->left : n->right;
 			}
 		}
@@ -202,8 +202,8 @@ class WorldSpatialFilingModel {
 		}
 
 		void add(const WorldPosition *p) {
-			if(root == 0) {
-				root = new Cell(0);
+			if(root == nullptr) {
+				root = new Cell(nullptr);
 				build(root,std::vector<const WorldPosition*>(1,p));
 				return;
 			}
@@ -225,7 +225,7 @@ class WorldSpatialFilingModel {
 			for(const WorldPosition *q : list) where.erase(q);
 			delete n->left;
 			delete n->right;
-			n->left = n->right = 0;
+			n->left = n->right = nullptr;
 			n->positions.clear();
 			n->plane = vec4(0.0f,0.0f,0.0f,1.0f);
 			n->dirty = 0;
@@ -242,8 +242,8 @@ bool worldSpatialFiling_same(const vec3 &a,const vec3 &b) {
 // the first difference between the engine's tree and the model's, or ""
 std::string worldSpatialFiling_compare(const WorldNode *n,const WorldSpatialFilingModel::Cell *c,const char *path = "root") {
 	std::string at = path;
-	if((n == 0) != (c == 0)) return at + ": one tree has a node the other lacks";
-	if(n == 0) return "";
+	if((n == nullptr) != (c == nullptr)) return at + ": one tree has a node the other lacks";
+	if(n == nullptr) return "";
 	if(n->plane.x != c->plane.x || n->plane.y != c->plane.y || n->plane.z != c->plane.z || n->plane.w != c->plane.w) return at + ": plane";
 	if(!worldSpatialFiling_same(n->bound_box.getMin(),c->box.getMin()) || !worldSpatialFiling_same(n->bound_box.getMax(),c->box.getMax())) return at + ": box";
 	if(!worldSpatialFiling_same(n->bound_sphere.getCenter(),c->sphere.getCenter()) || n->bound_sphere.getRadius() != c->sphere.getRadius()) return at + ": sphere";
@@ -348,7 +348,7 @@ TEST_F(WorldSpatialFilingTest,BatchesRemovalsAndMovesBuildTheModelsTree) {
 		for(int i = 0, cleared = 0; i < (int)nodes.size() && cleared < step.cleared; i++) {
 			TestNode *node = nodes[i].get();
 			const WorldNode *holder = node->getPosition()->getWorldNode();
-			if(holder == 0 || holder->left == 0) continue;
+			if(holder == nullptr || holder->left == nullptr) continue;
 			BoundBox empty;
 			empty.clear();
 			node->setBounds(empty);

@@ -68,7 +68,7 @@ void worldSpatialLeaf_expect_same(const WorldNode *n,const WorldNode *r,
 	ASSERT_EQ(n->num_positions,r->num_positions) << what;
 	const WorldPosition *p = n->positions;
 	const WorldPosition *q = r->positions;
-	const WorldPosition *tail = 0;
+	const WorldPosition *tail = nullptr;
 	for(int i = 0; i < n->num_positions; i++) {
 		ASSERT_TRUE(p && q) << what;
 		EXPECT_EQ(p->world_node,n) << what;
@@ -125,7 +125,7 @@ TEST_F(WorldSpatialLeafTest,RebuiltLeavesAreTheBuildersTree) {
 	for(const Case &c : cases) {
 		positions.clear();
 		twins.clear();
-		WorldNode *root = 0;
+		WorldNode *root = nullptr;
 		int count = (int)c.boxes.size();
 		for(int i = 0; i < count; i++) make(c.boxes[i]);
 		for(int i = 0; i + 1 < count; i++) WorldNode::addPosition(root,positions[i].get(),1);
@@ -144,7 +144,7 @@ TEST_F(WorldSpatialLeafTest,RebuiltLeavesAreTheBuildersTree) {
 		for(int i = 0; i < list.size(); i++) list[i] = twins[indexOf(list[i],positions)].get();
 		list.append(twins[count - 1].get());
 		WorldNode::addPosition(root,positions[count - 1].get(),1);
-		std::unique_ptr<WorldNode> reference(new WorldNode(0,list));
+		std::unique_ptr<WorldNode> reference(new WorldNode(nullptr,list));
 		worldSpatialLeaf_expect_same(root,reference.get(),positions,twins,c.what);
 		delete root;
 		reference.reset();
@@ -161,14 +161,14 @@ TEST_F(WorldSpatialLeafTest,RandomLeavesAreTheBuildersTree) {
 	for(int round = 0; round < 400; round++) {
 		positions.clear();
 		twins.clear();
-		WorldNode *root = 0;
+		WorldNode *root = nullptr;
 		for(int step = 0; step < 6; step++) {
 			BoundBox box;
 			if(random() % 10 == 0) box.clear();
 			else box = worldSpatialLeaf_cube((float)(random() % 4),(float)(random() % 3),(float)(random() % 2),sizes[random() % 5]);
 			int index = make(box);
 			WorldPosition *p = positions[index].get();
-			int rebuild = (root && root->left == 0 && root->num_positions <= 4 &&
+			int rebuild = (root && root->left == nullptr && root->num_positions <= 4 &&
 				(root->num_positions == 4 || (root->bound_box.insideAll(box) == 0 && root->bound_box.inside(box) == 0)));
 			if(rebuild == 0) {
 				WorldNode::addPosition(root,p,1);
@@ -180,7 +180,7 @@ TEST_F(WorldSpatialLeafTest,RandomLeavesAreTheBuildersTree) {
 			for(int i = 0; i < list.size(); i++) list[i] = twins[indexOf(list[i],positions)].get();
 			list.append(twins[index].get());
 			WorldNode::addPosition(root,p,1);
-			std::unique_ptr<WorldNode> reference(new WorldNode(0,list));
+			std::unique_ptr<WorldNode> reference(new WorldNode(nullptr,list));
 			worldSpatialLeaf_expect_same(root,reference.get(),positions,twins,"random");
 			reference.reset();
 			rebuilds++;

@@ -418,11 +418,11 @@ namespace {
 // a node whose update_position deletes another node of the test
 class WorldSpatialReaper : public TestNode {
 	public:
-		explicit WorldSpatialReaper(int type) : TestNode(type), victim(0) { }
-		virtual void update_position() {
+		explicit WorldSpatialReaper(int type) : TestNode(type), victim(nullptr) { }
+		void update_position() override {
 			TestNode::update_position();
 			delete victim;
-			victim = 0;
+			victim = nullptr;
 		}
 		TestNode *victim;
 };
