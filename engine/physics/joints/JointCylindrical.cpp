@@ -20,8 +20,6 @@ using namespace joint_common;
 
 namespace {
 	
-	// the angle is stored with the offset it counts from
-	const int ANGULAR_FIELDS = JointAxis::FIELDS_DRIVE | JointAxis::FIELD_OFFSET;
 	// both drives in the state
 	const int NUM_VALUES = JointAxis::NUM_FIELDS * 2 - 1;
 	
@@ -33,63 +31,31 @@ namespace {
 *
 \******************************************************************************/
 
-JointCylindrical::JointCylindrical() : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
+JointCylindrical::JointCylindrical() : JointRevolute(JOINT_CYLINDRICAL,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
 }
 
-JointCylindrical::JointCylindrical(Body *b0,Body *b1) : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
+JointCylindrical::JointCylindrical(Body *b0,Body *b1) : JointRevolute(JOINT_CYLINDRICAL,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	vec3 anchor,axis;
 	set_bodies(b0,b1,anchor,axis);
 	init(anchor,axis);
 }
 
-JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointLocked(JOINT_CYLINDRICAL,2,2,LINEAR_BASIS | ANGULAR_BASIS) {
+JointCylindrical::JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointRevolute(JOINT_CYLINDRICAL,2,LINEAR_BASIS | ANGULAR_BASIS) {
 	set_bodies(b0,b1);
 	init(anchor,axis);
 }
 
 void JointCylindrical::init(const vec3 &anchor,const vec3 &axis) {
-	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
 	linear_drive.reset();
-	angular_drive.reset();
-	world_axis = vec3(0.0f,0.0f,1.0f);
-	setWorldAnchor(anchor);
-	setWorldAxis(axis);
-	update_angular_offset();
+	init_revolute(anchor,axis);
 }
-
-/******************************************************************************\
-*
-* Settings
-*
-\******************************************************************************/
-
-void JointCylindrical::setAxis0(const vec3 &axis) { axis_0 = unit(axis); update_angular_offset(); }
-void JointCylindrical::setAxis1(const vec3 &axis) { axis_1 = unit(axis); update_angular_offset(); }
-
-/* Both ends' axes before the offset is measured, which only their final
- * values decide.
- */
-void JointCylindrical::setWorldAxis(const vec3 &axis) {
-	axis_0 = unit(get_end_axis_0(axis));
-	axis_1 = unit(get_end_axis_1(axis));
-	update_angular_offset();
-}
-
-vec3 JointCylindrical::getWorldAxis() const { return get_world_axis(axis_0,axis_1); }
 
 /******************************************************************************\
 *
 * Measurement
 *
 \******************************************************************************/
-
-void JointCylindrical::update_angular_offset() {
-	angular_drive.offset = get_turn_about(getWorldAxis());
-}
-
-float JointCylindrical::getCurrentAngularAngle() const { return get_turn_from(getWorldAxis(),angular_drive.offset); }
-float JointCylindrical::getCurrentAngularVelocity() const { return get_turn_velocity_about(getWorldAxis()); }
 
 float JointCylindrical::getCurrentLinearDistance() const { return get_distance_along(getWorldAxis()); }
 float JointCylindrical::getCurrentLinearVelocity() const { return get_velocity_along(getWorldAxis()); }
@@ -182,35 +148,27 @@ void JointCylindrical::renderVisualizer(const vec4 &color) {
 \******************************************************************************/
 
 JointCylindrical *JointCylindrical::copy(JointCylindrical *joint) const {
-	joint->setAxis0(axis_0);
-	joint->setAxis1(axis_1);
+	copy_revolute(joint);
 	joint->linear_drive.copyFields(linear_drive,JointAxis::FIELDS_DRIVE);
-	joint->angular_drive.copyFields(angular_drive,ANGULAR_FIELDS);
 	Joint::copy(joint);
 	return joint;
 }
 
 int JointCylindrical::loadWorld(const Xml *xml) {
-	vec3 a = axis_0;
-	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
-	a = axis_1;
-	if(read_vec3(xml,"axis_1",a)) setAxis1(a);
+	load_revolute(xml);
 	linear_drive.loadWorld(xml,JointAxis::FIELDS_DRIVE);
-	angular_drive.loadWorld(xml,ANGULAR_FIELDS);
 	return Joint::loadWorld(xml);
 }
 
 int JointCylindrical::saveWorld(Xml *xml) const {
-	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
-	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
+	save_axes(xml);
 	linear_drive.saveWorld(xml,JointAxis::FIELDS_DRIVE);
 	angular_drive.saveWorld(xml,ANGULAR_FIELDS);
 	return Joint::saveWorld(xml);
 }
 
 int JointCylindrical::saveState(const Stream &stream) const {
-	stream.writeFloatArray(axis_0.v,3);
-	stream.writeFloatArray(axis_1.v,3);
+	save_axes(stream);
 	float values[NUM_VALUES];
 	int num = linear_drive.getFields(values,JointAxis::FIELDS_DRIVE);
 	angular_drive.getFields(values + num,ANGULAR_FIELDS);

@@ -11,11 +11,11 @@
 
 #include "base/Allocator.h"
 #include "physics/joints/JointAxis.h"
-#include "physics/joints/JointLocked.h"
+#include "physics/joints/JointRevolute.h"
 
 /*
  */
-class VELMORA_API JointCylindrical : public JointLocked, public JointLinearDrive, public JointAngularDrive, public Allocator<JointCylindrical,64> {
+class VELMORA_API JointCylindrical : public JointRevolute, public JointLinearDrive, public Allocator<JointCylindrical,64> {
 	public:
 		VELMORA_JOINT_KIND(JointCylindrical)
 		
@@ -23,29 +23,14 @@ class VELMORA_API JointCylindrical : public JointLocked, public JointLinearDrive
 		JointCylindrical(Body *b0,Body *b1);
 		JointCylindrical(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
 		
-		void setAxis0(const vec3 &axis);
-		const vec3 &getAxis0() const { return axis_0; }
-		void setAxis1(const vec3 &axis);
-		const vec3 &getAxis1() const { return axis_1; }
-		void setWorldAxis(const vec3 &axis);
-		vec3 getWorldAxis() const;
-		
 		float getCurrentLinearDistance() const;
 		float getCurrentLinearVelocity() const;
-		float getCurrentAngularAngle() const;
-		float getCurrentAngularVelocity() const;
-		
-		void update_angular_offset();
 		
 		void update(float ifps) override;
 		void response(float ifps) override;
 		
 	private:
 		void init(const vec3 &anchor,const vec3 &axis);
-		
-		vec3 axis_0;
-		vec3 axis_1;
-		vec3 world_axis;
 };
 
 #endif /* __VELMORA_JOINT_CYLINDRICAL_H__ */

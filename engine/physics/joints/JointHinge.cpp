@@ -20,75 +20,26 @@ static FactoryCreator<Joint,JointHinge> joint_hinge_creator(Joint::JOINT_HINGE);
 
 using namespace joint_common;
 
-namespace {
-	
-	// the angle is stored with the offset it counts from
-	const int ANGULAR_FIELDS = JointAxis::FIELDS_DRIVE | JointAxis::FIELD_OFFSET;
-	
-}
-
 /******************************************************************************\
 *
 * Construction
 *
 \******************************************************************************/
 
-JointHinge::JointHinge() : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
-	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
+JointHinge::JointHinge() : JointRevolute(JOINT_HINGE,3,ANGULAR_BASIS) {
+	init_revolute(vec3_zero,vec3(0.0f,0.0f,1.0f));
 }
 
-JointHinge::JointHinge(Body *b0,Body *b1) : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
+JointHinge::JointHinge(Body *b0,Body *b1) : JointRevolute(JOINT_HINGE,3,ANGULAR_BASIS) {
 	vec3 anchor,axis;
 	set_bodies(b0,b1,anchor,axis);
-	init(anchor,axis);
+	init_revolute(anchor,axis);
 }
 
-JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointLocked(JOINT_HINGE,3,2,ANGULAR_BASIS) {
+JointHinge::JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointRevolute(JOINT_HINGE,3,ANGULAR_BASIS) {
 	set_bodies(b0,b1);
-	init(anchor,axis);
+	init_revolute(anchor,axis);
 }
-
-void JointHinge::init(const vec3 &anchor,const vec3 &axis) {
-	axis_0 = axis_1 = vec3(0.0f,0.0f,1.0f);
-	angular_drive.reset();
-	world_axis = vec3(0.0f,0.0f,1.0f);
-	setWorldAnchor(anchor);
-	setWorldAxis(axis);
-	update_angular_offset();
-}
-
-/******************************************************************************\
-*
-* Settings
-*
-\******************************************************************************/
-
-void JointHinge::setAxis0(const vec3 &axis) { axis_0 = unit(axis); update_angular_offset(); }
-void JointHinge::setAxis1(const vec3 &axis) { axis_1 = unit(axis); update_angular_offset(); }
-
-/* Both ends' axes before the offset is measured, which only their final
- * values decide.
- */
-void JointHinge::setWorldAxis(const vec3 &axis) {
-	axis_0 = unit(get_end_axis_0(axis));
-	axis_1 = unit(get_end_axis_1(axis));
-	update_angular_offset();
-}
-
-vec3 JointHinge::getWorldAxis() const { return get_world_axis(axis_0,axis_1); }
-
-/******************************************************************************\
-*
-* Measurement
-*
-\******************************************************************************/
-
-void JointHinge::update_angular_offset() {
-	angular_drive.offset = get_turn_about(getWorldAxis());
-}
-
-float JointHinge::getCurrentAngularAngle() const { return get_turn_from(getWorldAxis(),angular_drive.offset); }
-float JointHinge::getCurrentAngularVelocity() const { return get_turn_velocity_about(getWorldAxis()); }
 
 /******************************************************************************\
 *
@@ -182,32 +133,24 @@ void JointHinge::renderVisualizer(const vec4 &color) {
 \******************************************************************************/
 
 JointHinge *JointHinge::copy(JointHinge *joint) const {
-	joint->setAxis0(axis_0);
-	joint->setAxis1(axis_1);
-	joint->angular_drive.copyFields(angular_drive,ANGULAR_FIELDS);
+	copy_revolute(joint);
 	Joint::copy(joint);
 	return joint;
 }
 
 int JointHinge::loadWorld(const Xml *xml) {
-	vec3 a = axis_0;
-	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
-	a = axis_1;
-	if(read_vec3(xml,"axis_1",a)) setAxis1(a);
-	angular_drive.loadWorld(xml,ANGULAR_FIELDS);
+	load_revolute(xml);
 	return Joint::loadWorld(xml);
 }
 
 int JointHinge::saveWorld(Xml *xml) const {
-	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
-	xml->addChild("axis_1")->setFloatArrayData(axis_1.v,3);
+	save_axes(xml);
 	angular_drive.saveWorld(xml,ANGULAR_FIELDS);
 	return Joint::saveWorld(xml);
 }
 
 int JointHinge::saveState(const Stream &stream) const {
-	stream.writeFloatArray(axis_0.v,3);
-	stream.writeFloatArray(axis_1.v,3);
+	save_axes(stream);
 	float values[JointAxis::NUM_FIELDS];
 	stream.writeFloatArray(values,angular_drive.getFields(values,ANGULAR_FIELDS));
 	save_locked(stream);

@@ -11,12 +11,11 @@
 #define __VELMORA_JOINT_HINGE_H__
 
 #include "base/Allocator.h"
-#include "physics/joints/JointAxis.h"
-#include "physics/joints/JointLocked.h"
+#include "physics/joints/JointRevolute.h"
 
 /*
  */
-class VELMORA_API JointHinge : public JointLocked, public JointAngularDrive, public Allocator<JointHinge,64> {
+class VELMORA_API JointHinge : public JointRevolute, public Allocator<JointHinge,64> {
 	public:
 		VELMORA_JOINT_KIND(JointHinge)
 		
@@ -24,29 +23,8 @@ class VELMORA_API JointHinge : public JointLocked, public JointAngularDrive, pub
 		JointHinge(Body *b0,Body *b1);
 		JointHinge(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis);
 		
-		void setAxis0(const vec3 &axis);
-		const vec3 &getAxis0() const { return axis_0; }
-		void setAxis1(const vec3 &axis);
-		const vec3 &getAxis1() const { return axis_1; }
-		void setWorldAxis(const vec3 &axis);
-		vec3 getWorldAxis() const;
-		
-		// degrees in -180..180 from the pose the axis was set at
-		float getCurrentAngularAngle() const;
-		// radians per second about the axis; 0 unless both ends are rigid
-		float getCurrentAngularVelocity() const;
-		
-		void update_angular_offset();
-		
 		void update(float ifps) override;
 		void response(float ifps) override;
-		
-	private:
-		void init(const vec3 &anchor,const vec3 &axis);
-		
-		vec3 axis_0;
-		vec3 axis_1;
-		vec3 world_axis;
 };
 
 #endif /* __VELMORA_JOINT_HINGE_H__ */
