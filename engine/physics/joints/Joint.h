@@ -26,6 +26,7 @@ class Joint;
 struct JointAxis;
 class Stream;
 class String;
+class Visualizer;
 class Xml;
 
 /* The event object run (through the physics event queue) when a joint
@@ -209,6 +210,15 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		void get_position_rotation_mass_matrix_1(mat3 &ret) const;
 		void get_rotation_position_mass_matrix_0(mat3 &ret) const;
 		void get_rotation_position_mass_matrix_1(mat3 &ret) const;
+		
+		// drawing: the anchors p0 and p1, the ends' axes d0 and d1 from them
+		// (points of sizes ps0 and ps1), and the lines from the centres of mass
+		void render_axes(Visualizer *visualizer,const vec3 &p0,const vec3 &p1,const vec3 &d0,const vec3 &d1,float ps0,float ps1,const vec4 &color) const;
+		// the frame a limit is drawn in at anchor p0 about its axis d0 (of length
+		// s), end 0's z axis turned into it where the two are not parallel
+		mat4 get_limit_frame(const vec3 &p0,const vec3 &d0,float s) const;
+		// end 1's z axis either side of its anchor p1, against a limit's drawing
+		void render_limit_marks(Visualizer *visualizer,const vec3 &p1,float s,float ps,const vec4 &color) const;
 		
 		// -X to end 0 and +X to end 1, after the breaking test
 		void add_position_impulse(const vec3 &impulse,float ifps);

@@ -7,8 +7,6 @@
 #include "base/Stream.h"
 #include "base/Xml.h"
 #include "engine/Engine.h"
-#include "math/Math.h"
-#include "math/Transform.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/JointBall.h"
 #include "physics/joints/JointCommon.h"
@@ -215,25 +213,10 @@ void JointBall::renderVisualizer(const vec4 &color) {
 	float ps = s * 0.1f;
 	vec3 d0 = mat3(t0) * axis_0 * s;
 	vec3 d1 = mat3(t1) * axis_1 * s;
-	visualizer->renderPoint3D(p0,ps,color);
-	visualizer->renderPoint3D(p1,ps,color);
-	visualizer->renderPoint3D(p0 + d0,ps,color);
-	visualizer->renderPoint3D(p1 + d1,ps,color);
-	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
-	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
-	visualizer->renderLine3D(p0,p0 + d0,color);
-	visualizer->renderLine3D(p1,p1 + d1,color);
+	render_axes(visualizer,p0,p1,d0,d1,ps,ps,color);
 	if(has_cone_limit) {
-		vec3 z0 = t0.getColumn3(2) * s;
-		vec3 z1 = t1.getColumn3(2) * s;
-		mat4 frame;
-		if(fabsf(dot(z0,d0)) * Math::rsqrtf(length2(z0) * length2(d0)) <= 0.999999f) frame = setTo(p0,p0 + d0,z0);
-		else frame = t0 * translate(getAnchor0());
-		visualizer->renderCone(frame,s,180.0f - angular_limit_angle,color);
-		visualizer->renderPoint3D(p1 - z1,ps,color);
-		visualizer->renderPoint3D(p1 + z1,ps,color);
-		visualizer->renderLine3D(p1,p1 - z1,color);
-		visualizer->renderLine3D(p1,p1 + z1,color);
+		visualizer->renderCone(get_limit_frame(p0,d0,s),s,180.0f - angular_limit_angle,color);
+		render_limit_marks(visualizer,p1,s,ps,color);
 	}
 	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,vec4(1.0f,0.0f,0.0f,1.0f));
 }

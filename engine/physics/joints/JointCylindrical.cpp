@@ -126,18 +126,9 @@ void JointCylindrical::renderVisualizer(const vec4 &color) {
 	const mat4 &t1 = get_transform_1();
 	vec3 p0 = t0 * getAnchor0();
 	vec3 p1 = t1 * getAnchor1();
-	vec3 a0 = mat3(t0) * axis_0;
-	vec3 a1 = mat3(t1) * axis_1;
 	float s0 = visualizer->getScale(p0) * 0.25f;
 	float s1 = visualizer->getScale(p1) * 0.25f;
-	visualizer->renderPoint3D(p0,s0 * 0.1f,color);
-	visualizer->renderPoint3D(p1,s1 * 0.1f,color);
-	visualizer->renderPoint3D(p0 + a0 * s0,s0 * 0.1f,color);
-	visualizer->renderPoint3D(p1 + a1 * s1,s1 * 0.1f,color);
-	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
-	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
-	visualizer->renderLine3D(p0,p0 + a0 * s0,color);
-	visualizer->renderLine3D(p1,p1 + a1 * s1,color);
+	render_axes(visualizer,p0,p1,mat3(t0) * axis_0 * s0,mat3(t1) * axis_1 * s1,s0 * 0.1f,s1 * 0.1f,color);
 	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,color);
 }
 

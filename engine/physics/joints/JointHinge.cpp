@@ -9,7 +9,6 @@
 #include "base/Xml.h"
 #include "engine/Engine.h"
 #include "math/Geometry.h"
-#include "math/Math.h"
 #include "math/Transform.h"
 #include "physics/bodies/Body.h"
 #include "physics/joints/JointCommon.h"
@@ -102,26 +101,11 @@ void JointHinge::renderVisualizer(const vec4 &color) {
 	float ps = s * 0.1f;
 	vec3 a0 = mat3(t0) * axis_0 * s;
 	vec3 a1 = mat3(t1) * axis_1 * s;
-	visualizer->renderPoint3D(p0,ps,color);
-	visualizer->renderPoint3D(p1,ps,color);
-	visualizer->renderPoint3D(p0 + a0,ps,color);
-	visualizer->renderPoint3D(p1 + a1,ps,color);
-	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
-	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
-	visualizer->renderLine3D(p0,p0 + a0,color);
-	visualizer->renderLine3D(p1,p1 + a1,color);
+	render_axes(visualizer,p0,p1,a0,a1,ps,ps,color);
 	if(angular_drive.has_limits) {
-		vec3 z0 = t0.getColumn3(2) * s;
-		vec3 z1 = t1.getColumn3(2) * s;
-		mat4 frame;
-		if(fabsf(dot(z0,a0)) * Math::rsqrtf(length2(z0) * length2(a0)) <= 0.999999f) frame = setTo(p0,p0 + a0,z0);
-		else frame = t0 * translate(getAnchor0());
 		float m = (angular_drive.limit_from + angular_drive.limit_to) * 0.5f;
-		visualizer->renderSector(frame * rotateZ(m + angular_drive.offset),s,angular_drive.limit_to - angular_drive.limit_from,color);
-		visualizer->renderPoint3D(p1 - z1,ps,color);
-		visualizer->renderPoint3D(p1 + z1,ps,color);
-		visualizer->renderLine3D(p1,p1 - z1,color);
-		visualizer->renderLine3D(p1,p1 + z1,color);
+		visualizer->renderSector(get_limit_frame(p0,a0,s) * rotateZ(m + angular_drive.offset),s,angular_drive.limit_to - angular_drive.limit_from,color);
+		render_limit_marks(visualizer,p1,s,ps,color);
 	}
 	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,vec4(1.0f,0.0f,0.0f,1.0f));
 }

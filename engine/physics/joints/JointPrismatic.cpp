@@ -131,14 +131,7 @@ void JointPrismatic::renderVisualizer(const vec4 &color) {
 	vec3 a = mat3(t0) * axis_0;
 	float s0 = visualizer->getScale(p0) * 0.25f;
 	float s1 = visualizer->getScale(p1) * 0.25f;
-	visualizer->renderPoint3D(p0,s0 * 0.1f,color);
-	visualizer->renderPoint3D(p1,s1 * 0.1f,color);
-	visualizer->renderPoint3D(p0 + a * s0,s0 * 0.1f,color);
-	visualizer->renderPoint3D(p1 + a * s1,s1 * 0.1f,color);
-	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
-	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
-	visualizer->renderLine3D(p0,p0 + a * s0,color);
-	visualizer->renderLine3D(p1,p1 + a * s1,color);
+	render_axes(visualizer,p0,p1,a * s0,a * s1,s0 * 0.1f,s1 * 0.1f,color);
 	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,color);
 }
 
