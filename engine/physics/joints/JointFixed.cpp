@@ -22,17 +22,17 @@ using namespace joint_common;
 *
 \******************************************************************************/
 
-JointFixed::JointFixed() : JointLocked(JOINT_FIXED,3,3,0) {
+JointFixed::JointFixed() : JointAligned(JOINT_FIXED,3,0) {
 	init(vec3_zero);
 }
 
-JointFixed::JointFixed(Body *b0,Body *b1) : JointLocked(JOINT_FIXED,3,3,0) {
+JointFixed::JointFixed(Body *b0,Body *b1) : JointAligned(JOINT_FIXED,3,0) {
 	setBody0(b0);
 	setBody1(b1);
 	init((b0 && b1) ? (get_center_of_mass_0() + get_center_of_mass_1()) * 0.5f : vec3_zero);
 }
 
-JointFixed::JointFixed(Body *b0,Body *b1,const vec3 &anchor) : JointLocked(JOINT_FIXED,3,3,0) {
+JointFixed::JointFixed(Body *b0,Body *b1,const vec3 &anchor) : JointAligned(JOINT_FIXED,3,0) {
 	setBody0(b0);
 	setBody1(b1);
 	init(anchor);
@@ -45,22 +45,6 @@ void JointFixed::init(const vec3 &anchor) {
 
 /******************************************************************************\
 *
-* Rotations
-*
-\******************************************************************************/
-
-void JointFixed::setRotation0(const mat3 &rotation) { set_reference(rotation_0,inverse_rotation_0,rotation); }
-void JointFixed::setRotation1(const mat3 &rotation) { set_reference(rotation_1,inverse_rotation_1,rotation); }
-
-void JointFixed::setWorldRotation(const mat3 &rotation) {
-	setRotation0(get_end_rotation_0(rotation));
-	setRotation1(get_end_rotation_1(rotation));
-}
-
-mat3 JointFixed::getWorldRotation() const { return get_world_rotation(rotation_0,rotation_1); }
-
-/******************************************************************************\
-*
 * Step
 *
 \******************************************************************************/
@@ -68,7 +52,7 @@ mat3 JointFixed::getWorldRotation() const { return get_world_rotation(rotation_0
 void JointFixed::update(float ifps) {
 	update_anchors();
 	update_linear_bias(ifps);
-	angular_bias = get_rotations_bias(inverse_rotation_0,inverse_rotation_1,ifps);
+	angular_bias = get_reference_bias(ifps);
 	
 	mat3 blocks[4];
 	get_mass_blocks(blocks[0],blocks[1],blocks[2],blocks[3]);
@@ -115,31 +99,23 @@ void JointFixed::renderVisualizer(const vec4 &color) {
 \******************************************************************************/
 
 JointFixed *JointFixed::copy(JointFixed *joint) const {
-	joint->setRotation0(rotation_0);
-	joint->setRotation1(rotation_1);
+	copy_rotations(joint);
 	Joint::copy(joint);
 	return joint;
 }
 
 int JointFixed::loadWorld(const Xml *xml) {
-	mat3 m = rotation_0;
-	read_mat3(xml,"rotation_0",m);
-	setRotation0(m);
-	m = rotation_1;
-	read_mat3(xml,"rotation_1",m);
-	setRotation1(m);
+	load_rotations(xml);
 	return Joint::loadWorld(xml);
 }
 
 int JointFixed::saveWorld(Xml *xml) const {
-	write_mat3(xml,"rotation_0",rotation_0);
-	write_mat3(xml,"rotation_1",rotation_1);
+	save_rotations(xml);
 	return Joint::saveWorld(xml);
 }
 
 int JointFixed::saveState(const Stream &stream) const {
-	write_mat3(stream,rotation_0);
-	write_mat3(stream,rotation_1);
+	save_rotations(stream);
 	save_locked(stream);
 	return Joint::saveState(stream);
 }

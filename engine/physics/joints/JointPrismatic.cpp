@@ -24,17 +24,17 @@ using namespace joint_common;
 *
 \******************************************************************************/
 
-JointPrismatic::JointPrismatic() : JointLocked(JOINT_PRISMATIC,2,3,LINEAR_BASIS) {
+JointPrismatic::JointPrismatic() : JointAligned(JOINT_PRISMATIC,2,LINEAR_BASIS) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f));
 }
 
-JointPrismatic::JointPrismatic(Body *b0,Body *b1) : JointLocked(JOINT_PRISMATIC,2,3,LINEAR_BASIS) {
+JointPrismatic::JointPrismatic(Body *b0,Body *b1) : JointAligned(JOINT_PRISMATIC,2,LINEAR_BASIS) {
 	vec3 anchor,axis;
 	set_bodies(b0,b1,anchor,axis);
 	init(anchor,axis);
 }
 
-JointPrismatic::JointPrismatic(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointLocked(JOINT_PRISMATIC,2,3,LINEAR_BASIS) {
+JointPrismatic::JointPrismatic(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis) : JointAligned(JOINT_PRISMATIC,2,LINEAR_BASIS) {
 	set_bodies(b0,b1);
 	init(anchor,axis);
 }
@@ -60,16 +60,6 @@ void JointPrismatic::setAxis0(const vec3 &axis) {
 void JointPrismatic::setWorldAxis(const vec3 &axis) { setAxis0(get_end_axis_0(axis)); }
 vec3 JointPrismatic::getWorldAxis() const { return get_world_axis_0(axis_0); }
 
-void JointPrismatic::setRotation0(const mat3 &rotation) { set_reference(rotation_0,inverse_rotation_0,rotation); }
-void JointPrismatic::setRotation1(const mat3 &rotation) { set_reference(rotation_1,inverse_rotation_1,rotation); }
-
-void JointPrismatic::setWorldRotation(const mat3 &rotation) {
-	setRotation0(get_end_rotation_0(rotation));
-	setRotation1(get_end_rotation_1(rotation));
-}
-
-mat3 JointPrismatic::getWorldRotation() const { return get_world_rotation(rotation_0,rotation_1); }
-
 float JointPrismatic::getCurrentLinearDistance() const { return get_distance_along(getWorldAxis()); }
 float JointPrismatic::getCurrentLinearVelocity() const { return get_velocity_along(getWorldAxis()); }
 
@@ -87,7 +77,7 @@ void JointPrismatic::update(float ifps) {
 	vec3 t[2];
 	make_basis(world_axis,vec3(0.0f,0.0f,1.0f),t,linear_basis,linear_basis_transposed);
 	update_linear_bias(ifps);
-	angular_bias = get_rotations_bias(inverse_rotation_0,inverse_rotation_1,ifps);
+	angular_bias = get_reference_bias(ifps);
 	
 	mat3 p,pr,rp,r;
 	get_mass_blocks(p,pr,rp,r);
@@ -143,8 +133,7 @@ void JointPrismatic::renderVisualizer(const vec4 &color) {
 
 JointPrismatic *JointPrismatic::copy(JointPrismatic *joint) const {
 	joint->setAxis0(axis_0);
-	joint->setRotation0(rotation_0);
-	joint->setRotation1(rotation_1);
+	copy_rotations(joint);
 	joint->linear_drive.copyFields(linear_drive,JointAxis::FIELDS_DRIVE);
 	Joint::copy(joint);
 	return joint;
@@ -153,28 +142,21 @@ JointPrismatic *JointPrismatic::copy(JointPrismatic *joint) const {
 int JointPrismatic::loadWorld(const Xml *xml) {
 	vec3 a = axis_0;
 	if(read_vec3(xml,"axis_0",a)) setAxis0(a);
-	mat3 m = rotation_0;
-	read_mat3(xml,"rotation_0",m);
-	setRotation0(m);
-	m = rotation_1;
-	read_mat3(xml,"rotation_1",m);
-	setRotation1(m);
+	load_rotations(xml);
 	linear_drive.loadWorld(xml,JointAxis::FIELDS_DRIVE);
 	return Joint::loadWorld(xml);
 }
 
 int JointPrismatic::saveWorld(Xml *xml) const {
 	xml->addChild("axis_0")->setFloatArrayData(axis_0.v,3);
-	write_mat3(xml,"rotation_0",rotation_0);
-	write_mat3(xml,"rotation_1",rotation_1);
+	save_rotations(xml);
 	linear_drive.saveWorld(xml,JointAxis::FIELDS_DRIVE);
 	return Joint::saveWorld(xml);
 }
 
 int JointPrismatic::saveState(const Stream &stream) const {
 	stream.writeFloatArray(axis_0.v,3);
-	write_mat3(stream,rotation_0);
-	write_mat3(stream,rotation_1);
+	save_rotations(stream);
 	float values[JointAxis::NUM_FIELDS];
 	stream.writeFloatArray(values,linear_drive.getFields(values,JointAxis::FIELDS_DRIVE));
 	save_locked(stream);

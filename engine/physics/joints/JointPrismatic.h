@@ -11,11 +11,11 @@
 
 #include "base/Allocator.h"
 #include "physics/joints/JointAxis.h"
-#include "physics/joints/JointLocked.h"
+#include "physics/joints/JointAligned.h"
 
 /*
  */
-class VELMORA_API JointPrismatic : public JointLocked, public JointLinearDrive, public Allocator<JointPrismatic,64> {
+class VELMORA_API JointPrismatic : public JointAligned, public JointLinearDrive, public Allocator<JointPrismatic,64> {
 	public:
 		VELMORA_JOINT_KIND(JointPrismatic)
 		
@@ -28,12 +28,6 @@ class VELMORA_API JointPrismatic : public JointLocked, public JointLinearDrive, 
 		void setWorldAxis(const vec3 &axis);
 		// body 0's rotation times the axis, not normalised
 		vec3 getWorldAxis() const;
-		void setRotation0(const mat3 &rotation);
-		const mat3 &getRotation0() const { return rotation_0; }
-		void setRotation1(const mat3 &rotation);
-		const mat3 &getRotation1() const { return rotation_1; }
-		void setWorldRotation(const mat3 &rotation);
-		mat3 getWorldRotation() const;
 		
 		// the range: -1e8 and 1e8 are open ends
 		
@@ -47,10 +41,6 @@ class VELMORA_API JointPrismatic : public JointLocked, public JointLinearDrive, 
 		void init(const vec3 &anchor,const vec3 &axis);
 		
 		vec3 axis_0;
-		mat3 rotation_0;
-		mat3 rotation_1;
-		quat inverse_rotation_0;
-		quat inverse_rotation_1;
 		vec3 world_axis;
 };
 
