@@ -224,6 +224,12 @@ class VELMORA_API Joint : public Factory<Joint>, public Instance<Joint> {
 		void add_position_impulse(const vec3 &impulse,float ifps);
 		void add_rotation_impulse(const vec3 &impulse,float ifps);
 		
+		// the anchors' predicted separation along a unit axis, with the lever
+		// arms from fresh world anchors; an impulse at those arms, after the
+		// breaking test
+		float get_predicted_separation(const vec3 &axis,float ifps,vec3 &r0,vec3 &r1) const;
+		void add_position_impulse_at(const vec3 &impulse,const vec3 &r0,const vec3 &r1,float ifps);
+		
 		// one-dimensional rows along a unit world axis
 		void response_linear_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps);
 		void response_linear_motor(float velocity,float force,const vec3 &axis,const mat3 &mass,float ifps);

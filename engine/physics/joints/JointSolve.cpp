@@ -273,22 +273,15 @@ namespace {
 	
 }
 
-/* The limits and the spring measure afresh and apply at their own lever arms,
- * with the breaking test of a linear impulse.
- */
-void Joint::response_linear_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps) {
-	if(broken) return;
+float Joint::get_predicted_separation(const vec3 &axis,float ifps,vec3 &r0,vec3 &r1) const {
 	vec3 w0 = get_transform_0() * anchor_0;
 	vec3 w1 = get_transform_1() * anchor_1;
-	vec3 r0,r1;
 	vec3 p0 = predicted_anchor(body_rigid_0,w0,ifps,r0);
 	vec3 p1 = predicted_anchor(body_rigid_1,w1,ifps,r1);
-	float s = dot(axis,p0 - p1);
-	float e;
-	if(s < min) e = s - min;
-	else if(s > max) e = s - max;
-	else return;
-	vec3 impulse = mass * (axis * (e * linear_restitution / ifps));
+	return dot(axis,p0 - p1);
+}
+
+void Joint::add_position_impulse_at(const vec3 &impulse,const vec3 &r0,const vec3 &r1,float ifps) {
 	float limit = ifps * max_force;
 	if(force_breakable && length2(impulse) > limit * limit) {
 		setBroken(1);
@@ -298,22 +291,27 @@ void Joint::response_linear_limits(float min,float max,const vec3 &axis,const ma
 	if(body_rigid_1) body_rigid_1->addImpulse(r1,impulse);
 }
 
+/* The limits and the spring measure afresh and apply at their own lever arms,
+ * with the breaking test of a linear impulse.
+ */
+void Joint::response_linear_limits(float min,float max,const vec3 &axis,const mat3 &mass,float ifps) {
+	if(broken) return;
+	vec3 r0,r1;
+	float s = get_predicted_separation(axis,ifps,r0,r1);
+	float e;
+	if(s < min) e = s - min;
+	else if(s > max) e = s - max;
+	else return;
+	vec3 impulse = mass * (axis * (e * linear_restitution / ifps));
+	add_position_impulse_at(impulse,r0,r1,ifps);
+}
+
 void Joint::response_linear_spring(float distance,float spring,const vec3 &axis,const mat3 &mass,float ifps) {
 	if(broken) return;
-	vec3 w0 = get_transform_0() * anchor_0;
-	vec3 w1 = get_transform_1() * anchor_1;
 	vec3 r0,r1;
-	vec3 p0 = predicted_anchor(body_rigid_0,w0,ifps,r0);
-	vec3 p1 = predicted_anchor(body_rigid_1,w1,ifps,r1);
-	float s = dot(axis,p0 - p1);
+	float s = get_predicted_separation(axis,ifps,r0,r1);
 	vec3 impulse = mass * (axis * ((s - distance) * spring * ifps));
-	float limit = ifps * max_force;
-	if(force_breakable && length2(impulse) > limit * limit) {
-		setBroken(1);
-		return;
-	}
-	if(body_rigid_0) body_rigid_0->addImpulse(r0,-impulse);
-	if(body_rigid_1) body_rigid_1->addImpulse(r1,impulse);
+	add_position_impulse_at(impulse,r0,r1,ifps);
 }
 
 namespace {
