@@ -233,13 +233,7 @@ float Joint::get_softness(float softness) const {
  */
 void Joint::add_position_impulse(const vec3 &impulse,float ifps) {
 	if(broken) return;
-	float limit = ifps * max_force;
-	if(force_breakable && length2(impulse) > limit * limit) {
-		setBroken(1);
-		return;
-	}
-	if(body_rigid_0) body_rigid_0->addImpulse(anchor_offset_0,-impulse);
-	if(body_rigid_1) body_rigid_1->addImpulse(anchor_offset_1,impulse);
+	add_position_impulse_at(impulse,anchor_offset_0,anchor_offset_1,ifps);
 }
 
 void Joint::add_rotation_impulse(const vec3 &impulse,float ifps) {
