@@ -175,18 +175,7 @@ void JointPin::accumulate(float ifps) {
 	int num = cloth->getNumParticles();
 	if(get_body_ragdoll()) {
 		ObjectMeshSkinned *skinned = get_skinned();
-		if(skinned == nullptr) return;
-		for(int i = 0; i < particles.size(); i++) {
-			Particle &p = particles[i];
-			if(p.index < 0 || p.index >= num) continue;
-			vec3 w;
-			if(get_skinned_position(skinned,p,w) == 0) continue;
-			p.world_position = w;
-			cloth->setParticlePosition(p.index,w);
-			cloth->setParticleVelocity(p.index,vec3_zero);
-			cloth->setParticleMass(p.index,0.0f);
-			cloth->setParticlePinned(p.index,1);
-		}
+		if(skinned) follow_skinned(cloth,skinned,1);
 		return;
 	}
 	BodyRigid *rigid = getBodyRigid0();
@@ -227,7 +216,13 @@ void JointPin::integrate(float ifps) {
 void JointPin::updateMesh() {
 	BodyCloth *cloth = get_body_cloth();
 	ObjectMeshSkinned *skinned = cloth ? get_skinned() : nullptr;
-	if(skinned == nullptr) return;
+	if(skinned) follow_skinned(cloth,skinned,0);
+}
+
+/* The particles placed on the skinned mesh at rest; pinned ones also lose
+ * their mass and are marked.
+ */
+void JointPin::follow_skinned(BodyCloth *cloth,ObjectMeshSkinned *skinned,int pin) {
 	int num = cloth->getNumParticles();
 	for(int i = 0; i < particles.size(); i++) {
 		Particle &p = particles[i];
@@ -237,6 +232,10 @@ void JointPin::updateMesh() {
 		p.world_position = w;
 		cloth->setParticlePosition(p.index,w);
 		cloth->setParticleVelocity(p.index,vec3_zero);
+		if(pin) {
+			cloth->setParticleMass(p.index,0.0f);
+			cloth->setParticlePinned(p.index,1);
+		}
 	}
 }
 

@@ -66,6 +66,7 @@ class VELMORA_API JointPin : public Joint, public Allocator<JointPin,64> {
 		ObjectMeshSkinned *get_skinned() const;
 		// the skinned place of an entry; 0 when the binding is outside the skin
 		int get_skinned_position(ObjectMeshSkinned *skinned,const Particle &p,vec3 &ret) const;
+		void follow_skinned(BodyCloth *cloth,ObjectMeshSkinned *skinned,int pin);
 		
 		vec3 size;
 		float threshold;
