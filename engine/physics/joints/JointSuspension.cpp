@@ -31,16 +31,16 @@ namespace {
 *
 \******************************************************************************/
 
-JointSuspension::JointSuspension() : JointLocked(JOINT_SUSPENSION,2,2,TWO_BASES) {
+JointSuspension::JointSuspension() : JointWheelAxes(JOINT_SUSPENSION,2,2,TWO_BASES) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
 }
 
-JointSuspension::JointSuspension(Body *b0,Body *b1) : JointLocked(JOINT_SUSPENSION,2,2,TWO_BASES) {
+JointSuspension::JointSuspension(Body *b0,Body *b1) : JointWheelAxes(JOINT_SUSPENSION,2,2,TWO_BASES) {
 	set_bodies(b0,b1);
 	init((b0 && b1) ? get_center_of_mass_1() : vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
 }
 
-JointSuspension::JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : JointLocked(JOINT_SUSPENSION,2,2,TWO_BASES) {
+JointSuspension::JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : JointWheelAxes(JOINT_SUSPENSION,2,2,TWO_BASES) {
 	set_bodies(b0,b1);
 	init(anchor,axis0,axis1);
 }
@@ -65,19 +65,10 @@ void JointSuspension::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis
 *
 \******************************************************************************/
 
-void JointSuspension::setAxis00(const vec3 &axis) { axis_00 = unit(axis); }
-void JointSuspension::setAxis10(const vec3 &axis) { axis_10 = unit(axis); }
-void JointSuspension::setAxis11(const vec3 &axis) { axis_11 = unit(axis); }
-
-void JointSuspension::setWorldAxis0(const vec3 &axis) { setAxis00(get_end_axis_0(axis)); }
-vec3 JointSuspension::getWorldAxis0() const { return get_world_axis_0(axis_00); }
-
 void JointSuspension::setWorldAxis1(const vec3 &axis) {
 	setAxis10(get_end_axis_0(axis));
 	setAxis11(get_end_axis_1(axis));
 }
-
-vec3 JointSuspension::getWorldAxis1() const { return get_world_axis(axis_10,axis_11); }
 
 float JointSuspension::getCurrentLinearDistance() const {
 	return get_distance_along(getWorldAxis0());
@@ -177,9 +168,7 @@ void JointSuspension::renderVisualizer(const vec4 &color) {
 \******************************************************************************/
 
 JointSuspension *JointSuspension::copy(JointSuspension *joint) const {
-	joint->setAxis00(axis_00);
-	joint->setAxis10(axis_10);
-	joint->setAxis11(axis_11);
+	copy_axes(joint);
 	joint->linear_drive.copyFields(linear_drive,JointAxis::FIELDS_TRAVEL);
 	joint->angular_drive.copyFields(angular_drive,JointAxis::FIELDS_TURNING);
 	Joint::copy(joint);
@@ -187,21 +176,14 @@ JointSuspension *JointSuspension::copy(JointSuspension *joint) const {
 }
 
 int JointSuspension::loadWorld(const Xml *xml) {
-	vec3 a = axis_00;
-	if(read_vec3(xml,"axis_00",a)) setAxis00(a);
-	a = axis_10;
-	if(read_vec3(xml,"axis_10",a)) setAxis10(a);
-	a = axis_11;
-	if(read_vec3(xml,"axis_11",a)) setAxis11(a);
+	load_axes(xml);
 	linear_drive.loadWorld(xml,JointAxis::FIELDS_TRAVEL);
 	angular_drive.loadWorld(xml,JointAxis::FIELDS_TURNING);
 	return Joint::loadWorld(xml);
 }
 
 int JointSuspension::saveWorld(Xml *xml) const {
-	xml->addChild("axis_00")->setFloatArrayData(axis_00.v,3);
-	xml->addChild("axis_10")->setFloatArrayData(axis_10.v,3);
-	xml->addChild("axis_11")->setFloatArrayData(axis_11.v,3);
+	save_axes(xml);
 	// the spring starts at 1
 	linear_drive.saveWorld(xml,JointAxis::FIELDS_TRAVEL,1.0f);
 	angular_drive.saveWorld(xml,JointAxis::FIELDS_TURNING);
@@ -209,9 +191,7 @@ int JointSuspension::saveWorld(Xml *xml) const {
 }
 
 int JointSuspension::saveState(const Stream &stream) const {
-	stream.writeFloatArray(axis_00.v,3);
-	stream.writeFloatArray(axis_10.v,3);
-	stream.writeFloatArray(axis_11.v,3);
+	save_axes(stream);
 	float values[NUM_VALUES];
 	int num = linear_drive.getFields(values,JointAxis::FIELDS_TRAVEL);
 	angular_drive.getFields(values + num,JointAxis::FIELDS_TURNING);

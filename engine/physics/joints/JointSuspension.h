@@ -12,10 +12,11 @@
 #include "base/Allocator.h"
 #include "physics/joints/JointAxis.h"
 #include "physics/joints/JointLocked.h"
+#include "physics/joints/JointWheelAxes.h"
 
 /*
  */
-class VELMORA_API JointSuspension : public JointLocked, public JointLinearTravel, public JointAngularSpin, public Allocator<JointSuspension,64> {
+class VELMORA_API JointSuspension : public JointWheelAxes<JointLocked>, public JointLinearTravel, public JointAngularSpin, public Allocator<JointSuspension,64> {
 	public:
 		VELMORA_JOINT_KIND(JointSuspension)
 		
@@ -23,17 +24,7 @@ class VELMORA_API JointSuspension : public JointLocked, public JointLinearTravel
 		JointSuspension(Body *b0,Body *b1);
 		JointSuspension(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
 		
-		// the suspension axis and the axle in body 0's frame, the axle in body 1's
-		void setAxis00(const vec3 &axis);
-		const vec3 &getAxis00() const { return axis_00; }
-		void setAxis10(const vec3 &axis);
-		const vec3 &getAxis10() const { return axis_10; }
-		void setAxis11(const vec3 &axis);
-		const vec3 &getAxis11() const { return axis_11; }
-		void setWorldAxis0(const vec3 &axis);
-		vec3 getWorldAxis0() const;
 		void setWorldAxis1(const vec3 &axis);
-		vec3 getWorldAxis1() const;
 		
 		float getCurrentLinearDistance() const;
 		float getCurrentAngularVelocity() const;
@@ -44,9 +35,6 @@ class VELMORA_API JointSuspension : public JointLocked, public JointLinearTravel
 	private:
 		void init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1);
 		
-		vec3 axis_00;
-		vec3 axis_10;
-		vec3 axis_11;
 		vec3 world_axis_0;
 		vec3 world_axis_1;
 };

@@ -29,16 +29,16 @@ using namespace joint_common;
 *
 \******************************************************************************/
 
-JointWheel::JointWheel() : Joint(JOINT_WHEEL) {
+JointWheel::JointWheel() : JointWheelAxes(JOINT_WHEEL) {
 	init(vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
 }
 
-JointWheel::JointWheel(Body *b0,Body *b1) : Joint(JOINT_WHEEL) {
+JointWheel::JointWheel(Body *b0,Body *b1) : JointWheelAxes(JOINT_WHEEL) {
 	set_bodies(b0,b1);
 	init((b0 && b1) ? get_center_of_mass_1() : vec3_zero,vec3(0.0f,0.0f,1.0f),vec3(1.0f,0.0f,0.0f));
 }
 
-JointWheel::JointWheel(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : Joint(JOINT_WHEEL) {
+JointWheel::JointWheel(Body *b0,Body *b1,const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) : JointWheelAxes(JOINT_WHEEL) {
 	set_bodies(b0,b1);
 	init(anchor,axis0,axis1);
 }
@@ -79,21 +79,12 @@ void JointWheel::init(const vec3 &anchor,const vec3 &axis0,const vec3 &axis1) {
 *
 \******************************************************************************/
 
-void JointWheel::setAxis00(const vec3 &axis) { axis_00 = unit(axis); }
-void JointWheel::setAxis10(const vec3 &axis) { axis_10 = unit(axis); }
-void JointWheel::setAxis11(const vec3 &axis) { axis_11 = unit(axis); }
-
-void JointWheel::setWorldAxis0(const vec3 &axis) { setAxis00(get_end_axis_0(axis)); }
-vec3 JointWheel::getWorldAxis0() const { return get_world_axis_0(axis_00); }
-
 void JointWheel::setWorldAxis1(const vec3 &axis) {
 	setAxis10(get_end_axis_0(axis));
 	setAxis11(get_end_axis_1(axis));
 	if(getBody0() && getBody1()) wheel_transform = mat4(inverse(mat3(getBody0()->getTransform())) * mat3(getBody1()->getTransform()));
 	else wheel_transform = mat4_identity;
 }
-
-vec3 JointWheel::getWorldAxis1() const { return get_world_axis(axis_10,axis_11); }
 
 void JointWheel::setTangentAngle(float v) { tangent_angle = at_least0(v); }
 void JointWheel::setTangentFriction(float v) { tangent_friction = at_least0(v); }
@@ -289,9 +280,7 @@ void JointWheel::renderVisualizer(const vec4 &color) {
 
 JointWheel *JointWheel::copy(JointWheel *joint) const {
 	joint->setIntersectionMask(intersection_mask);
-	joint->setAxis00(axis_00);
-	joint->setAxis10(axis_10);
-	joint->setAxis11(axis_11);
+	copy_axes(joint);
 	float values[NUM_SETTINGS];
 	get_settings(values);
 	joint->set_settings(values);
@@ -349,12 +338,7 @@ void JointWheel::set_wheel_settings(const float *values) {
 int JointWheel::loadWorld(const Xml *xml) {
 	const Xml *x = nullptr;
 	if((x = find_child(xml,"intersection_mask"))) setIntersectionMask(x->getIntData());
-	vec3 a = axis_00;
-	if(read_vec3(xml,"axis_00",a)) setAxis00(a);
-	a = axis_10;
-	if(read_vec3(xml,"axis_10",a)) setAxis10(a);
-	a = axis_11;
-	if(read_vec3(xml,"axis_11",a)) setAxis11(a);
+	load_axes(xml);
 	linear_drive.loadWorld(xml,JointAxis::FIELDS_TRAVEL);
 	angular_drive.loadWorld(xml,JointAxis::FIELDS_TURNING);
 	float values[NUM_SETTINGS];
@@ -370,9 +354,7 @@ int JointWheel::loadWorld(const Xml *xml) {
 
 int JointWheel::saveWorld(Xml *xml) const {
 	if(intersection_mask != -1) xml->addChild("intersection_mask")->setIntData(intersection_mask);
-	xml->addChild("axis_00")->setFloatArrayData(axis_00.v,3);
-	xml->addChild("axis_10")->setFloatArrayData(axis_10.v,3);
-	xml->addChild("axis_11")->setFloatArrayData(axis_11.v,3);
+	save_axes(xml);
 	// the spring and the wheel's own settings start at 1
 	linear_drive.saveWorld(xml,JointAxis::FIELDS_TRAVEL,1.0f);
 	angular_drive.saveWorld(xml,JointAxis::FIELDS_TURNING);
@@ -388,9 +370,7 @@ int JointWheel::saveWorld(Xml *xml) const {
 
 int JointWheel::saveState(const Stream &stream) const {
 	stream.writeInt(intersection_mask);
-	stream.writeFloatArray(axis_00.v,3);
-	stream.writeFloatArray(axis_10.v,3);
-	stream.writeFloatArray(axis_11.v,3);
+	save_axes(stream);
 	float values[NUM_SETTINGS];
 	get_settings(values);
 	stream.writeFloatArray(values,NUM_SETTINGS);

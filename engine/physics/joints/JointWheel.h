@@ -14,13 +14,14 @@
 #include "base/Allocator.h"
 #include "physics/joints/Joint.h"
 #include "physics/joints/JointAxis.h"
+#include "physics/joints/JointWheelAxes.h"
 
 class Object;
 class Shape;
 
 /*
  */
-class VELMORA_API JointWheel : public Joint, public JointLinearTravel, public JointAngularSpin, public Allocator<JointWheel,64> {
+class VELMORA_API JointWheel : public JointWheelAxes<Joint>, public JointLinearTravel, public JointAngularSpin, public Allocator<JointWheel,64> {
 	public:
 		VELMORA_JOINT_KIND(JointWheel)
 		
@@ -30,16 +31,7 @@ class VELMORA_API JointWheel : public Joint, public JointLinearTravel, public Jo
 		
 		void setIntersectionMask(int mask) { intersection_mask = mask; }
 		int getIntersectionMask() const { return intersection_mask; }
-		void setAxis00(const vec3 &axis);
-		const vec3 &getAxis00() const { return axis_00; }
-		void setAxis10(const vec3 &axis);
-		const vec3 &getAxis10() const { return axis_10; }
-		void setAxis11(const vec3 &axis);
-		const vec3 &getAxis11() const { return axis_11; }
-		void setWorldAxis0(const vec3 &axis);
-		vec3 getWorldAxis0() const;
 		void setWorldAxis1(const vec3 &axis);
-		vec3 getWorldAxis1() const;
 		
 		void setTangentAngle(float v);
 		float getTangentAngle() const { return tangent_angle; }
@@ -89,9 +81,6 @@ class VELMORA_API JointWheel : public Joint, public JointLinearTravel, public Jo
 		void set_wheel_settings(const float *values);
 		
 		int intersection_mask;
-		vec3 axis_00;
-		vec3 axis_10;
-		vec3 axis_11;
 		float tangent_angle;
 		float tangent_friction;
 		float binormal_angle;
