@@ -144,21 +144,7 @@ void JointSuspension::renderVisualizer(const vec4 &color) {
 	vec3 a00 = mat3(t0) * axis_00;
 	vec3 a10 = mat3(t0) * axis_10;
 	vec3 a11 = mat3(t1) * axis_11;
-	float s0 = visualizer->getScale(p0) * 0.25f;
-	float s1 = visualizer->getScale(p1) * 0.25f;
-	visualizer->renderPoint3D(p0,s0 * 0.1f,color);
-	visualizer->renderPoint3D(p0 + a00 * s0,s0 * 0.1f,color);
-	visualizer->renderPoint3D(p0 + a10 * s0,s0 * 0.1f,color);
-	visualizer->renderPoint3D(p1,s1 * 0.1f,color);
-	visualizer->renderPoint3D(p1 + a00 * s1,s1 * 0.1f,color);
-	visualizer->renderPoint3D(p1 + a11 * s1,s1 * 0.1f,color);
-	visualizer->renderLine3D(get_center_of_mass_0(),p0,color);
-	visualizer->renderLine3D(get_center_of_mass_1(),p1,color);
-	visualizer->renderLine3D(p0,p0 + a00 * s0,color);
-	visualizer->renderLine3D(p1,p1 + a00 * s1,color);
-	visualizer->renderLine3D(p0,p0 + a10 * s0,color);
-	visualizer->renderLine3D(p1,p1 + a11 * s1,color);
-	if(isBroken() == 0) visualizer->renderLine3D(p0,p1,vec4(1.0f,0.0f,0.0f,1.0f));
+	render_wheel(visualizer,p0,p1,a00,a10,a11,1,color);
 }
 
 /******************************************************************************\

@@ -11,6 +11,7 @@
 #include "base/Stream.h"
 #include "base/Xml.h"
 #include "physics/joints/JointCommon.h"
+#include "render/renderer/Visualizer.h"
 
 /*
  */
@@ -53,6 +54,26 @@ template <class Base> class JointWheelAxes : public Base {
 			stream.writeFloatArray(axis_00.v,3);
 			stream.writeFloatArray(axis_10.v,3);
 			stream.writeFloatArray(axis_11.v,3);
+		}
+		
+		// the anchors with the suspension axis and the axles (a11 the one drawn
+		// at end 1) and the lines from the centres of mass, end 1's if asked
+		void render_wheel(Visualizer *visualizer,const vec3 &p0,const vec3 &p1,const vec3 &a00,const vec3 &a10,const vec3 &a11,int centre_1,const vec4 &color) const {
+			float s0 = visualizer->getScale(p0) * 0.25f;
+			float s1 = visualizer->getScale(p1) * 0.25f;
+			visualizer->renderPoint3D(p0,s0 * 0.1f,color);
+			visualizer->renderPoint3D(p0 + a00 * s0,s0 * 0.1f,color);
+			visualizer->renderPoint3D(p0 + a10 * s0,s0 * 0.1f,color);
+			visualizer->renderPoint3D(p1,s1 * 0.1f,color);
+			visualizer->renderPoint3D(p1 + a00 * s1,s1 * 0.1f,color);
+			visualizer->renderPoint3D(p1 + a11 * s1,s1 * 0.1f,color);
+			visualizer->renderLine3D(this->get_center_of_mass_0(),p0,color);
+			if(centre_1) visualizer->renderLine3D(this->get_center_of_mass_1(),p1,color);
+			visualizer->renderLine3D(p0,p0 + a00 * s0,color);
+			visualizer->renderLine3D(p1,p1 + a00 * s1,color);
+			visualizer->renderLine3D(p0,p0 + a10 * s0,color);
+			visualizer->renderLine3D(p1,p1 + a11 * s1,color);
+			if(this->isBroken() == 0) visualizer->renderLine3D(p0,p1,vec4(1.0f,0.0f,0.0f,1.0f));
 		}
 		
 		vec3 axis_00;
